@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the desktop program. Without a display it says
+# so and scans the current folder with twinnow-scan instead.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+  echo "No display found: scanning the current folder with twinnow-scan instead." >&2
+  exec "$root/build/bin/twinnow-scan" "$PWD"
+fi
+exec "$root/build/bin/twinnow" "$@"

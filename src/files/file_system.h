@@ -1,0 +1,48 @@
+#ifndef TWINNOW_FILES_FILE_SYSTEM_H_
+#define TWINNOW_FILES_FILE_SYSTEM_H_
+
+#include <cstdint>
+#include <string>
+
+#include "files/platform.h"
+
+namespace twinnow {
+
+// The file-system layer over one Platform: the platform family, and the thin path operations
+// that every caller uses so that the wide/narrow and long-path choices are made in one place.
+// Empty paths give the failure value without reaching the platform.
+class FileSystem {
+ public:
+  explicit FileSystem(Platform& platform) : platform_(platform) {}
+
+  Platform& platform() { return platform_; }
+
+  // Sets bIsNT from the platform id (bit value 2) and returns it.
+  bool detectPlatform();
+  // True on the NT family: wide routines, long-path form.
+  bool bIsNT() const { return bIsNT_; }
+  // POSIX path rules ("/" separator, "~", case kept) instead of the Windows ones.
+  bool isPosix() const { return platform_.isPosix(); }
+  // The separator the walker and path folding use.
+  char16_t separator() const { return isPosix() ? u'/' : u'\\'; }
+
+  // Attribute bits, or kInvalidAttributes.
+  std::uint32_t getFileAttr(const std::u16string& path);
+  bool setFileAttr(const std::u16string& path, std::uint32_t attributes);
+  bool deleteFile(const std::u16string& path);
+  // A platform file handle, or kInvalidHandle.
+  Handle createFile(const std::u16string& path, std::uint32_t access, std::uint32_t shareMode,
+                    std::uint32_t disposition, std::uint32_t flags);
+  // Writes the size halves; leaves them alone for kInvalidHandle.
+  void getOpenFileSize(Handle file, std::uint32_t& lSizeLow, std::uint32_t& lSizeHigh);
+  // False for empty text, folders and unreadable attributes.
+  bool fileExists(const std::u16string& path);
+
+ private:
+  Platform& platform_;
+  bool bIsNT_ = false;
+};
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_FILES_FILE_SYSTEM_H_

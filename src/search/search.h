@@ -1,0 +1,32 @@
+#ifndef TWINNOW_SEARCH_SEARCH_H_
+#define TWINNOW_SEARCH_SEARCH_H_
+
+#include <memory>
+
+#include "files/file_system.h"
+#include "search/md5_module.h"
+#include "search/search_state.h"
+#include "search/window_hooks.h"
+#include "util/text_file.h"
+
+namespace twinnow {
+
+// Everything a run works with: the platform layer, the window, the text-file slot, the MD5
+// module and the process-wide search values.
+struct SearchContext {
+  SearchContext(FileSystem& fileSystem, WindowHooks& hooks, TextFileSlot& slot, Md5Module& module)
+      : fs(fileSystem), window(hooks), textFile(slot), md5(module) {}
+
+  FileSystem& fs;
+  WindowHooks& window;
+  TextFileSlot& textFile;
+  Md5Module& md5;
+  SearchState state;
+};
+
+// The Run command: busy, read the folder list, findDuplicates, idle again.
+void runCommand(SearchContext& ctx);
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_SEARCH_SEARCH_H_

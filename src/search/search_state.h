@@ -1,0 +1,44 @@
+#ifndef TWINNOW_SEARCH_SEARCH_STATE_H_
+#define TWINNOW_SEARCH_SEARCH_STATE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "util/str_list.h"
+
+namespace twinnow {
+
+// One candidate file. Size as two unsigned halves, low first, compared as one 64-bit number.
+struct tFileRec {
+  std::uint32_t lSizeLow = 0;
+  std::uint32_t lSizeHigh = 0;
+  std::u16string sPath;  // long-path form
+  std::u16string sHash;
+};
+
+// The process-wide values of a search, gathered in one object. The record tables stay filled
+// after a run: result lines index them until the next run recreates them.
+struct SearchState {
+  std::vector<tFileRec> aFiles;
+  std::int32_t nFiles = -1;
+  std::vector<tFileRec> aZeroFiles;
+  std::int32_t nZeroFiles = -1;
+  std::int32_t lGrowStep = 8192;
+
+  StrList aInclude;
+  StrList aExclude;
+
+  bool bCancel = false;
+  bool bReportZero = false;
+  // Live log, long-path form; empty when none.
+  std::u16string sLogPath;
+  // Allocation granularity, read once at start-up.
+  std::uint32_t lGranularity = 65536;
+  // Lines the result list holds at most; tests may lower it.
+  std::int32_t lListCap = 32767;
+};
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_SEARCH_SEARCH_STATE_H_

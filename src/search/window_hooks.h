@@ -1,0 +1,38 @@
+#ifndef TWINNOW_SEARCH_WINDOW_HOOKS_H_
+#define TWINNOW_SEARCH_WINDOW_HOOKS_H_
+
+#include <string>
+
+#include "util/toolkit.h"
+
+namespace twinnow {
+
+// What the search needs of the window. The desktop program's main window implements it; the
+// scanner implements it for a terminal; tests implement it over in-memory controls.
+class WindowHooks {
+ public:
+  virtual ~WindowHooks() = default;
+
+  // Idle (true) or busy (false).
+  virtual void enableButton(bool b) = 0;
+  // Shows the text and processes pending events, at most once per 1.5 seconds.
+  virtual void showStatus(const std::u16string& text) = 0;
+  // Shows the text and processes pending events every time.
+  virtual void showStatusNow(const std::u16string& text) = 0;
+  // The Cancel button's handler: disables Cancel, sets bCancel, shows "cancel...".
+  virtual void btCancel_Click() = 0;
+  // Sets the list's horizontal scroll extent from its widest entry.
+  virtual void setListExtent(ListBox& list) = 0;
+  // Processes pending events once.
+  virtual void doEvents() = 0;
+
+  virtual ListBox& liDir() = 0;
+  virtual ListBox& liOutput() = 0;
+  virtual TextBox& txDir() = 0;
+  virtual CheckBox& ckZero() = 0;
+  virtual CheckBox& ckFastMd5() = 0;
+};
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_SEARCH_WINDOW_HOOKS_H_

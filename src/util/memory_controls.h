@@ -1,0 +1,90 @@
+#ifndef TWINNOW_UTIL_MEMORY_CONTROLS_H_
+#define TWINNOW_UTIL_MEMORY_CONTROLS_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "util/toolkit.h"
+
+namespace twinnow {
+
+// Controls that only hold their state: the scanner's window has no screen, and tests read
+// what the commands left in them.
+
+class MemoryListBox : public ListBox {
+ public:
+  struct Line {
+    std::u16string text;
+    std::int32_t data = 0;
+  };
+
+  bool enabled() const override { return enabled_; }
+  void setEnabled(bool enabled) override { enabled_ = enabled; }
+  std::int32_t listCount() const override { return static_cast<std::int32_t>(lines_.size()); }
+  std::u16string text(std::int32_t index) const override { return lines_.at(index).text; }
+  void setText(std::int32_t index, const std::u16string& text) override {
+    lines_.at(index).text = text;
+  }
+  void addItem(const std::u16string& text) override {
+    lines_.push_back({text, 0});
+    newIndex_ = listCount() - 1;
+  }
+  void removeItem(std::int32_t index) override;
+  void clear() override {
+    lines_.clear();
+    newIndex_ = -1;
+    selected_ = -1;
+  }
+  std::int32_t newIndex() const override { return newIndex_; }
+  std::int32_t listIndex() const override { return selected_; }
+  void setListIndex(std::int32_t index) override;
+  std::int32_t itemData(std::int32_t index) const override { return lines_.at(index).data; }
+  void setItemData(std::int32_t index, std::int32_t data) override { lines_.at(index).data = data; }
+  // 120 twips (8 pixels) per code unit: a fixed-width stand-in for a font.
+  std::int32_t textWidthTwips(const std::u16string& text) const override {
+    return static_cast<std::int32_t>(text.size()) * 120;
+  }
+  void setHorizontalExtent(std::int32_t pixels) override { extent_ = pixels; }
+
+  std::int32_t horizontalExtent() const { return extent_; }
+  const std::vector<Line>& lines() const { return lines_; }
+  // Called after every change of the selection, as the toolkit's event would be.
+  std::function<void()> onSelectionChange;
+
+ private:
+  std::vector<Line> lines_;
+  std::int32_t newIndex_ = -1;
+  std::int32_t selected_ = -1;
+  std::int32_t extent_ = 0;
+  bool enabled_ = true;
+};
+
+class MemoryTextBox : public TextBox {
+ public:
+  bool enabled() const override { return enabled_; }
+  void setEnabled(bool enabled) override { enabled_ = enabled; }
+  std::u16string text() const override { return text_; }
+  void setText(const std::u16string& text) override { text_ = text; }
+
+ private:
+  std::u16string text_;
+  bool enabled_ = true;
+};
+
+class MemoryCheckBox : public CheckBox {
+ public:
+  explicit MemoryCheckBox(int value = 0) : value_(value) {}
+  bool enabled() const override { return enabled_; }
+  void setEnabled(bool enabled) override { enabled_ = enabled; }
+  int value() const override { return value_; }
+  void setValue(int value) override { value_ = value; }
+
+ private:
+  int value_;
+  bool enabled_ = true;
+};
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_UTIL_MEMORY_CONTROLS_H_

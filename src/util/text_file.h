@@ -1,0 +1,46 @@
+#ifndef TWINNOW_UTIL_TEXT_FILE_H_
+#define TWINNOW_UTIL_TEXT_FILE_H_
+
+#include <string>
+
+#include "util/byte_files.h"
+
+namespace twinnow {
+
+// The one slot through which every text file (folder lists, the log) is read and written, line
+// by line, in the narrow code page. At most one file is open at a time: opening while the slot
+// holds a file fails, so each user closes first (and emitLine closes after every line).
+// Lines are written with CR LF; CR LF, LF and a lone CR all end a line when reading.
+class TextFileSlot {
+ public:
+  explicit TextFileSlot(ByteFiles& files);
+  ~TextFileSlot();
+  TextFileSlot(const TextFileSlot&) = delete;
+  TextFileSlot& operator=(const TextFileSlot&) = delete;
+
+  bool openRead(const std::u16string& path);
+  // Creates or replaces the file.
+  bool openWrite(const std::u16string& path);
+  // Creates the file when missing, else writes at its end.
+  bool openAppend(const std::u16string& path);
+  bool isOpen() const;
+
+  // Reads the next line without its line end; false at the end of the file or on an error.
+  bool readLine(std::u16string& line);
+  // Writes the line followed by CR LF; false on an error.
+  bool writeLine(const std::u16string& line);
+  // Closes whatever the slot holds; harmless when empty.
+  void close();
+
+ private:
+  ByteFiles& files_;
+  Handle file_ = kInvalidHandle;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+  bool pendingCr_ = false;
+};
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_UTIL_TEXT_FILE_H_

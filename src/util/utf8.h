@@ -1,0 +1,21 @@
+#ifndef TWINNOW_UTIL_UTF8_H_
+#define TWINNOW_UTIL_UTF8_H_
+
+#include <string>
+#include <string_view>
+
+namespace twinnow {
+
+// UTF-8 bytes to UTF-16. Every byte that is not part of a valid UTF-8 sequence becomes the lone
+// surrogate U+DC80 + byte, so any byte string survives utf16ToUtf8(utf8ToUtf16(s)) == s.
+std::u16string utf8ToUtf16(std::string_view bytes);
+// UTF-16 to UTF-8; lone surrogates U+DC80..U+DCFF turn back into their bytes, other lone
+// surrogates become U+FFFD.
+std::string utf16ToUtf8(std::u16string_view text);
+
+// Shorthand for literals and tests: ASCII/UTF-8 text to UTF-16.
+inline std::u16string u16(std::string_view utf8) { return utf8ToUtf16(utf8); }
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_UTIL_UTF8_H_
