@@ -1,0 +1,31 @@
+#ifndef TWINNOW_TESTS_SUPPORT_TEMP_DIR_H_
+#define TWINNOW_TESTS_SUPPORT_TEMP_DIR_H_
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace twinnow::testing {
+
+// A fresh folder below the system's temporary folder, removed with everything in it when the
+// object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Creates `relative` (and its parent folders) holding `content`; returns its full path.
+  std::filesystem::path writeFile(const std::string& relative, std::string_view content) const;
+  // Creates the folder `relative` and its parents; returns its full path.
+  std::filesystem::path makeDir(const std::string& relative) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace twinnow::testing
+
+#endif  // TWINNOW_TESTS_SUPPORT_TEMP_DIR_H_
