@@ -1,0 +1,28 @@
+#ifndef TWINNOW_FILES_POSIX_POSIX_FIND_H_
+#define TWINNOW_FILES_POSIX_POSIX_FIND_H_
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+#include "files/platform.h"
+
+namespace twinnow::posix {
+
+// Attribute bits for a stat record: 0x10 folder, 0x01 when the owner cannot write, else 0x80.
+std::uint32_t attributesOf(const struct stat& st);
+// 100-nanosecond intervals since 1601-01-01 UTC; 0 for times before it.
+std::uint64_t fileTimeOf(const struct timespec& ts);
+FileIdentity identityOf(const struct stat& st);
+
+// Directory enumeration in the shape of FindFirstFileA: `search` is a folder followed by a name
+// pattern ("*" for all). Reports ".", "..", folders (also through symbolic links) and regular
+// files; passes over everything else. The name goes into `data.cFileNameA` as raw bytes.
+Handle findFirst(const std::string& search, FindData& data);
+bool findNext(Handle find, FindData& data);
+bool findClose(Handle find);
+
+}  // namespace twinnow::posix
+
+#endif  // TWINNOW_FILES_POSIX_POSIX_FIND_H_
