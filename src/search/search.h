@@ -5,6 +5,7 @@
 
 #include "files/file_system.h"
 #include "search/md5_module.h"
+#include "search/recorded_paths.h"
 #include "search/search_state.h"
 #include "search/window_hooks.h"
 #include "util/text_file.h"
@@ -15,13 +16,15 @@ namespace twinnow {
 // module and the process-wide search values.
 struct SearchContext {
   SearchContext(FileSystem& fileSystem, WindowHooks& hooks, TextFileSlot& slot, Md5Module& module)
-      : fs(fileSystem), window(hooks), textFile(slot), md5(module) {}
+      : fs(fileSystem), window(hooks), textFile(slot), md5(module), recorded(state.aFiles) {}
 
   FileSystem& fs;
   WindowHooks& window;
   TextFileSlot& textFile;
   Md5Module& md5;
   SearchState state;
+  // The paths collected so far by the walk, for the test that each file is recorded once.
+  RecordedPaths recorded;
 };
 
 // The Run command: busy, read the folder list, findDuplicates, idle again.

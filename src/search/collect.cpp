@@ -1,0 +1,69 @@
+#include "search/collect.h"
+
+#include "search/emit.h"
+#include "util/lower_case.h"
+#include "util/match_pattern.h"
+#include "util/path_helpers.h"
+
+namespace twinnow {
+
+namespace {
+
+std::u16string decimal(std::int32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+bool matchesAny(const StrList& patterns, const std::u16string& key) {
+  for (std::int32_t i = 0; i <= patterns.lastIndex(); ++i) {
+    if (matchPattern(key, patterns[i])) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void appendRecord(std::vector<tFileRec>& table, std::int32_t& nLast, std::int32_t lGrowStep,
+                  tFileRec record) {
+  const std::int32_t upper = static_cast<std::int32_t>(table.size()) - 1;
+  if (nLast >= upper) table.resize(static_cast<std::size_t>(nLast) + lGrowStep + 1);
+  ++nLast;
+  table[nLast] = std::move(record);
+}
+
+bool isNewPath(const SearchContext& ctx, const std::u16string& path) {
+  return !ctx.recorded.hasPath(path);
+}
+
+void collectFile(SearchContext& ctx, const tFindEntry& entry) {
+  SearchState& state = ctx.state;
+  if (state.bCancel) return;
+  if (entry.lAttributes & kAttrDirectory) return;
+
+  std::u16string path = entry.sFolder + entry.sName;
+  const std::u16string key = lowerCase(fromLongPath(path, ctx.fs.bIsNT()));
+
+  if (!matchesAny(state.aInclude, key)) return;
+  if (matchesAny(state.aExclude, key)) {
+    ctx.window.showStatus(u"exluded (" + decimal(state.nFiles) + u")...");
+    return;
+  }
+
+  if (entry.lSizeLow == 0 && entry.lSizeHigh == 0) {
+    if (!state.bReportZero) return;
+    appendRecord(state.aZeroFiles, state.nZeroFiles, state.lGrowStep, tFileRec{0, 0, path, {}});
+    emitLine(ctx, u"0", state.aZeroFiles[state.nZeroFiles].sPath, state.nZeroFiles);
+    return;
+  }
+
+  // A second path to the same directory entry (a folder reached through a link, or listed
+  // again by another root) is the same file, never a duplicate of itself.
+  if (isNewPath(ctx, path) && !ctx.recorded.hasEntry(entry.folderId, entry.sName)) {
+    appendRecord(state.aFiles, state.nFiles, state.lGrowStep,
+                 tFileRec{entry.lSizeLow, entry.lSizeHigh, std::move(path), {}});
+    ctx.recorded.add(state.nFiles, entry.folderId, entry.sName.size());
+  }
+  ctx.window.showStatus(u"listing files (" + decimal(state.nFiles) + u")...");
+}
+
+}  // namespace twinnow

@@ -1,0 +1,28 @@
+#ifndef TWINNOW_SEARCH_COLLECT_H_
+#define TWINNOW_SEARCH_COLLECT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/find_entry.h"
+#include "search/search.h"
+
+namespace twinnow {
+
+// The walker's per-entry routine: filters a file by the include and exclude patterns and
+// records it in aFiles (one byte or more, once per file) or, when zero-byte files are
+// reported, in aZeroFiles with a "0" line. Folders and every entry after a cancel are ignored.
+void collectFile(SearchContext& ctx, const tFindEntry& entry);
+
+// True when no record of aFiles collected in this run has exactly this path.
+bool isNewPath(const SearchContext& ctx, const std::u16string& path);
+
+// Appends `record` at nLast + 1, first enlarging the table by `lGrowStep` empty records when
+// nLast has reached its upper index.
+void appendRecord(std::vector<tFileRec>& table, std::int32_t& nLast, std::int32_t lGrowStep,
+                  tFileRec record);
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_SEARCH_COLLECT_H_

@@ -1,0 +1,28 @@
+#include "search/emit.h"
+
+#include "util/path_helpers.h"
+
+namespace twinnow {
+
+void emitLine(SearchContext& ctx, const std::u16string& marker, const std::u16string& path,
+              std::int32_t index) {
+  const std::u16string line = marker + fromLongPath(path, ctx.fs.bIsNT());
+
+  // Open and close per line, so the log is complete after every line. A failed open (missing
+  // folder, or a file another command left in the slot) costs only this one line.
+  if (!ctx.state.sLogPath.empty() && ctx.textFile.openAppend(ctx.state.sLogPath)) {
+    ctx.textFile.writeLine(line);
+  }
+  ctx.textFile.close();
+
+  ListBox& list = ctx.window.liOutput();
+  if (list.listCount() >= ctx.state.lListCap) {
+    ctx.window.btCancel_Click();
+    ctx.window.showStatusNow(u"cancel (over 32767 elements)...");
+    return;
+  }
+  list.addItem(line);
+  list.setItemData(list.listCount() - 1, index);
+}
+
+}  // namespace twinnow

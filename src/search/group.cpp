@@ -1,0 +1,129 @@
+#include "search/group.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "search/collect.h"
+#include "search/emit.h"
+#include "search/hash.h"
+#include "search/record_sort.h"
+#include "util/path_helpers.h"
+
+namespace twinnow {
+
+namespace {
+
+constexpr std::uint32_t kViewLength = 0x8000000;  // 128 MiB
+constexpr std::uint32_t kChunkLength = 0x100000;  // 1 MiB
+const std::u16string kFileNotFound(kHashFailureText);
+
+std::u16string decimal(std::int64_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+bool sameSize(const tFileRec& a, const tFileRec& b) {
+  return a.lSizeLow == b.lSizeLow && a.lSizeHigh == b.lSizeHigh;
+}
+
+// Hashes aFiles[g..e], sorts them by hash and emits every run of two or more equal hashes.
+void processGroup(SearchContext& ctx, const StrList& aRoots, std::int32_t g, std::int32_t e,
+                  bool bFast) {
+  SearchState& state = ctx.state;
+  ListBox& list = ctx.window.liOutput();
+  // Record index at emission -> line of its "x" line, for lines that made it into the list.
+  std::unordered_map<std::int32_t, std::int32_t> failedLines;
+
+  for (std::int32_t k = g; k <= e; ++k) {
+    ctx.window.showStatus(u"hashing (" + decimal(k) + u"/" + decimal(state.nFiles) + u")...");
+    tFileRec& record = state.aFiles[k];
+    record.sHash =
+        bFast ? hashFileFast(ctx.fs, record.sPath, kChunkLength, state.lGranularity, ctx.md5)
+              : hashFile(ctx.fs, record.sPath, kViewLength, ctx.md5);
+    if (record.sHash == kFileNotFound) {
+      // The index makes the text unique, so a failed file never joins a run.
+      record.sHash = kFileNotFound + u"." + decimal(k);
+      const std::int32_t before = list.listCount();
+      emitLine(ctx, u"x", record.sPath, k);
+      if (list.listCount() > before) failedLines[k] = list.listCount() - 1;
+    }
+  }
+
+  sortByHash(state.aFiles, g, e);
+
+  // The sort moved the failed records: their lines follow them to their new index. The old
+  // index is the tail of the failure text.
+  if (!failedLines.empty()) {
+    const std::u16string prefix = kFileNotFound + u".";
+    for (std::int32_t k = g; k <= e; ++k) {
+      const std::u16string& hash = state.aFiles[k].sHash;
+      if (hash.compare(0, prefix.size(), prefix) != 0) continue;
+      std::int32_t old = 0;
+      for (std::size_t i = prefix.size(); i < hash.size(); ++i) old = old * 10 + (hash[i] - u'0');
+      auto found = failedLines.find(old);
+      if (found != failedLines.end()) list.setItemData(found->second, k);
+    }
+  }
+
+  std::int32_t runStart = g;
+  for (std::int32_t k = g + 1; k <= e; ++k) {
+    if (state.aFiles[k].sHash != state.aFiles[runStart].sHash) {
+      if (k - runStart >= 2) emitRun(ctx, aRoots, runStart, k - 1);
+      runStart = k;
+    }
+  }
+  if (e - runStart + 1 >= 2) emitRun(ctx, aRoots, runStart, e);
+}
+
+}  // namespace
+
+void emitRun(SearchContext& ctx, const StrList& aRoots, std::int32_t r, std::int32_t s) {
+  std::vector<tFileRec>& files = ctx.state.aFiles;
+  sortByPath(files, r, s);
+
+  const std::int32_t entries = ctx.window.liDir().listCount();
+  if (entries == 1) {
+    emitLine(ctx, u">", files[r].sPath, r);
+    for (std::int32_t j = r + 1; j <= s; ++j) emitLine(ctx, u" ", files[j].sPath, j);
+  } else if (entries >= 2) {
+    // Roots in folder-list order decide which copy is kept; a member below two roots is
+    // listed in the pass of the first.
+    std::vector<bool> emitted(static_cast<std::size_t>(s - r + 1), false);
+    bool first = true;
+    for (std::int32_t i = 0; i <= aRoots.lastIndex(); ++i) {
+      const std::u16string prefix = toLongPath(addSlash(aRoots[i]), ctx.fs.bIsNT());
+      for (std::int32_t j = r; j <= s; ++j) {
+        if (emitted[j - r]) continue;
+        if (files[j].sPath.compare(0, prefix.size(), prefix) != 0) continue;
+        emitted[j - r] = true;
+        emitLine(ctx, first ? u">" : u" ", files[j].sPath, j);
+        first = false;
+      }
+    }
+  }
+
+  ListBox& list = ctx.window.liOutput();
+  if (list.newIndex() >= 0) list.setListIndex(list.newIndex());
+}
+
+void groupDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast) {
+  SearchState& state = ctx.state;
+  ctx.window.showStatus(u"sort by size...");
+  sortBySize(state.aFiles, 0, state.nFiles);
+
+  appendRecord(state.aFiles, state.nFiles, state.lGrowStep, tFileRec{});
+  if (state.bCancel) return;
+
+  std::int32_t groupStart = 0;
+  for (std::int32_t l = 0; l <= state.nFiles; ++l) {
+    ctx.window.showStatus(u"comparing (" + decimal(l) + u"/" + decimal(state.nFiles) + u")...");
+    if (l != groupStart && !sameSize(state.aFiles[l], state.aFiles[groupStart])) {
+      if (l > groupStart + 1) processGroup(ctx, aRoots, groupStart, l - 1, bFast);
+      groupStart = l;
+    }
+    if (state.bCancel) break;
+  }
+}
+
+}  // namespace twinnow

@@ -1,0 +1,124 @@
+#include "search/run.h"
+
+#include "files/path_normalize.h"
+#include "files/walker.h"
+#include "search/collect.h"
+#include "search/group.h"
+#include "util/path_helpers.h"
+
+namespace twinnow {
+
+namespace {
+
+constexpr std::uint32_t kTokenAdjustPrivileges = 0x20;
+constexpr std::uint32_t kTokenQuery = 0x8;
+constexpr std::uint32_t kPrivilegeEnabled = 2;
+constexpr std::int32_t kTableGrowStep = 8192;
+
+bool beginsWith(const std::u16string& text, char16_t c) { return !text.empty() && text[0] == c; }
+
+// The patterns of the entries that begin with `marker`, without it.
+void collectPatterns(const ListBox& list, char16_t marker, StrList& patterns) {
+  patterns.clear();
+  for (std::int32_t i = 0; i < list.listCount(); ++i) {
+    const std::u16string entry = list.text(i);
+    if (beginsWith(entry, marker)) patterns.append(entry.substr(1));
+  }
+}
+
+}  // namespace
+
+bool setPrivilege(Platform& platform, const std::string& name, std::uint32_t attribute) {
+  Handle token = kInvalidHandle;
+  if (!platform.openProcessToken(kTokenAdjustPrivileges | kTokenQuery, token)) return false;
+  bool ok = false;
+  std::uint64_t luid = 0;
+  if (platform.lookupPrivilegeValueA(name, luid)) {
+    ok = platform.adjustTokenPrivileges(token, luid, attribute);
+  }
+  platform.closeHandle(token);
+  return ok;
+}
+
+void listToStrList(FileSystem& fs, const ListBox& list, StrList& target, bool bNormalize) {
+  setStrListGrowStep(list.listCount());
+  target.clear();
+  for (std::int32_t i = 0; i < list.listCount(); ++i) {
+    const std::u16string entry = list.text(i);
+    if (!bNormalize) {
+      target.append(entry);
+    } else if (!beginsWith(entry, u'-') && !beginsWith(entry, u'+')) {
+      target.append(fromLongPath(normalizePath(fs, entry, true), fs.bIsNT()));
+    }
+  }
+}
+
+void findDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast) {
+  SearchState& state = ctx.state;
+  state.nFiles = -1;
+  state.nZeroFiles = -1;
+  state.lGrowStep = kTableGrowStep;
+  state.aFiles.assign(kTableGrowStep + 1, tFileRec{});
+  state.aZeroFiles.assign(kTableGrowStep + 1, tFileRec{});
+  ctx.recorded.clear();
+
+  Platform& platform = ctx.fs.platform();
+  setPrivilege(platform, "SeBackupPrivilege", kPrivilegeEnabled);
+  setPrivilege(platform, "SeRestorePrivilege", kPrivilegeEnabled);
+
+  const CollectFn collect = [&ctx](const tFindEntry& entry) { collectFile(ctx, entry); };
+  for (std::int32_t i = 0; i <= aRoots.lastIndex(); ++i) {
+    walkFolder(ctx.fs, aRoots[i], u"*", collect);
+    if (state.bCancel) break;
+  }
+  // Grouping reorders aFiles, which the path index cannot follow; it is done with anyway.
+  ctx.recorded.clear();
+
+  if (!state.bCancel) groupDuplicates(ctx, aRoots, bFast);
+
+  setPrivilege(platform, "SeBackupPrivilege", 0);
+  setPrivilege(platform, "SeRestorePrivilege", 0);
+}
+
+void runCommand(SearchContext& ctx) {
+  SearchState& state = ctx.state;
+  WindowHooks& window = ctx.window;
+
+  state.bReportZero = window.ckZero().value() != 0;
+  state.bCancel = false;
+  window.enableButton(false);
+
+  // A cancelled run leaves "Cancel!" in the entry field; it is not the user's text.
+  std::u16string saved = window.txDir().text();
+  if (saved == u"Cancel!") saved.clear();
+
+  window.doEvents();
+  window.liOutput().clear();
+
+  ListBox& folders = window.liDir();
+  collectPatterns(folders, u'+', state.aInclude);
+  if (state.aInclude.lastIndex() == -1) state.aInclude.append(u"*");
+  state.aInclude.shrink();
+
+  setStrListGrowStep(folders.listCount());
+  collectPatterns(folders, u'-', state.aExclude);
+  state.aExclude.shrink();
+
+  StrList aRoots;
+  listToStrList(ctx.fs, folders, aRoots, true);
+
+  if (!state.bCancel) findDuplicates(ctx, aRoots, window.ckFastMd5().value() != 0);
+
+  if (state.bCancel) {
+    state.bCancel = false;
+    window.showStatusNow(u"Cancel!");
+    if (!saved.empty()) window.txDir().setText(saved);
+  } else {
+    window.txDir().setText(saved);
+  }
+
+  window.enableButton(true);
+  window.setListExtent(window.liOutput());
+}
+
+}  // namespace twinnow

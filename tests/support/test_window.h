@@ -1,0 +1,86 @@
+#ifndef TWINNOW_TESTS_SUPPORT_TEST_WINDOW_H_
+#define TWINNOW_TESTS_SUPPORT_TEST_WINDOW_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "search/search_state.h"
+#include "search/window_hooks.h"
+#include "util/memory_controls.h"
+#include "util/status_throttle.h"
+
+namespace twinnow::testing {
+
+// The window hooks over in-memory controls. Records every status text shown and every
+// enableButton call, and can press Cancel while events are processed, at a chosen status text
+// or event round, to reach each point where a run looks at the cancel flag.
+class TestWindow : public WindowHooks {
+ public:
+  // btCancel_Click sets the cancel flag of `state`; attach before a run.
+  void attach(SearchState& state) { state_ = &state; }
+
+  // Busy or idle: the entry field and both lists follow `b`, Cancel the opposite.
+  void enableButton(bool b) override;
+  // Without a clock every call acts; with `clock` set, the 1.5-second throttle applies.
+  void showStatus(const std::u16string& text) override;
+  void showStatusNow(const std::u16string& text) override;
+  void btCancel_Click() override;
+  // Counts the calls; the extent is the widest entry in pixels.
+  void setListExtent(ListBox& list) override;
+  void doEvents() override { processEvents(); }
+
+  ListBox& liDir() override { return dir; }
+  ListBox& liOutput() override { return output; }
+  TextBox& txDir() override { return entry; }
+  CheckBox& ckZero() override { return zero; }
+  CheckBox& ckFastMd5() override { return fastMd5; }
+
+  // Presses Cancel in the event round after the `occurrence`-th shown status text that begins
+  // with `prefix` (the empty prefix counts every text).
+  void cancelOnStatus(const std::u16string& prefix, int occurrence = 1);
+  // Presses Cancel in the `round`-th event round (counting from 1).
+  void cancelOnEventRound(int round);
+
+  // Fills the folder list.
+  void setFolders(const std::vector<std::u16string>& entries);
+  // The result lines, in list order.
+  std::vector<std::u16string> lines() const;
+  // True when a shown status text begins with `prefix`.
+  bool showed(const std::u16string& prefix) const;
+
+  MemoryListBox dir;
+  MemoryListBox output;
+  MemoryTextBox entry;
+  MemoryCheckBox zero;
+  MemoryCheckBox fastMd5;
+  bool cancelEnabled = false;
+
+  // Every text that reached the entry field through the status calls, in order.
+  std::vector<std::u16string> statusTexts;
+  // Every showStatus call, whether the throttle let it act or not.
+  std::vector<std::u16string> statusCalls;
+  std::vector<bool> enableCalls;
+  int eventRounds = 0;
+  int extentCalls = 0;
+  // Steady clock in seconds for the throttle; unset, the throttle is off.
+  std::function<double()> clock;
+  // Runs in every event round, after a due Cancel press.
+  std::function<void()> onEvents;
+
+ private:
+  void show(const std::u16string& text);
+  void processEvents();
+
+  SearchState* state_ = nullptr;
+  StatusThrottle throttle_;
+  std::u16string cancelPrefix_;
+  int cancelOccurrence_ = 0;
+  int cancelRound_ = 0;
+  int prefixSeen_ = 0;
+  bool cancelDue_ = false;
+};
+
+}  // namespace twinnow::testing
+
+#endif  // TWINNOW_TESTS_SUPPORT_TEST_WINDOW_H_
