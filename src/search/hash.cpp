@@ -1,0 +1,161 @@
+#include "search/hash.h"
+
+#include <limits>
+
+namespace twinnow {
+
+namespace {
+
+constexpr std::uint32_t kGenericRead = 0x80000000u;
+constexpr std::uint32_t kShareReadWriteDelete = 7;
+constexpr std::uint32_t kOpenExisting = 3;
+constexpr std::uint32_t kSequentialScanBackupSemantics = 0x08000000u | 0x02000000u;
+constexpr std::uint32_t kPageReadOnly = 2;
+constexpr std::uint32_t kFileMapRead = 4;
+constexpr std::u16string_view kEmptyInputDigest = u"d41d8cd98f00b204e9800998ecf8427e";
+constexpr std::size_t kDigestDigits = 32;
+
+std::u16string failure() { return std::u16string(kHashFailureText); }
+
+// One file opened for hashing and its read-only mapping; both are closed when it goes, the
+// mapping first, so every way out of a hash call releases them.
+class MappedFile {
+ public:
+  MappedFile(FileSystem& fs, const std::u16string& path) : fs_(fs), platform_(fs.platform()) {
+    file_ = fs_.createFile(path, kGenericRead, kShareReadWriteDelete, kOpenExisting,
+                           kSequentialScanBackupSemantics);
+    if (file_ == kInvalidHandle) return;
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    fs_.getOpenFileSize(file_, low, high);
+    size_ = (static_cast<std::uint64_t>(high) << 32) | low;
+  }
+  ~MappedFile() {
+    if (mapping_ != 0) platform_.closeHandle(mapping_);
+    if (file_ != kInvalidHandle) platform_.closeHandle(file_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  bool opened() const { return file_ != kInvalidHandle; }
+  std::uint64_t size() const { return size_; }
+
+  // Creates the mapping over the whole file; false when the platform refuses (an empty file).
+  bool map() {
+    mapping_ =
+        platform_.createFileMappingA(file_, kPageReadOnly, static_cast<std::uint32_t>(size_ >> 32),
+                                     static_cast<std::uint32_t>(size_));
+    return mapping_ != 0;
+  }
+
+  // Appends the 16 characters of the digest of [offset, offset + length) to `result`. False
+  // when the view cannot be mapped or read, or no digest comes back.
+  bool hashView(std::uint64_t offset, std::uint64_t length, const Md5Module& md5,
+                std::u16string& result) {
+    // Views are 32-bit long; a longer one would silently hash a different range.
+    if (length > std::numeric_limits<std::uint32_t>::max() || !md5.loaded()) return false;
+    const auto viewLength = static_cast<std::uint32_t>(length);
+    const void* view =
+        platform_.mapViewOfFile(mapping_, kFileMapRead, static_cast<std::uint32_t>(offset >> 32),
+                                static_cast<std::uint32_t>(offset), viewLength);
+    if (view == nullptr) return false;
+    std::string buffer = platform_.toNarrow(std::u16string(kDigestDigits, u' '));
+    // The library writes 32 bytes whatever the code page made of the blanks.
+    if (buffer.size() < kDigestDigits) buffer.resize(kDigestDigits, ' ');
+    // Reading a view of a file that shrank after mapping faults; the guard turns that into a
+    // failed view.
+    const bool read =
+        platform_.guardViewAccess([&] { md5.mdStringFix(view, viewLength, buffer.data()); });
+    platform_.unmapViewOfFile(view);
+    if (!read) return false;
+    std::u16string digest = platform_.fromNarrow(buffer);
+    digest.resize(kDigestDigits, u' ');
+    const std::u16string bytes = hexToBin(digest);
+    if (bytes == kHashFailureText) return false;
+    result += bytes;
+    return true;
+  }
+
+ private:
+  FileSystem& fs_;
+  Platform& platform_;
+  Handle file_ = kInvalidHandle;
+  Handle mapping_ = 0;
+  std::uint64_t size_ = 0;
+};
+
+// The value of one hexadecimal digit, or -1.
+int digitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// The chunk length rounded up to a whole multiple of the granularity, at least one granule.
+std::uint64_t fastChunkLength(std::uint32_t requested, std::uint32_t granularity) {
+  if (granularity == 0) return requested;
+  if (requested < granularity) return granularity;
+  if (requested % granularity != 0) {
+    return (static_cast<std::uint64_t>(requested / granularity) + 1) * granularity;
+  }
+  return requested;
+}
+
+}  // namespace
+
+std::u16string hashFile(FileSystem& fs, const std::u16string& path, std::uint32_t viewLength,
+                        const Md5Module& md5) {
+  // A zero view length would never move past the first view.
+  if (viewLength == 0) return failure();
+  MappedFile file(fs, path);
+  if (!file.opened()) return failure();
+  const std::uint64_t size = file.size();
+  if (size == 0) return hexToBin(kEmptyInputDigest);
+  if (!file.map()) return failure();
+  std::u16string result;
+  std::uint64_t offset = 0;
+  do {
+    const std::uint64_t remaining = size - offset;
+    const std::uint64_t length = remaining > viewLength ? viewLength : remaining;
+    if (!file.hashView(offset, length, md5, result)) return failure();
+    offset += viewLength;
+  } while (offset < size);
+  return result;
+}
+
+std::u16string hashFileFast(FileSystem& fs, const std::u16string& path, std::uint32_t chunkLength,
+                            std::uint32_t granularity, const Md5Module& md5) {
+  const std::uint64_t chunk = fastChunkLength(chunkLength, granularity);
+  if (chunk == 0) return failure();
+  MappedFile file(fs, path);
+  if (!file.opened() || !file.map()) return failure();
+  const std::uint64_t size = file.size();
+  std::u16string result;
+  if (2 * chunk > size) {
+    if (!file.hashView(0, size, md5, result)) return failure();
+    return result;
+  }
+  // The tail runs from two chunks below the first multiple of the chunk above the size.
+  const std::uint64_t tail = (size / chunk - 1) * chunk;
+  if (!file.hashView(0, chunk, md5, result) || !file.hashView(tail, size - tail, md5, result)) {
+    return failure();
+  }
+  return result;
+}
+
+std::u16string hexToBin(std::u16string_view text) {
+  if (text.size() != kDigestDigits) return failure();
+  std::u16string bytes(kDigestDigits / 2, u'\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const int high = digitValue(text[2 * i]);
+    const int low = digitValue(text[2 * i + 1]);
+    if (high < 0 || low < 0) return failure();
+    bytes[i] = static_cast<char16_t>(high * 16 + low);
+  }
+  return bytes;
+}
+
+std::uint32_t getGranularity(Platform& platform) { return platform.allocationGranularity(); }
+
+}  // namespace twinnow

@@ -1,0 +1,41 @@
+#ifndef TWINNOW_SEARCH_HASH_H_
+#define TWINNOW_SEARCH_HASH_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "files/file_system.h"
+#include "search/md5_module.h"
+
+namespace twinnow {
+
+// What a file that cannot be opened, mapped or viewed hashes to. Every real hash text is a
+// multiple of 16 characters long, so it never equals this one.
+inline constexpr std::u16string_view kHashFailureText = u"FILE NOT FOUND";
+
+// The MD5 of the whole file at `path` (long-path form) through read-only views of
+// `viewLength` bytes (a multiple of the allocation granularity): 16 characters per view, one
+// per digest byte. An empty file gives the digest of empty input. kHashFailureText when the
+// file cannot be opened, mapped or any view read, or when `viewLength` is 0.
+std::u16string hashFile(FileSystem& fs, const std::u16string& path, std::uint32_t viewLength,
+                        const Md5Module& md5);
+
+// The MD5 of the file's head and tail only, each about one chunk: `chunkLength` rounded up to a
+// multiple of `granularity`. 16 characters when the file is shorter than two chunks (one view
+// over all of it), else 32 (head, then tail). kHashFailureText for an empty file and on every
+// failure of hashFile.
+std::u16string hashFileFast(FileSystem& fs, const std::u16string& path, std::uint32_t chunkLength,
+                            std::uint32_t granularity, const Md5Module& md5);
+
+// 32 hexadecimal digits (either case) to the 16 digest bytes, byte b as character U+0000 + b.
+// kHashFailureText for any other length, and for a character that is not a hexadecimal digit
+// (a digest buffer the library left unwritten).
+std::u16string hexToBin(std::u16string_view text);
+
+// The platform's allocation granularity, which view offsets must be multiples of.
+std::uint32_t getGranularity(Platform& platform);
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_SEARCH_HASH_H_
