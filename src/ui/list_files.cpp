@@ -1,0 +1,86 @@
+#include "ui/list_files.h"
+
+#include "files/file_system.h"
+#include "ui/folder_list_commands.h"
+#include "ui/main_window.h"
+#include "util/path_helpers.h"
+
+namespace twinnow {
+
+namespace {
+
+FileDialogRequest makeRequest(const std::u16string& filter, std::uint32_t flags,
+                              const std::u16string& initialFolder, const std::u16string& fileName,
+                              const std::u16string& title) {
+  FileDialogRequest request;
+  request.filter = filter;
+  request.flags = flags;
+  request.initialFolder = initialFolder;
+  request.fileName = fileName;
+  request.title = title;
+  return request;
+}
+
+}  // namespace
+
+std::u16string saveFileDialog(ToolkitServices& services, const std::u16string& filter,
+                              std::uint32_t flags, std::u16string& initialFolder,
+                              const std::u16string& fileName, const std::u16string& title) {
+  initialFolder = cutSlash(initialFolder);
+  return cutNul(
+      services.getSaveFileName(makeRequest(filter, flags, initialFolder, fileName, title)));
+}
+
+std::u16string openFileDialog(ToolkitServices& services, const std::u16string& filter,
+                              std::uint32_t flags, std::u16string& initialFolder,
+                              const std::u16string& fileName, const std::u16string& title) {
+  return cutNul(
+      services.getOpenFileName(makeRequest(filter, flags, initialFolder, fileName, title)));
+}
+
+std::u16string fileExt(const std::u16string& path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    const char16_t c = path[i - 1];
+    if (c == u'.') return path.substr(i);
+    if (c == u'\\' || c == u'/') break;
+  }
+  return u"";
+}
+
+void saveFolderListCommand(MainWindow& window) {
+  std::u16string folder;
+  std::u16string file = saveFileDialog(window.services(), window.sFileFilter(), kSaveDialogFlags,
+                                       folder, u"", u"Save folder list...");
+  if (file.empty()) return;
+  if (fileExt(file).empty()) file += u".lst";
+
+  TextFileSlot& slot = window.textFile();
+  slot.close();
+  if (!slot.openWrite(file)) return;
+  ListBox& list = window.liDir();
+  for (std::int32_t i = 0; i < list.listCount(); ++i) {
+    // An error leaves the file in the slot for its next user to close.
+    if (!slot.writeLine(list.text(i))) return;
+  }
+  slot.close();
+}
+
+void loadFolderListCommand(MainWindow& window) {
+  std::u16string folder;
+  const std::u16string file = openFileDialog(window.services(), window.sFileFilter(),
+                                             kOpenDialogFlags, folder, u"", u"Load folder list...");
+  if (file.empty() || !window.fs().fileExists(file)) return;
+
+  TextFileSlot& slot = window.textFile();
+  slot.close();
+  if (!slot.openRead(file)) return;
+  std::u16string line;
+  while (slot.readLine(line)) {
+    if (line.empty()) continue;
+    window.txDir().setText(line);
+    addCommand(window);
+  }
+  slot.close();
+}
+
+}  // namespace twinnow
