@@ -18,6 +18,8 @@ class TextFileSlot {
   TextFileSlot(const TextFileSlot&) = delete;
   TextFileSlot& operator=(const TextFileSlot&) = delete;
 
+  // The opens fail, leaving the slot as it was, while the slot holds a file, and for an empty
+  // path without asking the platform.
   bool openRead(const std::u16string& path);
   // Creates or replaces the file.
   bool openWrite(const std::u16string& path);
@@ -25,7 +27,9 @@ class TextFileSlot {
   bool openAppend(const std::u16string& path);
   bool isOpen() const;
 
-  // Reads the next line without its line end; false at the end of the file or on an error.
+  // Reads the next line without its line end; false at the end of the file or on an error
+  // (and from then on). A last line without a line end is still a line; an empty file has
+  // none. The file is read in large chunks.
   bool readLine(std::u16string& line);
   // Writes the line followed by CR LF; false on an error.
   bool writeLine(const std::u16string& line);

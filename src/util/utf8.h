@@ -6,8 +6,11 @@
 
 namespace twinnow {
 
-// UTF-8 bytes to UTF-16. Every byte that is not part of a valid UTF-8 sequence becomes the lone
-// surrogate U+DC80 + byte, so any byte string survives utf16ToUtf8(utf8ToUtf16(s)) == s.
+// UTF-8 bytes to UTF-16. Every byte that is not part of a valid UTF-8 sequence (a stray
+// continuation byte, a truncated sequence, an overlong form, an encoded surrogate, a value
+// above U+10FFFF, the bytes C0, C1, F5 to FF) becomes one lone surrogate: byte b (always 0x80
+// or above) becomes U+DC00 + b, so U+DC80 for 0x80 up to U+DCFF for 0xFF. Valid UTF-8 never
+// yields those units, so any byte string survives utf16ToUtf8(utf8ToUtf16(s)) == s.
 std::u16string utf8ToUtf16(std::string_view bytes);
 // UTF-16 to UTF-8; lone surrogates U+DC80..U+DCFF turn back into their bytes, other lone
 // surrogates become U+FFFD.
