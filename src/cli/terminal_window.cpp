@@ -1,0 +1,55 @@
+#include "cli/terminal_window.h"
+
+namespace twinnow {
+
+void StreamingListBox::addItem(const std::u16string& text) {
+  sink_(text);
+  last_ = text;
+  newIndex_ = count_;
+  ++count_;
+}
+
+void StreamingListBox::removeItem(std::int32_t index) {
+  if (index < 0 || index >= count_) return;
+  --count_;
+  if (newIndex_ >= count_) newIndex_ = count_ - 1;
+  if (selected_ >= count_) selected_ = -1;
+}
+
+void StreamingListBox::clear() {
+  last_.clear();
+  count_ = 0;
+  newIndex_ = -1;
+  selected_ = -1;
+}
+
+TerminalWindow::TerminalWindow(Io io, bool bQuiet)
+    : io_(std::move(io)), bQuiet_(bQuiet), liOutput_(io_.resultSink) {}
+
+void TerminalWindow::showStatus(const std::u16string& text) {
+  if (!throttle_.due(io_.clockSeconds())) return;
+  showStatusNow(text);
+}
+
+void TerminalWindow::showStatusNow(const std::u16string& text) {
+  txDir_.setText(text);
+  if (!bQuiet_) io_.statusSink(text);
+  doEvents();
+}
+
+void TerminalWindow::btCancel_Click() {
+  cancelEnabled_ = false;
+  if (state_ != nullptr) state_->bCancel = true;
+  showStatusNow(u"cancel...");
+}
+
+void TerminalWindow::enableButton(bool b) { cancelEnabled_ = !b; }
+
+void TerminalWindow::doEvents() {
+  // Like a click of Cancel: it counts only while Cancel is enabled, that is once per run.
+  if (!cancelEnabled_ || !io_.interruptPending()) return;
+  interrupted_ = true;
+  btCancel_Click();
+}
+
+}  // namespace twinnow

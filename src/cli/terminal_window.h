@@ -1,0 +1,103 @@
+#ifndef TWINNOW_CLI_TERMINAL_WINDOW_H_
+#define TWINNOW_CLI_TERMINAL_WINDOW_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "search/search_state.h"
+#include "search/window_hooks.h"
+#include "util/memory_controls.h"
+#include "util/status_throttle.h"
+
+namespace twinnow {
+
+// The result list of a terminal: every line is handed on as it is added and only the count is
+// kept, so a run over a huge tree needs no memory for its lines. Texts and item data are not
+// kept; the search only writes them.
+class StreamingListBox : public ListBox {
+ public:
+  using LineSink = std::function<void(const std::u16string& line)>;
+  explicit StreamingListBox(LineSink sink) : sink_(std::move(sink)) {}
+
+  bool enabled() const override { return enabled_; }
+  void setEnabled(bool enabled) override { enabled_ = enabled; }
+  std::int32_t listCount() const override { return count_; }
+  // The text of the last line added; other lines are gone.
+  std::u16string text(std::int32_t index) const override {
+    return index == count_ - 1 ? last_ : std::u16string();
+  }
+  void setText(std::int32_t index, const std::u16string& text) override {
+    if (index == count_ - 1) last_ = text;
+  }
+  void addItem(const std::u16string& text) override;
+  void removeItem(std::int32_t index) override;
+  void clear() override;
+  std::int32_t newIndex() const override { return newIndex_; }
+  std::int32_t listIndex() const override { return selected_; }
+  void setListIndex(std::int32_t index) override { selected_ = index; }
+  std::int32_t itemData(std::int32_t) const override { return 0; }
+  void setItemData(std::int32_t, std::int32_t) override {}
+  std::int32_t textWidthTwips(const std::u16string&) const override { return 0; }
+  void setHorizontalExtent(std::int32_t) override {}
+
+ private:
+  LineSink sink_;
+  std::u16string last_;
+  std::int32_t count_ = 0;
+  std::int32_t newIndex_ = -1;
+  std::int32_t selected_ = -1;
+  bool enabled_ = true;
+};
+
+// The window hooks for a terminal. Status texts go to `statusSink` (unless quiet), throttled
+// as the desktop's status line; processing pending events means looking at `interruptPending`,
+// which plays the Cancel button: the first time it answers true the run is cancelled.
+class TerminalWindow : public WindowHooks {
+ public:
+  struct Io {
+    StreamingListBox::LineSink resultSink;
+    std::function<void(const std::u16string&)> statusSink;
+    std::function<bool()> interruptPending;
+    std::function<double()> clockSeconds;
+  };
+
+  TerminalWindow(Io io, bool bQuiet);
+
+  // The search values whose bCancel the Cancel button sets; must be set before a run.
+  void attach(SearchState& state) { state_ = &state; }
+  // True once an interrupt has cancelled a run.
+  bool interrupted() const { return interrupted_; }
+
+  // Busy (false) enables Cancel, idle disables it.
+  void enableButton(bool b) override;
+  void showStatus(const std::u16string& text) override;
+  void showStatusNow(const std::u16string& text) override;
+  void btCancel_Click() override;
+  void setListExtent(ListBox&) override {}
+  void doEvents() override;
+
+  ListBox& liDir() override { return liDir_; }
+  ListBox& liOutput() override { return liOutput_; }
+  TextBox& txDir() override { return txDir_; }
+  CheckBox& ckZero() override { return ckZero_; }
+  CheckBox& ckFastMd5() override { return ckFastMd5_; }
+
+ private:
+  Io io_;
+  bool bQuiet_;
+  SearchState* state_ = nullptr;
+  StatusThrottle throttle_;
+  bool cancelEnabled_ = false;
+  bool interrupted_ = false;
+
+  MemoryListBox liDir_;
+  StreamingListBox liOutput_;
+  MemoryTextBox txDir_;
+  MemoryCheckBox ckZero_{1};  // the desktop's defaults: zero-byte files reported
+  MemoryCheckBox ckFastMd5_{0};
+};
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_CLI_TERMINAL_WINDOW_H_

@@ -1,0 +1,32 @@
+#ifndef TWINNOW_UI_ADD_RULE_H_
+#define TWINNOW_UI_ADD_RULE_H_
+
+#include <string>
+
+#include "util/toolkit.h"
+
+namespace twinnow {
+
+// What the add command does with the entry field's text.
+enum class AddOutcome {
+  kNothing,  // the text is empty: nothing changes, not even the list's extent
+  kPresent,  // an equal entry exists: the list and the entry field stay as they are
+  kAppend,   // `sEntry` is appended and the entry field emptied
+};
+
+struct AddDecision {
+  AddOutcome outcome = AddOutcome::kNothing;
+  // The text as it is compared and stored.
+  std::u16string sEntry;
+};
+
+// The add command's text rule. "+" and "-" patterns are always lower-cased; folder entries only
+// when `bLowerCaseFolders` (false on POSIX, whose names are case-sensitive). One trailing
+// separator is cut unless the text begins with "-" or is a folder entry naming a root ("/",
+// "\", "c:\", "\\?\c:\"), which the cut would turn into another folder. The comparison with
+// the entries of `entries` is exact.
+AddDecision decideAdd(const std::u16string& sText, const ListBox& entries, bool bLowerCaseFolders);
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_UI_ADD_RULE_H_
