@@ -1,0 +1,113 @@
+#include "ui/qt/qt_controls.h"
+
+#include <QFontMetrics>
+#include <QMetaObject>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+
+namespace twinnow {
+
+QString displayText(const std::u16string& text) {
+  QString shown = QString::fromStdU16String(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return shown;
+}
+
+ExtentListWidget::ExtentListWidget(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void ExtentListWidget::setHorizontalExtent(int pixels) {
+  extent_ = pixels;
+  updateGeometries();
+}
+
+void ExtentListWidget::updateGeometries() {
+  QListWidget::updateGeometries();
+  const int visible = viewport()->width();
+  horizontalScrollBar()->setPageStep(visible);
+  horizontalScrollBar()->setRange(0, std::max(0, extent_ - visible));
+}
+
+QtListBox::QtListBox(ExtentListWidget* widget) : widget_(widget) {
+  QObject::connect(widget_, &QListWidget::currentRowChanged, [this](int) {
+    if (onSelectionChange) onSelectionChange();
+  });
+}
+
+std::u16string QtListBox::text(std::int32_t index) const {
+  const QListWidgetItem* item = widget_->item(index);
+  return item ? item->text().toStdU16String() : std::u16string();
+}
+
+void QtListBox::setText(std::int32_t index, const std::u16string& text) {
+  if (QListWidgetItem* item = widget_->item(index)) item->setText(QString::fromStdU16String(text));
+}
+
+void QtListBox::addItem(const std::u16string& text) {
+  auto* item = new QListWidgetItem(QString::fromStdU16String(text));
+  item->setData(Qt::UserRole, 0);
+  widget_->addItem(item);
+  newIndex_ = widget_->count() - 1;
+}
+
+void QtListBox::removeItem(std::int32_t index) {
+  if (index < 0 || index >= widget_->count()) return;
+  // Removing a line is no selection change; a removed selected line leaves none.
+  const QSignalBlocker blocker(widget_);
+  const bool wasSelected = widget_->currentRow() == index;
+  delete widget_->takeItem(index);
+  if (wasSelected) widget_->setCurrentRow(-1);
+  if (newIndex_ >= widget_->count()) newIndex_ = widget_->count() - 1;
+}
+
+void QtListBox::clear() {
+  const QSignalBlocker blocker(widget_);
+  widget_->clear();
+  newIndex_ = -1;
+}
+
+void QtListBox::setListIndex(std::int32_t index) {
+  {
+    const QSignalBlocker blocker(widget_);
+    widget_->setCurrentRow(index >= 0 && index < widget_->count() ? index : -1);
+  }
+  if (onSelectionChange) onSelectionChange();
+}
+
+std::int32_t QtListBox::itemData(std::int32_t index) const {
+  const QListWidgetItem* item = widget_->item(index);
+  return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+void QtListBox::setItemData(std::int32_t index, std::int32_t data) {
+  if (QListWidgetItem* item = widget_->item(index)) item->setData(Qt::UserRole, data);
+}
+
+std::int32_t QtListBox::textWidthTwips(const std::u16string& text) const {
+  return QFontMetrics(widget_->font()).horizontalAdvance(QString::fromStdU16String(text)) *
+         kTwipsPerPixel;
+}
+
+void QtListBox::setSize(std::int32_t width, std::int32_t height) {
+  widget_->resize(std::max(0, width / kTwipsPerPixel), std::max(0, height / kTwipsPerPixel));
+}
+
+void QtLabel::setCaption(const std::u16string& caption) {
+  caption_ = caption;
+  widget_->setText(displayText(caption));
+}
+
+void QtWindow::setOuterSize(std::int32_t width, std::int32_t height) {
+  widget_->resize(width / kTwipsPerPixel, height / kTwipsPerPixel);
+}
+
+void QtWindow::close() {
+  QMetaObject::invokeMethod(widget_, &QWidget::close, Qt::QueuedConnection);
+}
+
+}  // namespace twinnow

@@ -1,0 +1,143 @@
+#ifndef TWINNOW_UI_QT_QT_CONTROLS_H_
+#define TWINNOW_UI_QT_QT_CONTROLS_H_
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+
+#include "ui/main_window.h"
+#include "util/toolkit.h"
+#include "util/toolkit_services.h"
+
+namespace twinnow {
+
+// Twips per pixel of the window's layout (96 dots per inch).
+inline constexpr int kTwipsPerPixel = 15;
+
+// Shows a text that separates its lines with CR LF or a lone CR as Qt wants them.
+QString displayText(const std::u16string& text);
+
+// A list widget whose horizontal scroll range is an extent set from outside, as a list box's
+// horizontal extent is, rather than one that follows its contents.
+class ExtentListWidget : public QListWidget {
+ public:
+  explicit ExtentListWidget(QWidget* parent);
+  void setHorizontalExtent(int pixels);
+  int horizontalExtent() const { return extent_; }
+
+ protected:
+  void updateGeometries() override;
+
+ private:
+  int extent_ = 0;
+};
+
+// A list box over an ExtentListWidget. Every selection change, by the user or by
+// setListIndex, reaches `onSelectionChange` exactly once.
+class QtListBox : public ListBox, public ControlSize {
+ public:
+  explicit QtListBox(ExtentListWidget* widget);
+
+  bool enabled() const override { return widget_->isEnabled(); }
+  void setEnabled(bool enabled) override { widget_->setEnabled(enabled); }
+  std::int32_t listCount() const override { return widget_->count(); }
+  std::u16string text(std::int32_t index) const override;
+  void setText(std::int32_t index, const std::u16string& text) override;
+  void addItem(const std::u16string& text) override;
+  void removeItem(std::int32_t index) override;
+  void clear() override;
+  std::int32_t newIndex() const override { return newIndex_; }
+  std::int32_t listIndex() const override { return widget_->currentRow(); }
+  void setListIndex(std::int32_t index) override;
+  std::int32_t itemData(std::int32_t index) const override;
+  void setItemData(std::int32_t index, std::int32_t data) override;
+  std::int32_t textWidthTwips(const std::u16string& text) const override;
+  void setHorizontalExtent(std::int32_t pixels) override { widget_->setHorizontalExtent(pixels); }
+
+  std::int32_t width() const override { return widget_->width() * kTwipsPerPixel; }
+  std::int32_t height() const override { return widget_->height() * kTwipsPerPixel; }
+  void setSize(std::int32_t width, std::int32_t height) override;
+
+  std::function<void()> onSelectionChange;
+
+ private:
+  ExtentListWidget* widget_;
+  std::int32_t newIndex_ = -1;
+};
+
+class QtTextBox : public TextBox {
+ public:
+  explicit QtTextBox(QLineEdit* widget) : widget_(widget) {}
+  bool enabled() const override { return widget_->isEnabled(); }
+  void setEnabled(bool enabled) override { widget_->setEnabled(enabled); }
+  std::u16string text() const override { return widget_->text().toStdU16String(); }
+  void setText(const std::u16string& text) override {
+    widget_->setText(QString::fromStdU16String(text));
+  }
+
+ private:
+  QLineEdit* widget_;
+};
+
+class QtButton : public Button {
+ public:
+  explicit QtButton(QPushButton* widget) : widget_(widget) {}
+  bool enabled() const override { return widget_->isEnabled(); }
+  void setEnabled(bool enabled) override { widget_->setEnabled(enabled); }
+
+ private:
+  QPushButton* widget_;
+};
+
+class QtCheckBox : public CheckBox {
+ public:
+  explicit QtCheckBox(QCheckBox* widget) : widget_(widget) {}
+  bool enabled() const override { return widget_->isEnabled(); }
+  void setEnabled(bool enabled) override { widget_->setEnabled(enabled); }
+  int value() const override { return widget_->isChecked() ? 1 : 0; }
+  void setValue(int value) override { widget_->setChecked(value != 0); }
+
+ private:
+  QCheckBox* widget_;
+};
+
+// Keeps the caption as set (with its CR LF) and shows it with Qt's line breaks.
+class QtLabel : public Label {
+ public:
+  explicit QtLabel(QLabel* widget) : widget_(widget) {}
+  bool enabled() const override { return widget_->isEnabled(); }
+  void setEnabled(bool enabled) override { widget_->setEnabled(enabled); }
+  std::u16string caption() const override { return caption_; }
+  void setCaption(const std::u16string& caption) override;
+
+ private:
+  QLabel* widget_;
+  std::u16string caption_;
+};
+
+// The form's frame. Sizes in twips over the widget's size in pixels.
+class QtWindow : public Window {
+ public:
+  explicit QtWindow(QWidget* widget) : widget_(widget) {}
+  std::u16string title() const override { return widget_->windowTitle().toStdU16String(); }
+  void setTitle(const std::u16string& title) override {
+    widget_->setWindowTitle(QString::fromStdU16String(title));
+  }
+  std::int32_t outerWidth() const override { return widget_->width() * kTwipsPerPixel; }
+  std::int32_t outerHeight() const override { return widget_->height() * kTwipsPerPixel; }
+  void setOuterSize(std::int32_t width, std::int32_t height) override;
+  bool minimized() const override { return widget_->isMinimized(); }
+  // Queued: the request usually comes from inside a handler of the window itself.
+  void close() override;
+
+ private:
+  QWidget* widget_;
+};
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_UI_QT_QT_CONTROLS_H_

@@ -1,0 +1,128 @@
+#include "ui/qt/qt_services.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "ui/qt/qt_controls.h"
+
+namespace twinnow {
+
+namespace {
+
+constexpr std::uint32_t kOfnOverwritePrompt = 0x2;
+
+// Where the dialog opens: the initial folder, with the file name proposed in it.
+QString dialogStart(const FileDialogRequest& request) {
+  const QString folder = QString::fromStdU16String(request.initialFolder);
+  const QString name = QString::fromStdU16String(request.fileName);
+  if (folder.isEmpty()) return name;
+  if (name.isEmpty()) return folder;
+  return folder + QLatin1Char('/') + name;
+}
+
+}  // namespace
+
+QString qtFileFilter(const std::u16string& filter, bool caseSensitiveNames) {
+  const QStringList parts = QString::fromStdU16String(filter).split(QChar(0));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) break;
+    QStringList patterns;
+    for (const QString& raw : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      const QString pattern = raw.trimmed();
+      if (pattern == QStringLiteral("*.*")) {
+        patterns << QStringLiteral("*");
+        continue;
+      }
+      patterns << pattern;
+      if (caseSensitiveNames && pattern.toLower() != pattern) patterns << pattern.toLower();
+    }
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+QtToolkitServices::QtToolkitServices() { clock_.start(); }
+
+int QtToolkitServices::msgBox(const std::u16string& prompt, int style,
+                              const std::u16string& title) {
+  QMessageBox box(owner_);
+  box.setWindowTitle(title.empty() ? QStringLiteral("Twinnow") : QString::fromStdU16String(title));
+  box.setText(displayText(prompt));
+  switch (style & 0xF0) {
+    case kMbIconError:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case kMbIconQuestion:
+      box.setIcon(QMessageBox::Question);
+      break;
+    default:
+      break;
+  }
+  if ((style & 0x0F) == kMbYesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+  }
+  const int pressed = box.exec();
+  if (pressed == QMessageBox::Yes) return kIdYes;
+  if (pressed == QMessageBox::No) return kIdNo;
+  return kIdOk;
+}
+
+std::u16string QtToolkitServices::inputBox(const std::u16string& prompt,
+                                           const std::u16string& title) {
+  bool ok = false;
+  const QString answer =
+      QInputDialog::getText(owner_, QString::fromStdU16String(title), displayText(prompt),
+                            QLineEdit::Normal, QString(), &ok);
+  return ok ? answer.toStdU16String() : std::u16string();
+}
+
+std::u16string QtToolkitServices::browseForFolder(const std::u16string& title, std::uint32_t) {
+  return QFileDialog::getExistingDirectory(owner_, QString::fromStdU16String(title))
+      .toStdU16String();
+}
+
+std::u16string QtToolkitServices::getSaveFileName(const FileDialogRequest& request) {
+  QFileDialog::Options options;
+  if ((request.flags & kOfnOverwritePrompt) == 0) options |= QFileDialog::DontConfirmOverwrite;
+  return QFileDialog::getSaveFileName(owner_, QString::fromStdU16String(request.title),
+                                      dialogStart(request), qtFileFilter(request.filter, true),
+                                      nullptr, options)
+      .toStdU16String();
+}
+
+std::u16string QtToolkitServices::getOpenFileName(const FileDialogRequest& request) {
+  return QFileDialog::getOpenFileName(owner_, QString::fromStdU16String(request.title),
+                                      dialogStart(request), qtFileFilter(request.filter, true))
+      .toStdU16String();
+}
+
+void QtToolkitServices::doEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+double QtToolkitServices::timerSeconds() {
+  // QElapsedTimer is monotonic: it does not jump with the time of day.
+  return static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+}
+
+std::int32_t QtToolkitServices::twipsPerPixelX() { return kTwipsPerPixel; }
+
+std::u16string QtToolkitServices::exeName() {
+  return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdU16String();
+}
+
+std::u16string QtToolkitServices::makerUrl() {
+  return QStringLiteral(TWINNOW_MAKER_URL).toStdU16String();
+}
+
+int QtToolkitServices::versionMajor() { return TWINNOW_VERSION_MAJOR; }
+int QtToolkitServices::versionMinor() { return TWINNOW_VERSION_MINOR; }
+int QtToolkitServices::versionRevision() { return TWINNOW_VERSION_PATCH; }
+
+}  // namespace twinnow
