@@ -1,0 +1,172 @@
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/fake_platform.h"
+#include "ui/list_files.h"
+#include "ui/memory_window.h"
+
+namespace twinnow::testing {
+namespace {
+
+void fakeDigest(const void*, std::uint32_t, char* digest) {
+  for (int i = 0; i < 32; ++i) digest[i] = '0';
+}
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  StartUpTest() : platform(2), ui(platform) {
+    platform.setModuleFileName(u"C:\\Program Files\\Twinnow\\twinnow.exe");
+  }
+  void addModule() {
+    platform.addModule(kMd5ModuleFileName, {{"MDStringFix", reinterpret_cast<void*>(&fakeDigest)}});
+  }
+  FakePlatform platform;
+  MemoryWindow ui;
+};
+
+TEST_F(StartUpTest, SetsTitleLegendFilterAndEnvironment) {
+  addModule();
+  ASSERT_TRUE(ui.window.formLoad());
+  EXPECT_EQ(ui.frame.title(), u"Twinnow v1.2.3 - https://example.org");
+  EXPECT_EQ(ui.Label1.caption(), u"'>' orig, ' ' duplicate,\r\n'0' zero bytes, 'x' md5-error");
+  EXPECT_EQ(ui.window.sFileFilter(), kFileFilter);
+  EXPECT_EQ(ui.window.sAppPath(), u"C:\\Program Files\\Twinnow\\");
+  ASSERT_NE(platform.env(u"CWD"), nullptr);
+  EXPECT_EQ(*platform.env(u"CWD"), u"C:\\Program Files\\Twinnow");
+  EXPECT_TRUE(ui.window.state().sLogPath.empty());
+  EXPECT_TRUE(ui.services.boxes.empty());
+}
+
+TEST_F(StartUpTest, MissingModuleIsReportedAndStopsTheLoad) {
+  ASSERT_FALSE(ui.window.formLoad());
+  ASSERT_EQ(ui.services.boxes.size(), 1u);
+  const std::string name = kMd5ModuleFileName;
+  EXPECT_EQ(ui.services.boxes[0].prompt,
+            u"I'm missing the file '" + std::u16string(name.begin(), name.end()) +
+                u"' - Please copy it into my folder. I can't work without it - Thanks!");
+  EXPECT_EQ(ui.services.boxes[0].style, 16);
+  EXPECT_EQ(ui.services.boxes[0].title, u"Twinnow");
+}
+
+// Start-up over the real platform: the module lies beside the test program.
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() : ui(systemPlatform()) {}
+  void SetUp() override { ASSERT_TRUE(ui.window.formLoad()); }
+  std::vector<Control*> switched() {
+    return {&ui.btDirBrowse, &ui.btDirAdd,  &ui.btDirRemove, &ui.btDirUp,   &ui.btDirDown,
+            &ui.btDirSave,   &ui.btDirLoad, &ui.btDirClear,  &ui.btDirSort, &ui.btDirRev,
+            &ui.btSaveLog,   &ui.ckFastMd5, &ui.btClearLog,  &ui.btInclude, &ui.btExclude,
+            &ui.btWipeZero,  &ui.ckZero,    &ui.btWipeIdent, &ui.btRun,     &ui.txDir,
+            &ui.liDir,       &ui.liOutput};
+  }
+  MemoryWindow ui;
+};
+
+TEST_F(WindowTest, BusyAndIdleSwitchEveryControlButTheLabel) {
+  ui.Label1.setEnabled(true);
+  ui.window.enableButton(false);
+  for (Control* control : switched()) EXPECT_FALSE(control->enabled());
+  EXPECT_TRUE(ui.btCancel.enabled());
+  EXPECT_TRUE(ui.Label1.enabled());
+  EXPECT_TRUE(ui.window.busy());
+
+  ui.window.enableButton(true);
+  for (Control* control : switched()) EXPECT_TRUE(control->enabled());
+  EXPECT_FALSE(ui.btCancel.enabled());
+  EXPECT_FALSE(ui.window.busy());
+}
+
+TEST_F(WindowTest, CancelDisablesItselfSetsTheFlagAndShowsAtOnce) {
+  ui.window.enableButton(false);
+  const int rounds = ui.services.eventRounds;
+  ui.window.btCancel_Click();
+  EXPECT_FALSE(ui.btCancel.enabled());
+  EXPECT_TRUE(ui.window.state().bCancel);
+  EXPECT_EQ(ui.txDir.text(), u"cancel...");
+  EXPECT_EQ(ui.services.eventRounds, rounds + 1);
+}
+
+TEST_F(WindowTest, ShowStatusActsOnlyAfterMoreThanOneAndAHalfSeconds) {
+  double now = 0.0;
+  ui.services.clock = [&now] { return now; };
+  struct Step {
+    double at;
+    bool now;  // showStatusNow instead of showStatus
+    bool shown;
+  };
+  // The first call always acts; exactly 1.5 s later does nothing; showStatusNow in between
+  // neither delays nor advances the throttle.
+  const Step steps[] = {{100.0, false, true},  {101.0, false, false}, {101.2, true, true},
+                        {101.5, false, false}, {101.6, false, true},  {102.6, false, false},
+                        {103.11, false, true}};
+  int n = 0;
+  for (const Step& step : steps) {
+    now = step.at;
+    const std::u16string text = u"status " + std::u16string(1, char16_t(u'a' + n++));
+    const int rounds = ui.services.eventRounds;
+    ui.txDir.setText(u"before");
+    if (step.now) {
+      ui.window.showStatusNow(text);
+    } else {
+      ui.window.showStatus(text);
+    }
+    EXPECT_EQ(ui.txDir.text(), step.shown ? text : u"before") << "at " << step.at;
+    EXPECT_EQ(ui.services.eventRounds, rounds + (step.shown ? 1 : 0)) << "at " << step.at;
+  }
+}
+
+TEST_F(WindowTest, ListExtentIsTheWidestEntryInPixelsPlusTen) {
+  MemoryListBox list;
+  ui.window.setListExtent(list);
+  EXPECT_EQ(list.horizontalExtent(), 10);
+  MemoryWindow::fill(list, {u"ab", u"abcdef", u"abc"});  // 120 twips (8 pixels) a unit
+  ui.window.setListExtent(list);
+  EXPECT_EQ(list.horizontalExtent(), 6 * 8 + 10);
+}
+
+TEST_F(WindowTest, ResizeKeepsTheStartSizeAndStretchesOnlyTheResultList) {
+  struct Case {
+    std::int32_t width, height;
+    bool minimized;
+    std::int32_t frameW, frameH, listW, listH;
+  };
+  const Case cases[] = {
+      {12000, 8000, false, 12000, 8000, 11865, 5540},
+      {9000, 8000, false, 10590, 8000, 10455, 5540},   // width snaps back
+      {12000, 5000, false, 12000, 6615, 11865, 4155},  // height snaps back
+      {3000, 2000, true, 3000, 2000, 11865, 4155},     // minimised: untouched
+      {10590, 6615, false, 10590, 6615, 10455, 4155},
+  };
+  for (const Case& c : cases) {
+    ui.frame.width = c.width;
+    ui.frame.height = c.height;
+    ui.frame.isMinimized = c.minimized;
+    ui.window.formResize();
+    if (!c.minimized) ui.window.formResize();  // the toolkit's follow-up resize
+    EXPECT_EQ(ui.frame.width, c.frameW) << c.width << "x" << c.height;
+    EXPECT_EQ(ui.frame.height, c.frameH) << c.width << "x" << c.height;
+    EXPECT_EQ(ui.liOutput.w, c.listW) << c.width << "x" << c.height;
+    EXPECT_EQ(ui.liOutput.h, c.listH) << c.width << "x" << c.height;
+  }
+}
+
+TEST_F(WindowTest, CloseRequestWhileBusyCancelsAndClosesAfterTheRun) {
+  EXPECT_TRUE(ui.window.queryClose());  // idle: closes at once
+
+  bool refused = false;
+  ui.services.onEvents = [&] {
+    if (!refused && ui.window.busy()) refused = !ui.window.queryClose();
+  };
+  ui.window.btRun_Click();
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(ui.frame.closeRequests, 1);
+  EXPECT_FALSE(ui.window.busy());
+  EXPECT_EQ(ui.txDir.text(), u"Cancel!");
+}
+
+}  // namespace
+}  // namespace twinnow::testing
