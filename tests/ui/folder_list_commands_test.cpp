@@ -1,0 +1,200 @@
+#include "ui/folder_list_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/main_window.h"
+#include "ui/memory_window.h"
+#include "ui/sort_strings.h"
+
+namespace twinnow::testing {
+namespace {
+
+using Lines = std::vector<std::u16string>;
+
+class FolderListTest : public ::testing::Test {
+ protected:
+  FolderListTest() : ui(systemPlatform()) {}
+  void SetUp() override { ASSERT_TRUE(ui.window.formLoad()); }
+  Lines entries() const { return MemoryWindow::texts(ui.liDir); }
+  MemoryWindow ui;
+};
+
+TEST_F(FolderListTest, AddAppendsOnceAndEmptiesTheField) {
+  MemoryWindow::fill(ui.liDir, {u"/data"});
+  ui.liDir.setHorizontalExtent(-1);
+
+  ui.txDir.setText(u"");  // nothing happens, not even the extent
+  ui.window.btDirAdd_Click();
+  EXPECT_EQ(ui.liDir.horizontalExtent(), -1);
+
+  ui.txDir.setText(u"/data/");  // already present: the field keeps its text
+  ui.window.btDirAdd_Click();
+  EXPECT_EQ(entries(), (Lines{u"/data"}));
+  EXPECT_EQ(ui.txDir.text(), u"/data/");
+  EXPECT_EQ(ui.liDir.horizontalExtent(), 5 * 8 + 10);
+
+  ui.txDir.setText(u"/Other/Photos/");  // POSIX folders keep their case
+  ui.window.btDirAdd_Click();
+  EXPECT_EQ(entries(), (Lines{u"/data", u"/Other/Photos"}));
+  EXPECT_EQ(ui.txDir.text(), u"");
+  EXPECT_EQ(ui.liDir.horizontalExtent(), 13 * 8 + 10);
+  EXPECT_EQ(ui.liDir.listIndex(), -1);
+}
+
+TEST_F(FolderListTest, RemoveMovesTheEntryIntoTheFieldAndKeepsASelection) {
+  struct Case {
+    Lines before;
+    std::int32_t selected;
+    Lines after;
+    std::int32_t selectedAfter;
+    std::u16string field;
+  };
+  const Case cases[] = {
+      {{u"a", u"b", u"c"}, 2, {u"a", u"b"}, 1, u"c"},
+      {{u"a", u"b", u"c"}, 0, {u"b", u"c"}, 0, u"a"},
+      {{u"a"}, 0, {}, -1, u"a"},
+      {{u"a", u"b"}, -1, {u"a", u"b"}, -1, u"keep"},
+  };
+  for (const Case& c : cases) {
+    ui.liDir.clear();
+    MemoryWindow::fill(ui.liDir, c.before);
+    ui.liDir.setListIndex(c.selected);
+    ui.txDir.setText(u"keep");
+    ui.window.btDirRemove_Click();
+    EXPECT_EQ(entries(), c.after);
+    EXPECT_EQ(ui.liDir.listIndex(), c.selectedAfter);
+    EXPECT_EQ(ui.txDir.text(), c.field);
+  }
+}
+
+TEST_F(FolderListTest, MoveReverseAndSortKeepTheirSelection) {
+  enum class Op { kUp, kDown, kReverse, kSort };
+  struct Case {
+    Op op;
+    Lines before;
+    std::int32_t selected;
+    Lines after;
+    std::int32_t selectedAfter;
+  };
+  const Case cases[] = {
+      {Op::kUp, {u"a", u"b", u"c"}, 1, {u"b", u"a", u"c"}, 0},
+      {Op::kUp, {u"a", u"b"}, 0, {u"a", u"b"}, 0},
+      {Op::kUp, {u"a", u"b"}, -1, {u"a", u"b"}, -1},
+      {Op::kDown, {u"a", u"b", u"c"}, 1, {u"a", u"c", u"b"}, 2},
+      {Op::kDown, {u"a", u"b"}, 1, {u"a", u"b"}, 1},
+      {Op::kReverse, {u"p", u"q", u"r", u"s"}, 1, {u"s", u"r", u"q", u"p"}, 1},
+      {Op::kReverse, {u"p", u"q", u"r"}, -1, {u"r", u"q", u"p"}, -1},
+      {Op::kReverse, {u"p"}, 0, {u"p"}, 0},
+      {Op::kSort,
+       {u"d:\\b", u"+*.jpg", u"-*\\tmp\\*", u"d:\\a"},
+       2,
+       {u"+*.jpg", u"-*\\tmp\\*", u"d:\\a", u"d:\\b"},
+       2},
+      {Op::kSort, {u"ab", u"a", u"b", u"a"}, -1, {u"a", u"a", u"ab", u"b"}, -1},
+  };
+  for (const Case& c : cases) {
+    ui.liDir.clear();
+    MemoryWindow::fill(ui.liDir, c.before);
+    ui.liDir.setListIndex(c.selected);
+    switch (c.op) {
+      case Op::kUp:
+        ui.window.btDirUp_Click();
+        break;
+      case Op::kDown:
+        ui.window.btDirDown_Click();
+        break;
+      case Op::kReverse:
+        ui.window.btDirRev_Click();
+        break;
+      case Op::kSort:
+        ui.window.btDirSort_Click();
+        break;
+    }
+    EXPECT_EQ(entries(), c.after);
+    EXPECT_EQ(ui.liDir.listIndex(), c.selectedAfter);
+  }
+}
+
+TEST_F(FolderListTest, ClearAsksWithTheWindowTitleAndClearsOnlyOnYes) {
+  MemoryWindow::fill(ui.liDir, {u"/a", u"/b"});
+  ui.txDir.setText(u"field");
+  ui.services.boxAnswers = {kIdNo, kIdYes};
+  ui.window.btDirClear_Click();
+  EXPECT_EQ(entries().size(), 2u);
+  ui.window.btDirClear_Click();
+  EXPECT_TRUE(entries().empty());
+  EXPECT_EQ(ui.txDir.text(), u"field");
+  ASSERT_EQ(ui.services.boxes.size(), 2u);
+  EXPECT_EQ(ui.services.boxes[0].prompt, u"Clear list?");
+  EXPECT_EQ(ui.services.boxes[0].style, 36);
+  EXPECT_EQ(ui.services.boxes[0].title, ui.frame.title());
+}
+
+TEST_F(FolderListTest, BrowsePutsTheChoiceIntoTheFieldEvenWhenCancelled) {
+  ui.services.browseAnswers = {std::u16string(u"/home/user\0\0\0", 13)};
+  ui.window.btDirBrowse_Click();
+  EXPECT_EQ(ui.txDir.text(), u"/home/user");
+  EXPECT_TRUE(entries().empty());
+  ASSERT_EQ(ui.services.browses.size(), 1u);
+  EXPECT_EQ(ui.services.browses[0].prompt, u"");
+  EXPECT_EQ(ui.services.browses[0].style, 81);
+
+  ui.window.btDirBrowse_Click();  // cancelled
+  EXPECT_EQ(ui.txDir.text(), u"");
+}
+
+TEST_F(FolderListTest, PatternsAreAskedForAndAddedLowerCase) {
+  ui.services.inputAnswers = {u"*.JPG", u"*\\Temp\\", u"*\\temp\\", u""};
+  ui.window.btInclude_Click();
+  ui.window.btExclude_Click();
+  ui.window.btInclude_Click();
+  ui.txDir.setText(u"field");
+  ui.window.btExclude_Click();  // cancelled: nothing changes
+  EXPECT_EQ(entries(), (Lines{u"+*.jpg", u"-*\\temp\\", u"+*\\temp"}));
+  EXPECT_EQ(ui.txDir.text(), u"field");
+
+  const std::u16string head =
+      u"* = none or any chars\r\n? = one char\r\n# = one digit\r\n"
+      u"[CHARLIST] = one char out of CHARLIST eg. [a-d]\r\n"
+      u"[!CHARLIST] = one char NOT of CHARLIST eg. [!e-g]\r\n";
+  ASSERT_EQ(ui.services.inputs.size(), 4u);
+  EXPECT_EQ(ui.services.inputs[0].prompt,
+            head + u"eg. *\\temp\\*  *\\thumbs.db  *.mp4  *.mkv  *.avi");
+  EXPECT_EQ(ui.services.inputs[0].title, u"Include filter");
+  EXPECT_EQ(ui.services.inputs[1].prompt, head + u"eg. *\\temp\\*   *\\thumbs.db   *.ini");
+  EXPECT_EQ(ui.services.inputs[1].title, u"Exclude filter");
+}
+
+TEST(SortStringsTest, OrdersByCodeUnitBothWays) {
+  EXPECT_TRUE(comesAfter(u"b", u"a", false));
+  EXPECT_FALSE(comesAfter(u"a", u"a", false));
+  EXPECT_FALSE(comesAfter(u"a", u"a", true));
+  EXPECT_TRUE(comesAfter(u"ab", u"a", false));  // a prefix is smaller
+  EXPECT_TRUE(comesAfter(u"B", u"a", true));    // "B" (U+0042) before "a"
+  EXPECT_TRUE(comesAfter(u"\u00e9", u"z", false));
+
+  // Enough elements for several gaps (13, 4, 1).
+  StrList list;
+  const Lines input = {u"m", u"c", u"x", u"a", u"q", u"b", u"z", u"k", u"e", u"d",
+                       u"y", u"f", u"w", u"g", u"v", u"h", u"u", u"i", u"t", u"j"};
+  for (const auto& text : input) list.append(text);
+  sortStrings(list, false, list.lastIndex());
+  Lines sorted = input;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::int32_t i = 0; i <= list.lastIndex(); ++i) EXPECT_EQ(list[i], sorted[i]);
+  sortStrings(list, true, list.lastIndex());
+  for (std::int32_t i = 0; i <= list.lastIndex(); ++i) {
+    EXPECT_EQ(list[i], sorted[sorted.size() - 1 - i]);
+  }
+
+  // Only elements up to the given last index are sorted.
+  StrList partial;
+  for (const auto& text : {u"c", u"b", u"a"}) partial.append(text);
+  sortStrings(partial, false, 1);
+  EXPECT_EQ(partial[0], u"b");
+  EXPECT_EQ(partial[1], u"c");
+  EXPECT_EQ(partial[2], u"a");
+}
+
+}  // namespace
+}  // namespace twinnow::testing
