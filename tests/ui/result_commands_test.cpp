@@ -1,0 +1,228 @@
+#include "ui/result_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/temp_dir.h"
+#include "ui/main_window.h"
+#include "ui/memory_window.h"
+
+namespace twinnow::testing {
+namespace {
+
+using Lines = std::vector<std::u16string>;
+namespace fs = std::filesystem;
+
+std::string contentOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// A result list as a run leaves it: each line's file on disk, its record at the line's index.
+class ResultListTest : public ::testing::Test {
+ protected:
+  ResultListTest() : ui(systemPlatform()) {}
+  void SetUp() override { ASSERT_TRUE(ui.window.formLoad()); }
+
+  // `marked` holds marker and file name, e.g. ">p"; records are placed in reverse order so
+  // that line and record indexes differ.
+  void show(const std::vector<std::string>& marked) {
+    SearchState& state = ui.window.state();
+    state.aFiles.assign(marked.size() + 1, tFileRec{});
+    state.aZeroFiles.assign(marked.size() + 1, tFileRec{});
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+      const char marker = marked[i][0];
+      const fs::path file = dir.writeFile(marked[i].substr(1), marker == '0' ? "" : "same");
+      const auto index = static_cast<std::int32_t>(marked.size() - 1 - i);
+      (marker == '0' ? state.aZeroFiles : state.aFiles)[index].sPath = u16(file);
+      ui.liOutput.addItem(std::u16string(1, char16_t(marker)) + u16(file));
+      ui.liOutput.setItemData(static_cast<std::int32_t>(i), index);
+    }
+  }
+  bool exists(const std::string& name) const { return fs::exists(dir.path() / name); }
+  // The markers and names of the lines, e.g. ">q".
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    const std::u16string folder = u16(dir.path()) + u"/";
+    for (const auto& line : ui.liOutput.lines()) {
+      std::string text(1, static_cast<char>(line.text[0]));
+      for (char16_t c : line.text.substr(1 + folder.size())) text += static_cast<char>(c);
+      out.push_back(text);
+    }
+    return out;
+  }
+  std::u16string path(const std::string& name) const { return u16(dir.path() / name); }
+
+  TempDir dir;
+  MemoryWindow ui;
+};
+
+TEST_F(ResultListTest, SelectingALineShowsItsFile) {
+  show({"0zero", ">p", " q"});
+  ui.liOutput.setListIndex(2);
+  EXPECT_EQ(ui.txDir.text(), path("q"));
+  ui.liOutput.setListIndex(0);
+  EXPECT_EQ(ui.txDir.text(), path("zero"));
+
+  ui.window.enableButton(false);  // busy: the run's own selection shows nothing
+  ui.txDir.setText(u"status");
+  ui.liOutput.setListIndex(1);
+  EXPECT_EQ(ui.txDir.text(), u"status");
+}
+
+TEST_F(ResultListTest, WipingTheKeptCopyPromotesTheFirstDuplicate) {
+  show({">p", " q", " r"});
+  ui.liOutput.setListIndex(0);
+  ui.services.boxAnswers = {kIdYes};
+  ui.window.liOutput_DblClick();
+  EXPECT_FALSE(exists("p"));
+  EXPECT_TRUE(exists("q"));
+  EXPECT_EQ(lines(), (std::vector<std::string>{">q", " r"}));
+  EXPECT_EQ(ui.liOutput.listIndex(), 0);
+  EXPECT_EQ(ui.txDir.text(), path("q"));
+  ASSERT_EQ(ui.services.boxes.size(), 1u);
+  EXPECT_EQ(ui.services.boxes[0].prompt, u"Do you want to wipe this file?\r" + path("p"));
+  EXPECT_EQ(ui.services.boxes[0].style, 36);
+  EXPECT_EQ(ui.services.boxes[0].title, u"Twinnow");
+}
+
+TEST_F(ResultListTest, WipeOneKeepsMarkersAndMovesTheSelection) {
+  struct Case {
+    std::vector<std::string> shown;
+    std::int32_t line;
+    int answer;
+    std::vector<std::string> after;
+    std::int32_t selected;
+    std::string gone;
+  };
+  const Case cases[] = {
+      {{">p", " q", " r"}, 1, kIdYes, {">p", " r"}, 1, "q"},
+      {{">p", " q", " r"}, 2, kIdYes, {">p", " q"}, 1, "r"},
+      {{">p", " q", ">s", " t"}, 1, kIdYes, {">p", ">s", " t"}, 1, "q"},
+      {{">p", "xq"}, 0, kIdYes, {"xq"}, 0, "p"},  // only a " " line is promoted
+      {{"0z", " q"}, 0, kIdYes, {" q"}, 0, "z"},
+      {{" only"}, 0, kIdYes, {}, -1, "only"},
+      {{">p", " q"}, 0, kIdNo, {">p", " q"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    ui.liOutput.clear();
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    show(c.shown);
+    ui.liOutput.setListIndex(c.line);
+    ui.services.boxAnswers = {c.answer};
+    ui.window.liOutput_DblClick();
+    EXPECT_EQ(lines(), c.after) << c.shown[c.line];
+    EXPECT_EQ(ui.liOutput.listIndex(), c.selected) << c.shown[c.line];
+    for (const auto& name : c.shown) {
+      EXPECT_EQ(exists(name.substr(1)), name.substr(1) != c.gone) << name;
+    }
+  }
+}
+
+TEST_F(ResultListTest, WipeOneWithoutSelectionAsksNothing) {
+  show({">p", " q"});
+  ui.window.liOutput_DblClick();
+  EXPECT_TRUE(ui.services.boxes.empty());
+}
+
+TEST_F(ResultListTest, WipePromptIsCutTo1023Characters) {
+  const std::string name(200, 'n');
+  dir.makeDir(name + "/" + name + "/" + name + "/" + name);
+  show({">" + name + "/" + name + "/" + name + "/" + name + "/" + name + ".bin", " q"});
+  ui.liOutput.setListIndex(0);
+  ui.window.liOutput_DblClick();
+  ASSERT_EQ(ui.services.boxes.size(), 1u);
+  const std::u16string full = u"Do you want to wipe this file?\r" + ui.liOutput.text(0).substr(1);
+  ASSERT_GT(full.size(), 1023u);
+  EXPECT_EQ(ui.services.boxes[0].prompt, full.substr(0, 1023));
+}
+
+TEST_F(ResultListTest, WipeDuplicatesRemovesEveryBlankLine) {
+  show({"0z", ">p", " q", " r", ">s", " t", "xu"});
+  ui.services.boxAnswers = {kIdYes};
+  ui.window.btWipeIdent_Click();
+  EXPECT_EQ(lines(), (std::vector<std::string>{"0z", ">p", ">s", "xu"}));
+  for (const char* name : {"q", "r", "t"}) EXPECT_FALSE(exists(name)) << name;
+  for (const char* name : {"z", "p", "s", "u"}) EXPECT_TRUE(exists(name)) << name;
+  EXPECT_EQ(ui.services.boxes[0].prompt, u"Do you want to wipe ALL dublicate files?");
+  EXPECT_EQ(ui.services.boxes[0].title, u"Twinnow");
+}
+
+TEST_F(ResultListTest, WipeZeroStopsAtTheFirstOtherLine) {
+  show({"0a", "0b", ">p", " q", "0c"});
+  ui.services.boxAnswers = {kIdNo, kIdYes};
+  ui.window.btWipeZero_Click();
+  EXPECT_TRUE(exists("a"));
+  ui.window.btWipeZero_Click();
+  EXPECT_EQ(lines(), (std::vector<std::string>{">p", " q", "0c"}));
+  EXPECT_FALSE(exists("a"));
+  EXPECT_FALSE(exists("b"));
+  EXPECT_TRUE(exists("c"));
+  EXPECT_EQ(ui.services.boxes[0].prompt, u"Do you want to wipe ALL 0-byte files?");
+  EXPECT_EQ(ui.services.boxes[0].title, u"Twinnow");
+}
+
+TEST_F(ResultListTest, WipeFileRemovesAReadOnlyFile) {
+  const fs::path file = dir.writeFile("ro", "x");
+  fs::permissions(file, fs::perms::owner_read);
+  ui.window.wipeFile(u16(file));
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(ResultListTest, SaveLogWritesTheListAndBecomesTheLiveLog) {
+  show({">p", " q"});
+  struct Case {
+    std::string chosen, written;
+  };
+  const Case cases[] = {{"results", "results.txt"}, {"results.log", "results.log"}};
+  for (const Case& c : cases) {
+    ui.services.fileAnswers = {path(c.chosen)};
+    ui.window.btSaveLog_Click();
+    EXPECT_EQ(ui.window.state().sLogPath, path(c.written));
+    const std::string expected =
+        ">" + (dir.path() / "p").string() + "\r\n " + (dir.path() / "q").string() + "\r\n";
+    EXPECT_EQ(contentOf(dir.path() / c.written), expected);
+  }
+  // The first dialog proposes the program's name, the next one the log in use.
+  ASSERT_EQ(ui.services.dialogs.size(), 2u);
+  EXPECT_EQ(ui.services.dialogs[0].request.fileName, u"twinnow");
+  EXPECT_EQ(ui.services.dialogs[1].request.fileName, path("results.txt"));
+  EXPECT_EQ(ui.services.dialogs[0].request.title, u"Save folder list...");
+  EXPECT_EQ(ui.services.dialogs[0].request.flags, 8390658u);
+
+  ui.window.btSaveLog_Click();  // cancelled: logging stops, the file stays
+  EXPECT_TRUE(ui.window.state().sLogPath.empty());
+  EXPECT_TRUE(exists("results.log"));
+}
+
+TEST_F(ResultListTest, ClearLogDeletesTheLogAndEmptiesTheList) {
+  show({">p", " q"});
+  ui.window.state().sLogPath = path("log.txt");
+  dir.writeFile("log.txt", "old\r\n");
+  ui.services.boxAnswers = {kIdNo, kIdYes};
+  ui.window.btClearLog_Click();
+  EXPECT_EQ(ui.liOutput.listCount(), 2);
+  EXPECT_TRUE(exists("log.txt"));
+  ui.window.btClearLog_Click();
+  EXPECT_EQ(ui.liOutput.listCount(), 0);
+  EXPECT_FALSE(exists("log.txt"));
+  EXPECT_EQ(ui.window.state().sLogPath, path("log.txt"));
+  EXPECT_TRUE(exists("p"));
+  EXPECT_EQ(ui.services.boxes[0].prompt, u"Clear and delete log?");
+  EXPECT_EQ(ui.services.boxes[0].style, 36);
+  EXPECT_EQ(ui.services.boxes[0].title, ui.frame.title());
+
+  show({">p"});  // no log set: only the list is emptied
+  ui.window.state().sLogPath.clear();
+  ui.services.boxAnswers = {kIdYes};
+  ui.window.btClearLog_Click();
+  EXPECT_EQ(ui.liOutput.listCount(), 0);
+}
+
+}  // namespace
+}  // namespace twinnow::testing
