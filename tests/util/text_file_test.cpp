@@ -1,0 +1,165 @@
+#include "util/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "memory_byte_files.h"
+
+namespace twinnow {
+namespace {
+
+class TextFileSlotTest : public ::testing::Test {
+ protected:
+  std::vector<std::u16string> readAll(const std::u16string& path) {
+    std::vector<std::u16string> lines;
+    EXPECT_TRUE(slot.openRead(path));
+    std::u16string line;
+    while (slot.readLine(line)) lines.push_back(line);
+    slot.close();
+    return lines;
+  }
+
+  MemoryByteFiles files;
+  TextFileSlot slot{files};
+};
+
+TEST_F(TextFileSlotTest, AcceptsEveryLineEndAcrossChunkBoundaries) {
+  using Lines = std::vector<std::u16string>;
+  const struct {
+    std::string bytes;
+    Lines expected;
+  } cases[] = {
+      {"", {}},
+      {"one", {u"one"}},
+      {"one\r\n", {u"one"}},
+      {"one\r\ntwo", {u"one", u"two"}},
+      {"one\ntwo\n", {u"one", u"two"}},
+      {"one\rtwo\r", {u"one", u"two"}},
+      {"\r\n\r\n", {u"", u""}},
+      {"\n", {u""}},
+      {"a\r\r\nb", {u"a", u"", u"b"}},
+      {"a\n\rb", {u"a", u"", u"b"}},
+      {"a\r\n\nb\r\r", {u"a", u"", u"b", u""}},
+      {"x\xE4y", {u"x\u00e4y"}},
+  };
+  // A cap of 2 splits "a\r" from "\n", among others; every cap must read the same lines.
+  for (std::int64_t cap : {1, 2, 3, 1 << 30}) {
+    files.readCap = cap;
+    for (const auto& c : cases) {
+      files.files[u"f"] = c.bytes;
+      EXPECT_EQ(readAll(u"f"), c.expected) << "cap " << cap << " bytes '" << c.bytes << "'";
+    }
+  }
+}
+
+TEST_F(TextFileSlotTest, ReadsLargeFilesInChunks) {
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "line number " + std::to_string(i) + "\r\n";
+  files.files[u"big"] = big;
+  const auto lines = readAll(u"big");
+  ASSERT_EQ(lines.size(), 20000u);
+  EXPECT_EQ(lines.back(), u"line number 19999");
+  EXPECT_LT(files.reads, 20);
+}
+
+TEST_F(TextFileSlotTest, WritesLinesWithCrLfAndAppends) {
+  ASSERT_TRUE(slot.openWrite(u"out"));
+  EXPECT_TRUE(slot.writeLine(u">c:\\a \u00e4"));
+  EXPECT_TRUE(slot.writeLine(u""));
+  slot.close();
+  EXPECT_EQ(files.files[u"out"], ">c:\\a \xE4\r\n\r\n");
+
+  ASSERT_TRUE(slot.openAppend(u"out"));
+  EXPECT_TRUE(slot.writeLine(u" c:\\b"));
+  slot.close();
+  EXPECT_EQ(files.files[u"out"], ">c:\\a \xE4\r\n\r\n c:\\b\r\n");
+
+  ASSERT_TRUE(slot.openAppend(u"new"));
+  EXPECT_TRUE(slot.writeLine(u"x"));
+  slot.close();
+  EXPECT_EQ(files.files[u"new"], "x\r\n");
+
+  ASSERT_TRUE(slot.openWrite(u"out"));  // replaces
+  slot.close();
+  EXPECT_EQ(files.files[u"out"], "");
+}
+
+TEST_F(TextFileSlotTest, HoldsOneFileAtATime) {
+  files.files[u"in"] = "a\r\nb\r\n";
+  ASSERT_TRUE(slot.openWrite(u"first"));
+  EXPECT_FALSE(slot.openWrite(u"second"));
+  EXPECT_FALSE(slot.openAppend(u"second"));
+  EXPECT_FALSE(slot.openRead(u"in"));
+  EXPECT_TRUE(slot.isOpen());
+  EXPECT_TRUE(slot.writeLine(u"still first"));
+  EXPECT_EQ(files.files[u"first"], "still first\r\n");
+  EXPECT_FALSE(files.files.count(u"second"));
+  EXPECT_EQ(files.openCount(), 1);
+
+  slot.close();
+  slot.close();  // harmless when empty
+  EXPECT_FALSE(slot.isOpen());
+  EXPECT_EQ(files.openCount(), 0);
+
+  // A new file starts afresh, with nothing left over from a half-read one.
+  files.files[u"other"] = "z";
+  ASSERT_TRUE(slot.openRead(u"in"));
+  std::u16string line;
+  ASSERT_TRUE(slot.readLine(line));
+  slot.close();
+  ASSERT_TRUE(slot.openRead(u"other"));
+  ASSERT_TRUE(slot.readLine(line));
+  EXPECT_EQ(line, u"z");
+  EXPECT_FALSE(slot.readLine(line));
+}
+
+TEST_F(TextFileSlotTest, FailuresAreResults) {
+  std::u16string line = u"untouched";
+  EXPECT_FALSE(slot.readLine(line));
+  EXPECT_FALSE(slot.writeLine(u"x"));
+  EXPECT_EQ(line, u"untouched");
+
+  EXPECT_FALSE(slot.openRead(u"missing"));
+  EXPECT_FALSE(slot.isOpen());
+
+  const int opensBefore = files.opens;
+  EXPECT_FALSE(slot.openRead(u""));
+  EXPECT_FALSE(slot.openWrite(u""));
+  EXPECT_FALSE(slot.openAppend(u""));
+  EXPECT_EQ(files.opens, opensBefore);  // empty paths never reach the platform
+
+  files.failOpen = true;
+  EXPECT_FALSE(slot.openWrite(u"out"));
+  EXPECT_FALSE(slot.isOpen());
+  files.failOpen = false;
+
+  files.failWrite = true;
+  ASSERT_TRUE(slot.openWrite(u"out"));
+  EXPECT_FALSE(slot.writeLine(u"lost"));
+  slot.close();
+  files.failWrite = false;
+
+  files.files[u"in"] = "a\r\nb";
+  files.readCap = 3;
+  ASSERT_TRUE(slot.openRead(u"in"));
+  ASSERT_TRUE(slot.readLine(line));
+  EXPECT_EQ(line, u"a");
+  files.failRead = true;
+  EXPECT_FALSE(slot.readLine(line));
+  files.failRead = false;
+  EXPECT_FALSE(slot.readLine(line));  // the error ended the file
+}
+
+TEST_F(TextFileSlotTest, DestructionClosesTheFile) {
+  {
+    TextFileSlot scoped(files);
+    ASSERT_TRUE(scoped.openWrite(u"out"));
+    EXPECT_EQ(files.openCount(), 1);
+  }
+  EXPECT_EQ(files.openCount(), 0);
+}
+
+}  // namespace
+}  // namespace twinnow
