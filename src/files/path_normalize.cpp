@@ -186,15 +186,18 @@ std::u16string resolvePath(FileSystem& fs, const std::u16string& text) {
       setCurDir(fs, current);
       leading = driveFolder.size() > 2 ? driveFolder.substr(2) : std::u16string();
     } else if (current.starts_with(u"\\\\")) {
+      rest = plain;
       if (!splitNetworkPath(current, head, leading)) {
         head = current;
         leading.clear();
       }
     } else if (current.size() >= 2 && current[1] == u':') {
+      rest = plain;
       head = current.substr(0, 2);
       leading = current.substr(2);
     } else {
       // An unreadable current folder ("\"): no head to take from it.
+      rest = plain;
       leading = current;
     }
     if (!rest.starts_with(u'\\')) rest = leading + rest;
