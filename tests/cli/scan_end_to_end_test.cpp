@@ -1,0 +1,241 @@
+// Runs the built twinnow-scan on real temporary trees.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/scan_process.h"
+#include "support/temp_dir.h"
+
+namespace twinnow {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProcessResult;
+using testing::readWholeFile;
+using testing::runProcess;
+using testing::TempDir;
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// Head and tail equal, middle different: equal only to the fast hash.
+std::string bigContent(char middle) {
+  std::string bytes(3 * kMiB, 'a');
+  bytes[bytes.size() / 2] = middle;
+  return bytes;
+}
+
+class ScanTest : public ::testing::Test {
+ protected:
+  ScanTest() : root_(tmp_.path() / "t"), scratch_(tmp_.makeDir("scratch")) {
+    tmp_.writeFile("t/A/keep.txt", "same");
+    tmp_.writeFile("t/B/copy.txt", "same");
+    tmp_.writeFile("t/B/other.txt", "diff");
+    tmp_.writeFile("t/B/empty.bin", "");
+    tmp_.writeFile("t/A/big1", bigContent('x'));
+    tmp_.writeFile("t/B/big2", bigContent('y'));
+  }
+
+  // `$` in an argument stands for the tree's folder.
+  ProcessResult scan(std::vector<std::string> args) {
+    for (std::string& arg : args) {
+      if (arg.find('$') != std::string::npos) arg.replace(arg.find('$'), 1, root_.string());
+    }
+    return runProcess(TWINNOW_SCAN_PATH, args, root_, scratch_);
+  }
+  // Result lines with `$` for the tree's folder, each ended by `end`.
+  std::string lines(const std::vector<std::string>& texts, const std::string& end = "\n") {
+    std::string joined;
+    for (std::string text : texts) {
+      if (text.find('$') != std::string::npos) text.replace(text.find('$'), 1, root_.string());
+      joined += text + end;
+    }
+    return joined;
+  }
+
+  TempDir tmp_;
+  fs::path root_;
+  fs::path scratch_;
+};
+
+struct OutputCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> expected;
+};
+
+class ScanOutputTest : public ScanTest, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(ScanOutputTest, PrintsResultLines) {
+  const OutputCase& c = GetParam();
+  const ProcessResult result = scan(c.args);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, lines(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanOutputTest,
+    ::testing::Values(
+        OutputCase{"FolderOrderDecidesKeptCopy",
+                   {"$/A/", "$/B"},
+                   {"0$/B/empty.bin", ">$/A/keep.txt", " $/B/copy.txt"}},
+        OutputCase{"ReversedOrder",
+                   {"--quiet", "$/B", "$/A"},
+                   {"0$/B/empty.bin", ">$/B/copy.txt", " $/A/keep.txt"}},
+        OutputCase{"NoZero", {"--no-zero", "$/A", "$/B"}, {">$/A/keep.txt", " $/B/copy.txt"}},
+        OutputCase{"FastMatchesHeadAndTail",
+                   {"--fast", "--no-zero", "$/A", "$/B"},
+                   {">$/A/keep.txt", " $/B/copy.txt", ">$/A/big1", " $/B/big2"}},
+        OutputCase{
+            "RelativeEntries", {"A", "B"}, {"0$/B/empty.bin", ">$/A/keep.txt", " $/B/copy.txt"}},
+        OutputCase{"RepeatedFolderAddedOnce",
+                   {"$/B", "$/B/", "$/A"},
+                   {"0$/B/empty.bin", ">$/B/copy.txt", " $/A/keep.txt"}},
+        OutputCase{"ExcludePatternLowerCased", {"$/A", "$/B", "-*.TXT"}, {"0$/B/empty.bin"}},
+        OutputCase{"IncludePattern", {"$/A", "+*.bin", "$/B"}, {"0$/B/empty.bin"}},
+        OutputCase{"MissingFolder", {"$/none"}, {}}),
+    [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ScanTest, LogIsReplacedThenGetsEveryLineWithCrLf) {
+  const fs::path log = scratch_ / "run.log";
+  std::ofstream(log) << "old line\r\n";
+
+  const ProcessResult result = scan({"--log", log.string(), "$/A", "$/B"});
+
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::vector<std::string> expected{"0$/B/empty.bin", ">$/A/keep.txt", " $/B/copy.txt"};
+  EXPECT_EQ(result.out, lines(expected));
+  EXPECT_EQ(readWholeFile(log), lines(expected, "\r\n"));
+}
+
+TEST_F(ScanTest, LogThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
+  const ProcessResult result = scan({"--log=" + (scratch_ / "no/such/run.log").string(), "$/A"});
+
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.err.find("cannot create the log file"), std::string::npos) << result.err;
+  EXPECT_FALSE(fs::exists(scratch_ / "no"));
+}
+
+TEST_F(ScanTest, ListFileLinesGoThroughTheAddRuleInTheirPlace) {
+  tmp_.writeFile("t/B/dup.tmp", "same");
+  const fs::path list = tmp_.writeFile(
+      "scratch/folders.lst", lines({"$/B/", "", "$/B", "-*.TMP", "$/A"}, "\r\n") + "\n\n");
+
+  const ProcessResult result = scan({"$/A", "--list", list.string()});
+
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, lines({"0$/B/empty.bin", ">$/A/keep.txt", " $/B/copy.txt"}));
+}
+
+TEST_F(ScanTest, ListFileWithLfLines) {
+  const fs::path list = tmp_.writeFile("scratch/lf.lst", lines({"$/B", "$/A"}) + "\n");
+
+  const ProcessResult result = scan({"--no-zero", "--list=" + list.string()});
+
+  EXPECT_EQ(result.out, lines({">$/B/copy.txt", " $/A/keep.txt"}));
+}
+
+TEST_F(ScanTest, NamesWithInvalidUtf8ArePrintedByteForByte) {
+  const std::string latin1 = "caf\xe9.bin";
+  const std::string junk = "\xff\xfe.bin";
+  tmp_.writeFile("t/C/" + latin1, "bytes!");
+  tmp_.writeFile("t/C/sub/" + junk, "bytes!");
+  const fs::path log = scratch_ / "bytes.log";
+
+  const ProcessResult result = scan({"--no-zero", "--log", log.string(), "$/C"});
+
+  const std::vector<std::string> expected{">$/C/" + latin1, " $/C/sub/" + junk};
+  EXPECT_EQ(result.out, lines(expected));
+  EXPECT_EQ(readWholeFile(log), lines(expected, "\r\n"));
+}
+
+struct StatusCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  bool onStdout;  // where `needle` is expected
+  const char* needle;
+};
+
+class ScanStatusTest : public ScanTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ScanStatusTest, ExitsWithStatusAndMessage) {
+  const StatusCase& c = GetParam();
+  const ProcessResult result = scan(c.args);
+  EXPECT_EQ(result.status, c.status) << result.err;
+  const std::string& stream = c.onStdout ? result.out : result.err;
+  EXPECT_NE(stream.find(c.needle), std::string::npos) << stream;
+  if (c.status != 0) {
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanStatusTest,
+    ::testing::Values(
+        StatusCase{"UnknownOption", {"$/A", "--bogus"}, 2, false, "unknown option --bogus"},
+        StatusCase{"UsageShown", {"--bogus"}, 2, false, "usage: twinnow-scan"},
+        StatusCase{"MissingValue", {"$/A", "--log"}, 2, false, "--log needs a file name"},
+        StatusCase{"MissingListFile",
+                   {"--list", "none.lst", "$/A"},
+                   1,
+                   false,
+                   "cannot read the folder list file 'none.lst'"},
+        StatusCase{"ListFileIsAFolder", {"--list", "A"}, 1, false, "cannot read the folder list"},
+        StatusCase{"Help", {"--help"}, 0, true, "usage: twinnow-scan"},
+        StatusCase{"Version", {"--version"}, 0, true, "twinnow-scan 1."}),
+    [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ScanTest, FailedOutputIsAnError) {
+  const ProcessResult result =
+      runProcess(TWINNOW_SCAN_PATH, {root_.string()}, root_, scratch_, {}, "/dev/full");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("cannot write the result lines"), std::string::npos) << result.err;
+}
+
+TEST_F(ScanTest, MissingMd5ModuleStopsBeforeTheRun) {
+  const fs::path alone = tmp_.makeDir("alone");
+  fs::copy_file(TWINNOW_SCAN_PATH, alone / "twinnow-scan");
+
+  const ProcessResult result =
+      runProcess((alone / "twinnow-scan").string(), {root_.string()}, root_, scratch_);
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("I'm missing the file 'libaamd532.so'"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
+// Sparse files: large enough that hashing one takes a while, yet they take no disk space.
+void makeSparse(const fs::path& path, std::uintmax_t size) {
+  std::ofstream(path).close();
+  fs::resize_file(path, size);
+}
+
+TEST_F(ScanTest, InterruptCancelsAfterTheGroupInProgress) {
+  const fs::path slow = tmp_.makeDir("slow");
+  // Even at the fastest MD5 rates, hashing one pair outlasts the status line's 1.5 seconds.
+  constexpr std::uintmax_t kGiB = 1024 * kMiB;
+  makeSparse(slow / "a1", kGiB);
+  makeSparse(slow / "a2", kGiB);
+  makeSparse(slow / "b1", kGiB + 4096);
+  makeSparse(slow / "b2", kGiB + 4096);
+
+  // The first status text shows that the run has begun, with Ctrl-C caught.
+  const ProcessResult result = runProcess(TWINNOW_SCAN_PATH, {slow.string()}, root_, scratch_,
+                                          [](pid_t pid, const fs::path& err) {
+                                            testing::waitForContent(err);
+                                            kill(pid, SIGINT);
+                                          });
+
+  EXPECT_EQ(result.status, 130) << result.err;
+  const std::string slowText = slow.string();
+  EXPECT_EQ(result.out, ">" + slowText + "/a1\n " + slowText + "/a2\n");
+  EXPECT_NE(result.err.find("cancel..."), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Cancel!"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace twinnow
