@@ -1,0 +1,20 @@
+#ifndef TWINNOW_FILES_WIN32_PLATFORM_WIN32_H_
+#define TWINNOW_FILES_WIN32_PLATFORM_WIN32_H_
+
+#include <cstdint>
+#include <functional>
+
+namespace twinnow::win32 {
+
+// Makes versionPlatformId report `platformId` instead of GetVersionExA's answer (0 restores
+// the real answer). For tests that run the 9x family on an NT system; the narrow routines work
+// there too.
+void overrideVersionPlatformId(std::uint32_t platformId);
+
+// Runs `readView`; false when reading a mapped view raised an in-page error (the file's
+// storage went away under the mapping) instead of ending the program.
+bool runGuardedViewRead(const std::function<void()>& readView);
+
+}  // namespace twinnow::win32
+
+#endif  // TWINNOW_FILES_WIN32_PLATFORM_WIN32_H_

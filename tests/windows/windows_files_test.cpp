@@ -1,0 +1,276 @@
+// The file-system layer, the walker and hashing on the real Windows file services.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "files/walker.h"
+#include "search/hash.h"
+#include "search/md5_module.h"
+#include "search/run.h"
+#include "util/path_helpers.h"
+#include "windows/family_fixture.h"
+
+namespace twinnow::testing {
+namespace {
+
+constexpr std::uint32_t kRead = 0x80000000u;
+constexpr std::uint32_t kShareAll = 7;
+constexpr std::uint32_t kOpenExisting = 3;
+constexpr std::uint32_t kHashFlags = 0x08000000u | 0x02000000u;
+constexpr std::uint32_t kViewLength = 0x8000000u;
+constexpr std::uint32_t kGranularity = 65536;
+
+std::string bytes(std::size_t count, char seed) {
+  std::string text(count, '\0');
+  for (std::size_t i = 0; i < count; ++i) text[i] = static_cast<char>(seed + i * 7 + i / 251);
+  return text;
+}
+
+class WindowsFilesTest : public FamilyTest {
+ protected:
+  void SetUp() override {
+    FamilyTest::SetUp();
+    ASSERT_TRUE(md5_.load(platform_));
+  }
+
+  std::u16string write(const std::string& relative, const std::string& content) {
+    return temp_.writeFile(relative, content).u16string();
+  }
+  // hexToBin of the module's digest of `data`, the hash text of one view over it.
+  std::u16string digestOf(const std::string& data) {
+    std::string buffer(32, ' ');
+    md5_.mdStringFix(data.data(), static_cast<std::uint32_t>(data.size()), buffer.data());
+    return hexToBin(std::u16string(buffer.begin(), buffer.end()));
+  }
+  std::vector<std::u16string> walk(const std::u16string& root) {
+    std::vector<std::u16string> seen;
+    walkFolder(fs_, root, u"*", [&](const tFindEntry& e) { seen.push_back(e.sFolder + e.sName); });
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  }
+
+  Md5Module md5_;
+};
+
+TEST_P(WindowsFilesTest, FileExistsAndTheLastErrorOfAnAttributeQuery) {
+  const std::u16string file = write("here.txt", "x");
+  struct Case {
+    std::u16string path;
+    bool exists;
+    std::uint32_t error;  // after the query; 0 when it succeeded
+  };
+  const std::vector<Case> cases = {
+      {file, true, 0},
+      {dir(), false, 0},
+      {dir() + u"\\missing.txt", false, ERROR_FILE_NOT_FOUND},
+      {dir() + u"\\missing\\x.txt", false, ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs_.fileExists(c.path), c.exists);
+    fs_.getFileAttr(c.path);
+    EXPECT_EQ(platform_.getLastError(), c.error);
+  }
+  // An earlier failure must not make an existing file look doubtful.
+  fs_.getFileAttr(dir() + u"\\missing\\x.txt");
+  EXPECT_TRUE(fs_.fileExists(file));
+}
+
+TEST_P(WindowsFilesTest, AReadOnlyFileIsDeletedOnlyAfterItsAttributesAreReset) {
+  const std::u16string file = write("locked.txt", "x");
+  ASSERT_TRUE(fs_.setFileAttr(file, FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(fs_.getFileAttr(file) & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(fs_.deleteFile(file));
+  EXPECT_EQ(platform_.getLastError(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(fs_.setFileAttr(file, kAttrNormal));
+  EXPECT_TRUE(fs_.deleteFile(file));
+  EXPECT_FALSE(fs_.fileExists(file));
+}
+
+TEST_P(WindowsFilesTest, WalksATreeInTheFamilysPathForm) {
+  write("r\\a.txt", "a");
+  write("r\\sub\\b.txt", "bb");
+  write("r\\sub\\deeper\\c.txt", "ccc");
+  temp_.makeDir("r\\empty");
+  const std::u16string root = toLongPath(dir() + u"\\r\\", nt());
+  EXPECT_THAT(
+      walk(dir() + u"\\r"),
+      ::testing::ElementsAre(root + u"a.txt", root + u"empty", root + u"sub", root + u"sub\\b.txt",
+                             root + u"sub\\deeper", root + u"sub\\deeper\\c.txt"));
+  EXPECT_EQ(walk(dir() + u"\\r\\"), walk(dir() + u"\\r"));
+  EXPECT_TRUE(walk(dir() + u"\\r\\a.txt").empty());
+  EXPECT_TRUE(walk(dir() + u"\\nothing").empty());
+}
+
+TEST_P(WindowsFilesTest, AFileOverFourGibibytesKeepsItsHighSizeHalf) {
+  const std::u16string file = write("big.bin", "");
+  const HANDLE handle = CreateFileW(wideText(file), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  DWORD ignored = 0;
+  DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+  LARGE_INTEGER size;
+  size.QuadPart = (LONGLONG{1} << 32) + 5;
+  const bool grown = SetFilePointerEx(handle, size, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
+  CloseHandle(handle);
+  if (!grown) GTEST_SKIP() << "no room for a sparse file";
+  std::uint32_t low = 0;
+  std::uint32_t high = 0;
+  walkFolder(fs_, dir(), u"*.bin", [&](const tFindEntry& e) {
+    low = e.lSizeLow;
+    high = e.lSizeHigh;
+  });
+  EXPECT_EQ(high, 1u);
+  EXPECT_EQ(low, 5u);
+  const Handle opened = fs_.createFile(file, kRead, kShareAll, kOpenExisting, kHashFlags);
+  ASSERT_NE(opened, kInvalidHandle);
+  low = high = 0;
+  fs_.getOpenFileSize(opened, low, high);
+  platform_.closeHandle(opened);
+  EXPECT_EQ(high, 1u);
+  EXPECT_EQ(low, 5u);
+}
+
+TEST_P(WindowsFilesTest, HashesThroughViewsAtGranularityOffsets) {
+  EXPECT_EQ(getGranularity(platform_), kGranularity);
+  const std::string content = bytes(3 * kGranularity + 5, 'a');
+  const std::u16string file = write("data.bin", content);
+  const std::u16string empty = write("empty.bin", "");
+  const auto slice = [&](std::size_t from, std::size_t length) {
+    return digestOf(content.substr(from, length));
+  };
+  EXPECT_EQ(hashFile(fs_, file, kViewLength, md5_), digestOf(content));
+  EXPECT_EQ(hashFile(fs_, file, kGranularity, md5_),
+            slice(0, kGranularity) + slice(kGranularity, kGranularity) +
+                slice(2 * kGranularity, kGranularity) + slice(3 * kGranularity, 5));
+  // Head [0, L) and the tail from two chunks before the first multiple of L above the size.
+  EXPECT_EQ(hashFileFast(fs_, file, 1000, kGranularity, md5_),
+            slice(0, kGranularity) + slice(2 * kGranularity, kGranularity + 5));
+  EXPECT_EQ(hashFileFast(fs_, file, 0x100000, kGranularity, md5_), digestOf(content));
+  EXPECT_EQ(hashFile(fs_, empty, kViewLength, md5_), digestOf(""));
+  EXPECT_EQ(hashFileFast(fs_, empty, 0x100000, kGranularity, md5_), kHashFailureText);
+  EXPECT_EQ(hashFile(fs_, dir() + u"\\missing.bin", kViewLength, md5_), kHashFailureText);
+}
+
+TEST_P(WindowsFilesTest, AFileHeldWithoutReadSharingCannotBeHashed) {
+  const std::u16string file = write("held.bin", "held");
+  const HANDLE holder = CreateFileW(wideText(file), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(hashFile(fs_, file, kViewLength, md5_), kHashFailureText);
+  EXPECT_EQ(hashFileFast(fs_, file, 0x100000, kGranularity, md5_), kHashFailureText);
+  CloseHandle(holder);
+  EXPECT_EQ(hashFile(fs_, file, kViewLength, md5_), digestOf("held"));
+}
+
+TEST_P(WindowsFilesTest, TextFilesAreWrittenAppendedAndReadBack) {
+  const std::u16string file = dir() + u"\\list.lst";
+  const auto put = [&](ByteFiles::OpenMode mode, const std::string& text) {
+    const Handle handle = platform_.openBytes(file, mode);
+    ASSERT_NE(handle, kInvalidHandle);
+    EXPECT_TRUE(platform_.writeBytes(handle, text.data(), static_cast<std::int64_t>(text.size())));
+    platform_.closeBytes(handle);
+  };
+  put(ByteFiles::OpenMode::kWrite, "old contents\r\n");
+  put(ByteFiles::OpenMode::kWrite, "one\r\n");
+  put(ByteFiles::OpenMode::kAppend, "two\r\n");
+  const Handle handle = platform_.openBytes(toLongPath(file, nt()), ByteFiles::OpenMode::kRead);
+  ASSERT_NE(handle, kInvalidHandle);
+  char buffer[64];
+  const std::int64_t read = platform_.readBytes(handle, buffer, sizeof buffer);
+  EXPECT_EQ(platform_.readBytes(handle, buffer + read, sizeof buffer - read), 0);
+  platform_.closeBytes(handle);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(read)), "one\r\ntwo\r\n");
+  EXPECT_EQ(platform_.openBytes(dir() + u"\\missing.lst", ByteFiles::OpenMode::kRead),
+            kInvalidHandle);
+  EXPECT_EQ(platform_.fromNarrow(platform_.toNarrow(u"folder list 1.lst")), u"folder list 1.lst");
+}
+
+TWINNOW_BOTH_FAMILIES(WindowsFilesTest);
+
+// Paths beyond MAX_PATH reach the walker, hashing and deletion through the "\\?\" form.
+class WindowsLongPathTest : public WindowsFilesTest {
+ protected:
+  void TearDown() override {
+    // std::filesystem cannot remove what lies beyond MAX_PATH; take the chain down first.
+    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
+      RemoveDirectoryW(wideText(*it));
+    }
+    WindowsFilesTest::TearDown();
+  }
+  std::vector<std::u16string> folders_;
+};
+
+TEST_P(WindowsLongPathTest, WalksHashesAndDeletesBeyondMaxPath) {
+  std::u16string folder = u"\\\\?\\" + dir();
+  while (folder.size() < 320) {
+    folder += u"\\" + std::u16string(40, u'd') + std::u16string(1, u'0' + folders_.size());
+    ASSERT_TRUE(CreateDirectoryW(wideText(folder), nullptr));
+    folders_.push_back(folder);
+  }
+  const std::u16string file = folder + u"\\deep.txt";
+  const HANDLE handle = CreateFileW(wideText(file), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(handle, "abc", 3, &written, nullptr);
+  CloseHandle(handle);
+
+  const std::vector<std::u16string> seen = walk(dir());
+  EXPECT_THAT(seen, ::testing::Contains(file));
+  EXPECT_TRUE(fs_.fileExists(fromLongPath(file, true)));
+  EXPECT_EQ(hashFile(fs_, file, kViewLength, md5_), digestOf("abc"));
+  EXPECT_EQ(hashFileFast(fs_, file, 0x100000, kGranularity, md5_), digestOf("abc"));
+  EXPECT_TRUE(fs_.deleteFile(fromLongPath(file, true)));
+  EXPECT_FALSE(fs_.fileExists(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(NtFamily, WindowsLongPathTest, ::testing::Values(2u), familyName);
+
+TEST(WindowsPlatformTest, ReportsTheNtFamilyUnlessTheNarrowOneIsForced) {
+  win32::overrideVersionPlatformId(0);
+  EXPECT_EQ(systemPlatform().versionPlatformId(), 2u);
+  win32::overrideVersionPlatformId(1);
+  FileSystem fs(systemPlatform());
+  EXPECT_FALSE(fs.detectPlatform());
+  win32::overrideVersionPlatformId(0);
+  EXPECT_TRUE(fs.detectPlatform());
+}
+
+TEST(WindowsPlatformTest, TheMd5ModuleLiesBesideTheProgram) {
+  EXPECT_TRUE(Md5Module::present(systemPlatform()));
+}
+
+TEST(WindowsPlatformTest, LooksUpTheBackupAndRestorePrivileges) {
+  Platform& platform = systemPlatform();
+  std::uint64_t backup = 0;
+  std::uint64_t restore = 0;
+  std::uint64_t unknown = 1;
+  EXPECT_TRUE(platform.lookupPrivilegeValueA("SeBackupPrivilege", backup));
+  EXPECT_TRUE(platform.lookupPrivilegeValueA("SeRestorePrivilege", restore));
+  EXPECT_NE(backup, restore);
+  EXPECT_FALSE(platform.lookupPrivilegeValueA("SeNoSuchPrivilege", unknown));
+  EXPECT_FALSE(setPrivilege(platform, "SeNoSuchPrivilege", 2));
+  // Enabling and disabling again must leave the token usable.
+  setPrivilege(platform, "SeBackupPrivilege", 2);
+  setPrivilege(platform, "SeBackupPrivilege", 0);
+  Handle token = kInvalidHandle;
+  EXPECT_TRUE(platform.openProcessToken(TOKEN_QUERY, token));
+  platform.closeHandle(token);
+}
+
+TEST(WindowsPlatformTest, AnInPageErrorWhileReadingAViewIsAFailedRead) {
+  Platform& platform = systemPlatform();
+  bool after = false;
+  EXPECT_FALSE(
+      platform.guardViewAccess([] { RaiseException(EXCEPTION_IN_PAGE_ERROR, 0, 0, nullptr); }));
+  EXPECT_TRUE(platform.guardViewAccess([&] { after = true; }));
+  EXPECT_TRUE(after);
+}
+
+}  // namespace
+}  // namespace twinnow::testing
