@@ -37,6 +37,11 @@ QtListBox::QtListBox(ExtentListWidget* widget) : widget_(widget) {
   QObject::connect(widget_, &QListWidget::currentRowChanged, [this](int) {
     if (onSelectionChange) onSelectionChange();
   });
+  // A click on the line that is already selected counts as a selection change too: after a
+  // run the newest line is selected, and clicking it must still show its file.
+  QObject::connect(widget_, &QListWidget::itemClicked, [this](QListWidgetItem* item) {
+    if (onSelectionChange && widget_->row(item) == widget_->currentRow()) onSelectionChange();
+  });
 }
 
 std::u16string QtListBox::text(std::int32_t index) const {

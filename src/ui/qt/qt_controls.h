@@ -37,7 +37,7 @@ class ExtentListWidget : public QListWidget {
 };
 
 // A list box over an ExtentListWidget. Every selection change, by the user or by
-// setListIndex, reaches `onSelectionChange` exactly once.
+// setListIndex, and every click on a line reaches `onSelectionChange`.
 class QtListBox : public ListBox, public ControlSize {
  public:
   explicit QtListBox(ExtentListWidget* widget);

@@ -1,0 +1,334 @@
+#include "ui/qt/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+#include "support/temp_dir.h"
+#include "ui/qt/qt_services.h"
+#include "ui/scripted_services.h"
+
+namespace twinnow::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Scripted boxes and dialogs, real event processing.
+class QtScriptedServices : public ScriptedServices {
+ public:
+  void doEvents() override {
+    QCoreApplication::processEvents();
+    ScriptedServices::doEvents();
+  }
+};
+
+std::string contentOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(form.load());
+    form.show();
+    QCoreApplication::processEvents();
+  }
+
+  const MainWidgets& w() const { return form.widgets(); }
+  void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void addFolder(const fs::path& folder) {
+    w().txDir->setText(QString::fromStdString(folder.string()));
+    click(w().btDirAdd);
+  }
+  QStringList lines() const {
+    QStringList out;
+    for (int i = 0; i < w().liOutput->count(); ++i) out << w().liOutput->item(i)->text();
+    return out;
+  }
+  QString line(char marker, const fs::path& file) const {
+    return QChar(marker) + QString::fromStdString(file.string());
+  }
+  // The file the record of result line `row` names.
+  QString recordPath(int row) {
+    const QListWidgetItem* item = w().liOutput->item(row);
+    const int index = item->data(Qt::UserRole).toInt();
+    const SearchState& state = form.window().state();
+    const auto& table = item->text().startsWith(QLatin1Char('0')) ? state.aZeroFiles : state.aFiles;
+    return QString::fromStdU16String(table.at(index).sPath);
+  }
+  void clickLine(int row, bool twice) {
+    QListWidget* list = w().liOutput;
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  }
+
+  TempDir dir;
+  QtScriptedServices services;
+  MainForm form{services, systemPlatform()};
+};
+
+TEST_F(FormTest, ControlsStandWhereTheLayoutPutsThem) {
+  struct Spec {
+    const char* name;
+    const char* caption;
+    int left, top, width, height;  // twips
+  };
+  const Spec specs[] = {
+      {"liDir", nullptr, 60, 420, 6795, 1425},
+      {"liOutput", nullptr, 60, 2400, 10455, 4155},
+      {"txDir", nullptr, 60, 60, 6795, 315},
+      {"btDirBrowse", "&browse...", 6960, 60, 1155, 315},
+      {"btDirAdd", "+ &add", 6960, 420, 1155, 315},
+      {"btDirRemove", "- &remove", 6960, 780, 1155, 315},
+      {"btDirUp", "^ move &up", 6960, 1140, 1155, 315},
+      {"btDirDown", "v move &down", 6960, 1500, 1155, 315},
+      {"btDirSave", "&save list...", 8160, 60, 1155, 315},
+      {"btDirLoad", "&load list...", 8160, 420, 1155, 315},
+      {"btDirClear", "&clear list", 8160, 780, 1155, 315},
+      {"btDirSort", "s&ort list", 8160, 1140, 1155, 315},
+      {"btDirRev", "r&everse list", 8160, 1500, 1155, 315},
+      {"btSaveLog", "lo&g...", 9360, 60, 1155, 315},
+      {"ckFastMd5", "fast md5", 9360, 420, 1095, 255},
+      {"btClearLog", "clear log", 9360, 780, 1155, 315},
+      {"btInclude", "&include...", 9360, 1140, 1155, 315},
+      {"btExclude", "e&xclude...", 9360, 1500, 1155, 315},
+      {"btWipeZero", "wipe &0", 60, 1920, 1455, 375},
+      {"btWipeIdent", "wipe duplicates", 1620, 1920, 1455, 375},
+      {"ckZero", "0 ?", 3120, 1920, 615, 255},
+      {"Label1", nullptr, 6960, 1860, 3495, 495},
+      {"btRun", "R&un!", 3840, 1920, 1455, 375},
+      {"btCancel", "Ca&ncel", 5400, 1920, 1455, 375},
+  };
+  QWidget* previous = nullptr;
+  for (const Spec& spec : specs) {
+    auto* widget = form.findChild<QWidget*>(QString::fromUtf8(spec.name));
+    ASSERT_NE(widget, nullptr) << spec.name;
+    EXPECT_EQ(widget->geometry(),
+              QRect(spec.left / 15, spec.top / 15, spec.width / 15, spec.height / 15))
+        << spec.name;
+    if (spec.caption != nullptr) {
+      auto* button = qobject_cast<QAbstractButton*>(widget);
+      ASSERT_NE(button, nullptr) << spec.name;
+      EXPECT_EQ(button->text(), QString::fromUtf8(spec.caption)) << spec.name;
+    }
+    if (previous != nullptr) {
+      // The lists' scroll bars and viewports sit in the chain too.
+      QWidget* next = previous->nextInFocusChain();
+      while (next->objectName().isEmpty() || next->parentWidget() != &form) {
+        next = next->nextInFocusChain();
+      }
+      EXPECT_EQ(next, widget) << spec.name;
+    }
+    previous = widget;
+  }
+  EXPECT_EQ(form.size(), QSize(706, 441));
+  EXPECT_TRUE(w().btRun->font().bold());
+  EXPECT_FALSE(w().btDirAdd->font().bold());
+  EXPECT_TRUE(w().ckZero->isChecked());
+  EXPECT_FALSE(w().ckFastMd5->isChecked());
+  EXPECT_FALSE(w().btCancel->isEnabled());
+  EXPECT_TRUE(w().btRun->isEnabled());
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Twinnow v1.2.3 - https://example.org"));
+  EXPECT_EQ(w().Label1->text(),
+            QStringLiteral("'>' orig, ' ' duplicate,\n'0' zero bytes, 'x' md5-error"));
+}
+
+TEST_F(FormTest, RunListsTheDuplicatesAndGoesBusyAndIdle) {
+  const fs::path kept = dir.writeFile("a/x", "same");
+  const fs::path copy = dir.writeFile("b/y", "same");
+  const fs::path zero = dir.writeFile("a/zero", "");
+  dir.writeFile("a/unique", "other");
+  addFolder(dir.path() / "a");
+  addFolder(dir.path() / "b");
+
+  bool sawBusy = false;
+  services.onEvents = [&] {
+    if (!w().btRun->isEnabled()) {
+      sawBusy = w().btCancel->isEnabled() && !w().liDir->isEnabled() &&
+                !w().liOutput->isEnabled() && !w().btWipeIdent->isEnabled();
+    }
+  };
+  click(w().btRun);
+  EXPECT_TRUE(sawBusy);
+  EXPECT_TRUE(w().btRun->isEnabled());
+  EXPECT_FALSE(w().btCancel->isEnabled());
+  EXPECT_EQ(lines(), QStringList({line('0', zero), line('>', kept), line(' ', copy)}));
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(recordPath(row), lines()[row].mid(1)) << row;
+  EXPECT_EQ(w().txDir->text(), QString());
+  EXPECT_GT(w().liOutput->horizontalExtent(), 10);
+
+  clickLine(2, false);  // idle: a click shows the line's file
+  EXPECT_EQ(w().txDir->text(), QString::fromStdString(copy.string()));
+}
+
+TEST_F(FormTest, CancelEndsTheRunAndLeavesTheUsersText) {
+  struct Case {
+    QString before;
+    bool cancel;
+    QString after;
+  };
+  const Case cases[] = {{QString(), true, QStringLiteral("Cancel!")},
+                        {QStringLiteral("mine"), true, QStringLiteral("mine")},
+                        {QStringLiteral("Cancel!"), false, QString()},
+                        {QStringLiteral("mine"), false, QStringLiteral("mine")}};
+  dir.writeFile("a/x", "same");
+  dir.writeFile("a/y", "same");
+  addFolder(dir.path() / "a");
+  for (const Case& c : cases) {
+    bool pressed = false;
+    services.onEvents = [&] {
+      if (c.cancel && !pressed && w().txDir->text().startsWith(QStringLiteral("listing files"))) {
+        pressed = true;
+        click(w().btCancel);
+        EXPECT_FALSE(w().btCancel->isEnabled());
+        EXPECT_FALSE(w().btRun->isEnabled());
+      }
+    };
+    w().txDir->setText(c.before);
+    click(w().btRun);
+    EXPECT_EQ(pressed, c.cancel);
+    EXPECT_EQ(w().txDir->text(), c.after) << c.before.toStdString();
+    EXPECT_EQ(lines().size(), c.cancel ? 0 : 2);
+    EXPECT_TRUE(w().btRun->isEnabled());
+    EXPECT_FALSE(w().btCancel->isEnabled());
+    EXPECT_FALSE(form.window().state().bCancel);
+  }
+}
+
+TEST_F(FormTest, ALogSetBeforeTheRunReceivesItsLines) {
+  dir.writeFile("a/x", "same");
+  dir.writeFile("a/y", "same");
+  addFolder(dir.path() / "a");
+  services.fileAnswers = {QString::fromStdString((dir.path() / "log").string()).toStdU16String()};
+  click(w().btSaveLog);
+  EXPECT_EQ(contentOf(dir.path() / "log.txt"), "");
+  click(w().btRun);
+  click(w().btRun);  // a second run appends
+  std::string expected;
+  for (const QString& text : lines()) expected += text.toStdString() + "\r\n";
+  EXPECT_EQ(lines().size(), 2);
+  EXPECT_EQ(contentOf(dir.path() / "log.txt"), expected + expected);
+}
+
+TEST_F(FormTest, DoubleClickWipesTheFileAndPromotesTheNextCopy) {
+  const fs::path p = dir.writeFile("a/p", "same");
+  const fs::path q = dir.writeFile("a/q", "same");
+  const fs::path r = dir.writeFile("a/r", "same");
+  addFolder(dir.path() / "a");
+  click(w().btRun);
+  ASSERT_EQ(lines(), QStringList({line('>', p), line(' ', q), line(' ', r)}));
+
+  services.boxAnswers = {kIdNo, kIdYes};
+  clickLine(2, true);  // No: nothing happens
+  EXPECT_TRUE(fs::exists(r));
+  clickLine(0, true);
+  EXPECT_FALSE(fs::exists(p));
+  EXPECT_TRUE(fs::exists(q));
+  EXPECT_EQ(lines(), QStringList({line('>', q), line(' ', r)}));
+  EXPECT_EQ(w().liOutput->currentRow(), 0);
+  EXPECT_EQ(w().txDir->text(), QString::fromStdString(q.string()));
+
+  services.boxAnswers = {kIdYes};
+  click(w().btWipeIdent);
+  EXPECT_FALSE(fs::exists(r));
+  EXPECT_EQ(lines(), QStringList({line('>', q)}));
+}
+
+TEST_F(FormTest, AnUnreadableFilesLineNamesItsOwnFile) {
+  dir.writeFile("a/p", "same");
+  const fs::path q = dir.writeFile("a/q", "same");
+  dir.writeFile("a/r", "same");
+  addFolder(dir.path() / "a");
+  // The file goes between the walk and its hashing.
+  services.onEvents = [&] {
+    if (w().txDir->text().startsWith(QStringLiteral("comparing"))) fs::remove(q);
+  };
+  click(w().btRun);
+  const QStringList shown = lines();
+  const int row = static_cast<int>(shown.indexOf(line('x', q)));
+  ASSERT_GE(row, 0) << shown.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(recordPath(row), QString::fromStdString(q.string()));
+  services.onEvents = nullptr;
+
+  clickLine(row, true);
+  EXPECT_EQ(w().txDir->text(), QString::fromStdString(q.string()));
+  ASSERT_FALSE(services.boxes.empty());
+  EXPECT_EQ(services.boxes.back().prompt, u"Do you want to wipe this file?\r" +
+                                              QString::fromStdString(q.string()).toStdU16String());
+}
+
+TEST_F(FormTest, ClosingDuringARunCancelsItAndClosesAfterwards) {
+  dir.writeFile("a/x", "same");
+  dir.writeFile("a/y", "same");
+  addFolder(dir.path() / "a");
+  bool refused = false;
+  services.onEvents = [&] {
+    if (!refused && !w().btRun->isEnabled()) refused = !form.close();
+  };
+  click(w().btRun);
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(form.isVisible());  // the close waits for the run to end
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(w().txDir->text(), QStringLiteral("Cancel!"));
+}
+
+TEST_F(FormTest, ResizeKeepsTheStartSizeAndStretchesTheResultList) {
+  form.resize(900, 600);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w().liOutput->size(), QSize(697 + 194, 277 + 159));
+  EXPECT_EQ(w().liDir->size(), QSize(453, 95));
+  form.resize(300, 200);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.size(), QSize(706, 441));
+  EXPECT_EQ(w().liOutput->size(), QSize(697, 277));
+}
+
+TEST_F(FormTest, FolderListButtonsReachTheirCommands) {
+  services.inputAnswers = {u"*.JPG", u"*/Cache/"};
+  click(w().btInclude);
+  click(w().btExclude);
+  services.browseAnswers = {u"/picked"};
+  click(w().btDirBrowse);
+  EXPECT_EQ(w().txDir->text(), QStringLiteral("/picked"));
+  click(w().btDirAdd);
+  w().liDir->setCurrentRow(2);
+  click(w().btDirUp);
+  ASSERT_EQ(w().liDir->count(), 3);
+  EXPECT_EQ(w().liDir->item(0)->text(), QStringLiteral("+*.jpg"));
+  EXPECT_EQ(w().liDir->item(1)->text(), QStringLiteral("/picked"));
+  EXPECT_EQ(w().liDir->item(2)->text(), QStringLiteral("-*/cache/"));
+
+  services.fileAnswers = {QString::fromStdString((dir.path() / "list").string()).toStdU16String()};
+  click(w().btDirSave);
+  services.boxAnswers = {kIdYes};
+  click(w().btDirClear);
+  EXPECT_EQ(w().liDir->count(), 0);
+  services.fileAnswers = {
+      QString::fromStdString((dir.path() / "list.lst").string()).toStdU16String()};
+  click(w().btDirLoad);
+  EXPECT_EQ(w().liDir->count(), 3);
+  EXPECT_GT(w().liDir->horizontalExtent(), 10);
+}
+
+TEST(QtFileFilterTest, OffersBothFiltersWithQtsSyntax) {
+  const std::u16string filter(
+      u"Text Files (*.txt; *.lst; *.log)\0*.TXT;*.LST;*.LOG\0All Files (*.*)\0*.*\0\0", 72);
+  EXPECT_EQ(qtFileFilter(filter, false),
+            QStringLiteral("Text Files (*.txt; *.lst; *.log) (*.TXT *.LST *.LOG);;"
+                           "All Files (*.*) (*)"));
+  EXPECT_EQ(qtFileFilter(filter, true),
+            QStringLiteral("Text Files (*.txt; *.lst; *.log) (*.TXT *.txt *.LST *.lst *.LOG "
+                           "*.log);;All Files (*.*) (*)"));
+}
+
+}  // namespace
+}  // namespace twinnow::testing
