@@ -1,0 +1,71 @@
+#include "search/emit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "search_fixture.h"
+
+namespace twinnow::testing {
+namespace {
+
+class EmitTest : public SearchFixture {
+ protected:
+  std::u16string logPath(const std::string& relative) { return at(relative); }
+};
+
+TEST_F(EmitTest, LinesGoToTheListAndToTheLogWithCrLf) {
+  emitLine(ctx, u">", u"/a/b", 7);
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "log.txt"));
+
+  ctx.state.sLogPath = logPath("log.txt");
+  emitLine(ctx, u" ", u"/a/c", 8);
+  emitLine(ctx, u"x", u"/a/d", 9);
+  EXPECT_FALSE(slot.isOpen());
+  EXPECT_EQ(readAll(tmp.path() / "log.txt"), " /a/c\r\nx/a/d\r\n");
+  ASSERT_EQ(window.output.listCount(), 3);
+  EXPECT_EQ(window.output.text(0), u">/a/b");
+  EXPECT_EQ(window.output.itemData(2), 9);
+  // emitLine never selects.
+  EXPECT_EQ(window.output.listIndex(), -1);
+}
+
+TEST_F(EmitTest, AFileLeftInTheSlotCostsOneLineAndIsClosed) {
+  write("left.lst", "entry\r\n");
+  ASSERT_TRUE(slot.openRead(at("left.lst")));
+  ctx.state.sLogPath = logPath("log.txt");
+  emitLine(ctx, u">", u"/one", 0);
+  EXPECT_FALSE(slot.isOpen());
+  emitLine(ctx, u" ", u"/two", 1);
+  EXPECT_EQ(readAll(tmp.path() / "log.txt"), " /two\r\n");
+  EXPECT_EQ(window.output.listCount(), 2);
+}
+
+TEST_F(EmitTest, UnwritableLogIsSkippedSilently) {
+  ctx.state.sLogPath = logPath("missing/log.txt");
+  emitLine(ctx, u">", u"/one", 0);
+  EXPECT_EQ(window.output.listCount(), 1);
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "missing"));
+  EXPECT_TRUE(window.statusTexts.empty());
+}
+
+TEST_F(EmitTest, FullListCancelsTheRunButStillLogs) {
+  ctx.state.lListCap = 2;
+  ctx.state.sLogPath = logPath("log.txt");
+  window.enableButton(false);
+  emitLine(ctx, u">", u"/1", 0);
+  emitLine(ctx, u" ", u"/2", 1);
+  EXPECT_FALSE(ctx.state.bCancel);
+  emitLine(ctx, u" ", u"/3", 2);
+
+  EXPECT_EQ(window.output.listCount(), 2);
+  EXPECT_TRUE(ctx.state.bCancel);
+  EXPECT_FALSE(window.cancelEnabled);
+  EXPECT_EQ(window.statusTexts,
+            (std::vector<std::u16string>{u"cancel...", u"cancel (over 32767 elements)..."}));
+  EXPECT_EQ(readAll(tmp.path() / "log.txt"), ">/1\r\n /2\r\n /3\r\n");
+}
+
+}  // namespace
+}  // namespace twinnow::testing

@@ -1,0 +1,290 @@
+// The Run command end to end: its frame, filtering, "0" and "x" lines, privileges, cancel.
+#include "search/run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "search_fixture.h"
+
+namespace twinnow::testing {
+namespace {
+
+using Lines = std::vector<std::u16string>;
+
+class RunTest : public SearchFixture {
+ protected:
+  // Two identical files, "a" and "b".
+  void writePair() {
+    write("a", "same");
+    write("b", "same");
+  }
+  int count(const std::u16string& prefix) const {
+    return static_cast<int>(std::count_if(
+        window.statusTexts.begin(), window.statusTexts.end(),
+        [&](const std::u16string& t) { return t.compare(0, prefix.size(), prefix) == 0; }));
+  }
+};
+
+TEST_F(RunTest, FrameOfARun) {
+  writePair();
+  window.entry.setText(u"typed");
+  window.output.addItem(u"old line");
+  run({at()});
+
+  EXPECT_EQ(window.lines(), (Lines{line('>', "a"), line(' ', "b")}));
+  EXPECT_EQ(window.enableCalls, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(window.cancelEnabled);
+  EXPECT_EQ(window.entry.text(), u"typed");
+  EXPECT_EQ(window.extentCalls, 1);
+  EXPECT_GT(window.output.horizontalExtent(), 0);
+  EXPECT_TRUE(window.showed(u"listing files (0)..."));
+  EXPECT_TRUE(window.showed(u"listing files (1)..."));
+  EXPECT_TRUE(window.showed(u"sort by size..."));
+  EXPECT_TRUE(window.showed(u"comparing (0/2)..."));
+  EXPECT_TRUE(window.showed(u"hashing (1/2)..."));
+  EXPECT_FALSE(ctx.state.bCancel);
+
+  // The text a cancelled run leaves behind is not the user's.
+  window.entry.setText(u"Cancel!");
+  run({at()});
+  EXPECT_EQ(window.entry.text(), u"");
+}
+
+TEST_F(RunTest, PrivilegesAreTakenAndDroppedOnEveryPath) {
+  writePair();
+  const std::vector<std::pair<std::string, std::uint32_t>> expected = {{"SeBackupPrivilege", 2},
+                                                                       {"SeRestorePrivilege", 2},
+                                                                       {"SeBackupPrivilege", 0},
+                                                                       {"SeRestorePrivilege", 0}};
+  run({at()});
+  EXPECT_EQ(platform.adjustments, expected);
+  EXPECT_EQ(platform.lastAccess, 0x28u);
+  EXPECT_EQ(platform.tokenOpens, 4);
+  EXPECT_EQ(platform.tokenCloses, 4);
+
+  platform.adjustments.clear();
+  window.cancelOnStatus(u"listing files (");
+  run({at()});
+  EXPECT_EQ(platform.adjustments, expected);
+
+  FailingPlatform token(systemPlatform());
+  EXPECT_FALSE(setPrivilege(token, "SeNoSuchPrivilege", 2));
+  EXPECT_TRUE(setPrivilege(token, "SeBackupPrivilege", 2));
+  EXPECT_EQ(token.tokenCloses, 2);
+  // The real POSIX backend has no privileges: the calls fail and change nothing.
+  EXPECT_FALSE(setPrivilege(systemPlatform(), "SeBackupPrivilege", 2));
+}
+
+struct FilterCase {
+  const char* name;
+  std::vector<std::u16string> patterns;
+  std::vector<std::string> listed;  // files whose pair is listed
+  bool excludedShown;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
+class FilterTest : public RunTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(FilterTest, IncludeAndExcludePatterns) {
+  const FilterCase& c = GetParam();
+  // Pairs of identical files; each pair has a size of its own.
+  write("Doc.TXT", "1");
+  write("copy.txt", "1");
+  write("pic.jpg", "22");
+  write("pic2.jpg", "22");
+  std::vector<std::u16string> entries{at()};
+  entries.insert(entries.end(), c.patterns.begin(), c.patterns.end());
+  run(entries);
+
+  Lines expected;
+  for (const std::string& name : c.listed) expected.push_back(line(name[0], name.substr(1)));
+  EXPECT_EQ(window.lines(), expected);
+  EXPECT_EQ(window.showed(u"exluded ("), c.excludedShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilterTest,
+    ::testing::Values(
+        FilterCase{"NoPatterns", {}, {">Doc.TXT", " copy.txt", ">pic.jpg", " pic2.jpg"}, false},
+        // The path is lower-cased, the pattern used as stored.
+        FilterCase{"IncludeByExtension", {u"+*.txt"}, {">Doc.TXT", " copy.txt"}, false},
+        FilterCase{"UpperCasePatternMatchesNothing", {u"+*.TXT"}, {}, false},
+        FilterCase{"EmptyIncludeCollectsNothing", {u"+"}, {}, false},
+        FilterCase{"EmptyExcludeExcludesNothing",
+                   {u"-"},
+                   {">Doc.TXT", " copy.txt", ">pic.jpg", " pic2.jpg"},
+                   false},
+        FilterCase{"ExcludeWins", {u"+*.txt", u"-*copy*"}, {}, true},
+        FilterCase{"ExcludeOnly", {u"-*.jpg"}, {">Doc.TXT", " copy.txt"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, EmptyIncludeShowsNoListingText) {
+  writePair();
+  run({at(), u"+"});
+  EXPECT_FALSE(window.showed(u"listing files ("));
+  EXPECT_EQ(ctx.state.nFiles, 0);  // only the end marker
+}
+
+TEST_F(RunTest, ZeroByteFilesAreListedOncePerRootThatReachesThem) {
+  write("top", "");
+  write("sub/inner", "");
+  write("sub/x", "same");
+  write("y", "same");
+  window.zero.setValue(1);
+  run({at(), at("sub")});
+
+  const Lines result = window.lines();
+  ASSERT_EQ(result.size(), 5u);
+  // Zero lines first, in walk order: the outer root's two, then the inner root's one.
+  Lines zeros(result.begin(), result.begin() + 3);
+  EXPECT_EQ(zeros[2], line('0', "sub/inner"));
+  std::sort(zeros.begin(), zeros.end());
+  EXPECT_EQ(zeros, (Lines{line('0', "sub/inner"), line('0', "sub/inner"), line('0', "top")}));
+  EXPECT_EQ(result[3], line('>', "sub/x"));
+  EXPECT_EQ(result[4], line(' ', "y"));
+  EXPECT_EQ(ctx.state.nZeroFiles, 2);
+  expectItemDataNamesFiles();
+
+  // Unchecked: no record, no line.
+  window.zero.setValue(0);
+  run({at()});
+  EXPECT_EQ(window.lines(), (Lines{line('>', "sub/x"), line(' ', "y")}));
+  EXPECT_EQ(ctx.state.nZeroFiles, -1);
+}
+
+TEST_F(RunTest, UnhashableFilesGetXLinesThatKeepNamingThem) {
+  for (const char* name : {"ok1", "ok2", "bad1", "bad2", "bad3"}) write(name, "one");
+  write("lonely", "a size of its own, never opened");
+  for (const char* name : {"bad1", "bad2", "bad3", "lonely"}) {
+    platform.failOpen(tmp.path().string() + "/" + name);
+  }
+  run({at()});
+
+  const Lines result = window.lines();
+  ASSERT_EQ(result.size(), 5u);
+  Lines failed(result.begin(), result.begin() + 3);
+  std::sort(failed.begin(), failed.end());
+  EXPECT_EQ(failed, (Lines{line('x', "bad1"), line('x', "bad2"), line('x', "bad3")}));
+  EXPECT_EQ(result[3], line('>', "ok1"));
+  EXPECT_EQ(result[4], line(' ', "ok2"));
+  // The hash sort moved the failed records; their lines followed.
+  expectItemDataNamesFiles();
+  EXPECT_EQ(platform.failedOpens, 3);
+
+  // Two unhashable files of one size: two "x" lines, no duplicates.
+  TempDir other;
+  other.writeFile("p", "zz");
+  other.writeFile("q", "zz");
+  platform.failOpen(other.path().string() + "/p");
+  platform.failOpen(other.path().string() + "/q");
+  run({platform.fromNarrow(other.path().string())});
+  ASSERT_EQ(window.lines().size(), 2u);
+  EXPECT_EQ(window.lines()[0][0], u'x');
+  EXPECT_EQ(window.lines()[1][0], u'x');
+  expectItemDataNamesFiles();
+}
+
+TEST_F(RunTest, EmptyFolderListAndMissingRoot) {
+  window.entry.setText(u"kept");
+  run({});
+  EXPECT_TRUE(window.lines().empty());
+  EXPECT_EQ(ctx.state.nFiles, 0);
+  EXPECT_EQ(window.entry.text(), u"kept");
+  run({at("missing")});
+  EXPECT_TRUE(window.lines().empty());
+}
+
+// --- Cancel -------------------------------------------------------------------------------
+
+TEST_F(RunTest, CancelDuringTheFirstEventRoundRunsNothing) {
+  writePair();
+  window.cancelOnEventRound(1);
+  run({at()});
+  EXPECT_TRUE(window.lines().empty());
+  EXPECT_FALSE(window.showed(u"listing files ("));
+  EXPECT_EQ(window.entry.text(), u"Cancel!");
+  EXPECT_FALSE(ctx.state.bCancel);
+  EXPECT_EQ(window.enableCalls, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(platform.adjustments.empty());
+
+  // The user's text comes back after "Cancel!" was shown.
+  window.entry.setText(u"typed");
+  window.cancelOnEventRound(window.eventRounds + 1);
+  run({at()});
+  EXPECT_EQ(window.entry.text(), u"typed");
+  EXPECT_EQ(window.statusTexts.back(), u"Cancel!");
+}
+
+TEST_F(RunTest, CancelDuringTheWalkStopsCollectingAndSkipsGrouping) {
+  write("r1/a", "same");
+  write("r1/b", "same");
+  write("r1/zero", "");
+  write("r2/c", "same");
+  window.zero.setValue(1);
+  window.cancelOnStatus(u"listing files (");
+  run({at("r1"), at("r2")});
+
+  EXPECT_EQ(ctx.state.nFiles, 0);  // the first file, then nothing
+  EXPECT_FALSE(window.showed(u"sort by size..."));
+  for (const auto& l : window.lines()) EXPECT_EQ(l[0], u'0');
+  EXPECT_EQ(window.entry.text(), u"Cancel!");
+}
+
+TEST_F(RunTest, CancelAfterTheEndMarkerScansNothing) {
+  writePair();
+  window.cancelOnStatus(u"sort by size...");
+  run({at()});
+  EXPECT_TRUE(window.lines().empty());
+  EXPECT_FALSE(window.showed(u"comparing ("));
+  EXPECT_EQ(ctx.state.nFiles, 2);
+  EXPECT_TRUE(ctx.state.aFiles[2].sPath.empty());
+}
+
+TEST_F(RunTest, CancelDuringTheScanFinishesTheGroupInProgress) {
+  for (const char* name : {"s1", "s2", "s3"}) write(name, "1");
+  for (const char* name : {"l1", "l2"}) write(name, "22");
+  window.cancelOnStatus(u"hashing (");
+  run({at()});
+  EXPECT_EQ(window.lines(), (Lines{line('>', "s1"), line(' ', "s2"), line(' ', "s3")}));
+  EXPECT_EQ(count(u"hashing ("), 3);
+  EXPECT_EQ(window.entry.text(), u"Cancel!");
+}
+
+TEST_F(RunTest, FullResultListCancelsAfterTheGroupAndLogsTheRest) {
+  for (const char* name : {"a1", "a2"}) write(name, "1");
+  for (const char* name : {"b1", "b2", "b3"}) write(name, "22");
+  for (const char* name : {"c1", "c2"}) write(name, "333");
+  ctx.state.lListCap = 3;
+  ctx.state.sLogPath = platform.fromNarrow((tmp.path() / "log.txt").string());
+  run({at()});
+
+  EXPECT_EQ(window.lines(), (Lines{line('>', "a1"), line(' ', "a2"), line('>', "b1")}));
+  EXPECT_EQ(count(u"cancel (over 32767 elements)..."), 2);
+  EXPECT_EQ(window.entry.text(), u"Cancel!");
+  const std::string dir = tmp.path().string();
+  EXPECT_EQ(readAll(tmp.path() / "log.txt"), ">" + dir + "/a1\r\n " + dir + "/a2\r\n>" + dir +
+                                                 "/b1\r\n " + dir + "/b2\r\n " + dir + "/b3\r\n");
+}
+
+TEST_F(RunTest, LiveLogKeepsEarlierLinesAndAMissingFolderLogsNothing) {
+  writePair();
+  write("log.txt", "earlier\r\n");
+  const std::string dir = tmp.path().string();
+  ctx.state.sLogPath = platform.fromNarrow(dir + "/log.txt");
+  run({at(), u"-*log.txt"});
+  run({at(), u"-*log.txt"});
+  const std::string pair = ">" + dir + "/a\r\n " + dir + "/b\r\n";
+  EXPECT_EQ(readAll(tmp.path() / "log.txt"), "earlier\r\n" + pair + pair);
+
+  ctx.state.sLogPath = platform.fromNarrow(dir + "/nowhere/log.txt");
+  run({at(), u"-*log.txt"});
+  EXPECT_EQ(window.lines(), (Lines{line('>', "a"), line(' ', "b")}));
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "nowhere"));
+}
+
+}  // namespace
+}  // namespace twinnow::testing
