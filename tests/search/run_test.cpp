@@ -198,6 +198,21 @@ TEST_F(RunTest, EmptyFolderListAndMissingRoot) {
   EXPECT_TRUE(window.lines().empty());
 }
 
+TEST_F(RunTest, ListToStrListNormalisesRootsOnlyWhenAsked) {
+  write("y/f", "1");
+  window.setFolders({u"+*.txt", u"  " + at("x/../y") + u"  ", u"-*.tmp", u"b", u"c", u"d"});
+  StrList list;
+  listToStrList(fs, window.dir, list, true);
+  ASSERT_EQ(list.lastIndex(), 3);
+  EXPECT_EQ(list[0], at("y"));
+  EXPECT_EQ(strListGrowStep(), 6);
+
+  listToStrList(fs, window.dir, list);
+  ASSERT_EQ(list.lastIndex(), 5);
+  EXPECT_EQ(list[0], u"+*.txt");
+  EXPECT_EQ(list[2], u"-*.tmp");
+}
+
 // --- Cancel -------------------------------------------------------------------------------
 
 TEST_F(RunTest, CancelDuringTheFirstEventRoundRunsNothing) {
