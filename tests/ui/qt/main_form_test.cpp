@@ -76,12 +76,12 @@ class FormTest : public ::testing::Test {
 };
 
 TEST_F(FormTest, ControlsStandWhereTheLayoutPutsThem) {
-  struct Spec {
+  struct Placement {
     const char* name;
     const char* caption;
     int left, top, width, height;  // twips
   };
-  const Spec specs[] = {
+  const Placement placements[] = {
       {"liDir", nullptr, 60, 420, 6795, 1425},
       {"liOutput", nullptr, 60, 2400, 10455, 4155},
       {"txDir", nullptr, 60, 60, 6795, 315},
@@ -108,16 +108,16 @@ TEST_F(FormTest, ControlsStandWhereTheLayoutPutsThem) {
       {"btCancel", "Ca&ncel", 5400, 1920, 1455, 375},
   };
   QWidget* previous = nullptr;
-  for (const Spec& spec : specs) {
-    auto* widget = form.findChild<QWidget*>(QString::fromUtf8(spec.name));
-    ASSERT_NE(widget, nullptr) << spec.name;
+  for (const Placement& place : placements) {
+    auto* widget = form.findChild<QWidget*>(QString::fromUtf8(place.name));
+    ASSERT_NE(widget, nullptr) << place.name;
     EXPECT_EQ(widget->geometry(),
-              QRect(spec.left / 15, spec.top / 15, spec.width / 15, spec.height / 15))
-        << spec.name;
-    if (spec.caption != nullptr) {
+              QRect(place.left / 15, place.top / 15, place.width / 15, place.height / 15))
+        << place.name;
+    if (place.caption != nullptr) {
       auto* button = qobject_cast<QAbstractButton*>(widget);
-      ASSERT_NE(button, nullptr) << spec.name;
-      EXPECT_EQ(button->text(), QString::fromUtf8(spec.caption)) << spec.name;
+      ASSERT_NE(button, nullptr) << place.name;
+      EXPECT_EQ(button->text(), QString::fromUtf8(place.caption)) << place.name;
     }
     if (previous != nullptr) {
       // The lists' scroll bars and viewports sit in the chain too.
@@ -125,7 +125,7 @@ TEST_F(FormTest, ControlsStandWhereTheLayoutPutsThem) {
       while (next->objectName().isEmpty() || next->parentWidget() != &form) {
         next = next->nextInFocusChain();
       }
-      EXPECT_EQ(next, widget) << spec.name;
+      EXPECT_EQ(next, widget) << place.name;
     }
     previous = widget;
   }
