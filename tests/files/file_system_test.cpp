@@ -177,9 +177,10 @@ TEST(SystemFileSystemTest, OperationsOnARealFile) {
   testing::TempDir dir;
   const std::u16string file = u16(dir.writeFile("f.bin", "12345").string());
   EXPECT_TRUE(fs.setFileAttr(file, kAttrReadOnly));
-  EXPECT_EQ(fs.getFileAttr(file), kAttrReadOnly);
+  // Windows adds the archive bit; only the read-only bit is compared.
+  EXPECT_EQ(fs.getFileAttr(file) & (kAttrReadOnly | kAttrDirectory), kAttrReadOnly);
   EXPECT_TRUE(fs.setFileAttr(file, kAttrNormal));
-  EXPECT_EQ(fs.getFileAttr(file), kAttrNormal);
+  EXPECT_EQ(fs.getFileAttr(file) & (kAttrReadOnly | kAttrDirectory), 0u);
   const Handle h = fs.createFile(file, kGenericRead, 7, kOpenExisting, kHashFlags);
   ASSERT_NE(h, kInvalidHandle);
   std::uint32_t low = 0, high = 1;
