@@ -1,4 +1,6 @@
 // Runs the built twinnow-scan on real temporary trees.
+// Spawns the program through POSIX calls; the Windows build runs it from its test script.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -239,3 +241,4 @@ TEST_F(ScanTest, InterruptCancelsAfterTheGroupInProgress) {
 
 }  // namespace
 }  // namespace twinnow
+#endif  // _WIN32

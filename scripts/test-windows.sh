@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows core tests, twinnow-scan.exe and aamd532.dll with MinGW-w64, runs the
+# tests under Wine, and checks that twinnow-scan natively and twinnow-scan.exe under Wine report
+# the same result lines for the same folders.
+# Build folders: TWINNOW_WINDOWS_BUILD (default build-windows/) and, for the native scanner,
+# TWINNOW_NATIVE_BUILD (default build/).
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TWINNOW_WINDOWS_BUILD:-$root/build-windows}
+native=${TWINNOW_NATIVE_BUILD:-$root/build}
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+
+"$root/scripts/install-deps.sh" --windows || exit 1
+
+export WINEPREFIX="$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+passed=0
+failed=0
+failures=()
+fail() {
+  failed=$((failed + 1))
+  failures+=("$1")
+  echo "FAILED: $1" >&2
+}
+
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINNOW_BUILD_GUI=OFF -DTWINNOW_BUILD_BENCH=OFF \
+  >/dev/null || exit 1
+
+# Each target on its own, so that one that does not build does not hide the others.
+tests=(util_tests files_tests search_tests md5_tests cli_tests windows_tests)
+for target in aamd532 twinnow-scan "${tests[@]}"; do
+  if ! cmake --build "$build" --target "$target" -j"$jobs" >"$build/build-$target.log" 2>&1; then
+    fail "build of $target (see $build/build-$target.log)"
+  fi
+done
+
+# The first start of a fresh prefix sets it up (wineboot) and takes a while.
+[ -d "$WINEPREFIX" ] || wineboot --init >/dev/null 2>&1 || true
+
+# Runs one gtest binary; adds its passed and failed test counts.
+run_tests() {
+  local exe=$1 name log
+  name=$(basename "$exe" .exe)
+  log="$build/$name.log"
+  (cd "$build/bin" && timeout 900 wine "$exe" >"$log" 2>&1)
+  local status=$?
+  local ok bad
+  ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
+  bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tail -1)
+  passed=$((passed + ${ok:-0}))
+  if [ -n "$bad" ]; then
+    failed=$((failed + bad))
+    failures+=("$name: $(sed -n 's/^\[  FAILED  \] \([A-Za-z][^ ]*\).*/\1/p' "$log" | sort -u |
+      tr '\n' ' ')")
+    echo "$name: $bad failed (see $log)" >&2
+  elif [ "$status" -ne 0 ] || [ -z "$ok" ]; then
+    fail "$name ended with status $status (see $log)"
+  else
+    echo "$name: ${ok} passed" >&2
+  fi
+}
+
+for target in "${tests[@]}"; do
+  [ -f "$build/bin/$target.exe" ] && run_tests "$build/bin/$target.exe"
+done
+
+# --- The same scan natively and under Wine -------------------------------------------------
+compare_scans() {
+  local scan_exe="$build/bin/twinnow-scan.exe" scan_native="$native/bin/twinnow-scan"
+  if [ ! -f "$scan_exe" ]; then
+    fail "scan comparison: twinnow-scan.exe was not built"
+    return
+  fi
+  if [ ! -f "$native/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$native" -DTWINNOW_BUILD_GUI=OFF -DTWINNOW_BUILD_BENCH=OFF >/dev/null
+  fi
+  if ! cmake --build "$native" --target twinnow-scan aamd532 -j"$jobs" \
+    >"$build/build-native-scan.log" 2>&1; then
+    fail "scan comparison: native twinnow-scan does not build (see $build/build-native-scan.log)"
+    return
+  fi
+
+  # Names of lower-case letters and digits only, so that "/" and "\" sort alike.
+  local tree="$build/compare"
+  rm -rf "$tree"
+  mkdir -p "$tree/one/sub1" "$tree/two/sub2/deeper" "$tree/three"
+  printf 'alpha' >"$tree/one/a1.txt"
+  printf 'alpha' >"$tree/two/a2.txt"
+  printf 'alpha' >"$tree/two/sub2/deeper/a3.txt"
+  printf 'alpha' >"$tree/two/a4.skip"
+  printf 'gamma1' >"$tree/one/c1.txt"
+  printf 'gamma2' >"$tree/two/c2.txt"
+  : >"$tree/one/z0.txt"
+  : >"$tree/three/z1.txt"
+  head -c 200000 /dev/zero | tr '\0' 'b' >"$tree/two/sub2/b1.bin"
+  cp "$tree/two/sub2/b1.bin" "$tree/one/sub1/b2.bin"
+  cp "$tree/two/sub2/b1.bin" "$tree/three/b3.bin"
+  # Equal head and tail, different middle: one set only for the fast hash.
+  head -c 3145728 /dev/zero | tr '\0' 'm' >"$tree/one/m1.dat"
+  cp "$tree/one/m1.dat" "$tree/two/m2.dat"
+  printf 'x' | dd of="$tree/two/m2.dat" bs=1 seek=1572864 conv=notrunc status=none
+
+  local mode entries=(two one three "-*.skip") ok=1
+  for mode in full fast; do
+    local options=(--quiet)
+    [ "$mode" = fast ] && options+=(--fast)
+    local want="$build/compare-$mode-native.txt" got="$build/compare-$mode-wine.txt"
+    # Native paths turned into what Wine shows for them: drive Z: and "\" separators.
+    (cd "$tree" && "$scan_native" "${options[@]}" -- "${entries[@]}") |
+      sed -e 's|/|\\|g' -e 's|^\(.\)\\|\1Z:\\|' >"$want"
+    (cd "$tree" && wine "$scan_exe" "${options[@]}" -- "${entries[@]}" 2>/dev/null) |
+      tr -d '\r' >"$got"
+    if [ ! -s "$want" ] || ! grep -q '^>' "$want"; then
+      ok=0
+      fail "scan comparison ($mode): the native scan found no duplicate set"
+    elif ! diff -u "$want" "$got" >"$build/compare-$mode.diff"; then
+      ok=0
+      fail "scan comparison ($mode): results differ (see $build/compare-$mode.diff)"
+    fi
+  done
+  if [ "$ok" -eq 1 ]; then
+    passed=$((passed + 1))
+    echo "scan comparison: native and Wine results agree" >&2
+  fi
+}
+compare_scans
+
+for f in "${failures[@]}"; do echo "  failed: $f" >&2; done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
