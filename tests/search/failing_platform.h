@@ -17,8 +17,8 @@ class FailingPlatform : public Platform {
  public:
   explicit FailingPlatform(Platform& inner) : inner_(inner) {}
 
-  // Opening `path` (plain POSIX path) fails from now on.
-  void failOpen(const std::string& path) { failing_.insert(path); }
+  // Opening `path` (plain form) fails from now on.
+  void failOpen(const std::u16string& path) { failing_.insert(path); }
 
   // Opens of the chosen files, all refused.
   int failedOpens = 0;
@@ -79,7 +79,7 @@ class FailingPlatform : public Platform {
   bool deleteFileA(const std::string& p) override { return inner_.deleteFileA(p); }
   Handle createFileW(const std::u16string& p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
                      std::uint32_t f) override {
-    if (failing_.count(inner_.toNarrow(p)) != 0) {
+    if (failing_.count(p.starts_with(u"\\\\?\\") ? p.substr(4) : p) != 0) {
       ++failedOpens;
       return kInvalidHandle;
     }
@@ -87,7 +87,7 @@ class FailingPlatform : public Platform {
   }
   Handle createFileA(const std::string& p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
                      std::uint32_t f) override {
-    if (failing_.count(p) != 0) {
+    if (failing_.count(inner_.fromNarrow(p)) != 0) {
       ++failedOpens;
       return kInvalidHandle;
     }
@@ -159,7 +159,7 @@ class FailingPlatform : public Platform {
  private:
   static constexpr Handle kToken = 0x7e57;
   Platform& inner_;
-  std::set<std::string> failing_;
+  std::set<std::u16string> failing_;
 };
 
 }  // namespace twinnow::testing

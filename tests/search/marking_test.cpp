@@ -33,7 +33,7 @@ TEST_P(MarkingTest, KeepsTheCopyOfTheFirstListedFolder) {
     if (const auto at = e.find('@'); at != std::string::npos) {
       e.replace(at, 1, tmp.path().string());
     }
-    entries.push_back(platform.fromNarrow(e));
+    entries.push_back(platform.fromNarrow(std::filesystem::path(e).make_preferred().string()));
   }
   run(entries);
 
@@ -119,7 +119,9 @@ TEST_F(MarkingTest, HardLinksAreDuplicates) {
 TEST_F(MarkingTest, FolderReachedThroughALinkIsRecordedOnce) {
   write("real/f", "same");
   write("real/g", "same");
-  std::filesystem::create_directory_symlink(tmp.path() / "real", tmp.path() / "link");
+  std::error_code error;
+  std::filesystem::create_directory_symlink(tmp.path() / "real", tmp.path() / "link", error);
+  if (error) GTEST_SKIP() << "no folder links here";
   run({at("real"), at("link")});
   EXPECT_EQ(window.lines(), (Lines{line('>', "real/f"), line(' ', "real/g")}));
   run({at()});

@@ -75,7 +75,9 @@ TEST_F(RunTest, PrivilegesAreTakenAndDroppedOnEveryPath) {
   EXPECT_TRUE(setPrivilege(token, "SeBackupPrivilege", 2));
   EXPECT_EQ(token.tokenCloses, 2);
   // The real POSIX backend has no privileges: the calls fail and change nothing.
-  EXPECT_FALSE(setPrivilege(systemPlatform(), "SeBackupPrivilege", 2));
+  if (systemPlatform().isPosix()) {
+    EXPECT_FALSE(setPrivilege(systemPlatform(), "SeBackupPrivilege", 2));
+  }
 }
 
 struct FilterCase {
@@ -160,7 +162,7 @@ TEST_F(RunTest, UnhashableFilesGetXLinesThatKeepNamingThem) {
   for (const char* name : {"ok1", "ok2", "bad1", "bad2", "bad3"}) write(name, "one");
   write("lonely", "a size of its own, never opened");
   for (const char* name : {"bad1", "bad2", "bad3", "lonely"}) {
-    platform.failOpen(tmp.path().string() + "/" + name);
+    platform.failOpen(at(name));
   }
   run({at()});
 
@@ -179,8 +181,8 @@ TEST_F(RunTest, UnhashableFilesGetXLinesThatKeepNamingThem) {
   TempDir other;
   other.writeFile("p", "zz");
   other.writeFile("q", "zz");
-  platform.failOpen(other.path().string() + "/p");
-  platform.failOpen(other.path().string() + "/q");
+  platform.failOpen(platform.fromNarrow((other.path() / "p").string()));
+  platform.failOpen(platform.fromNarrow((other.path() / "q").string()));
   run({platform.fromNarrow(other.path().string())});
   ASSERT_EQ(window.lines().size(), 2u);
   EXPECT_EQ(window.lines()[0][0], u'x');
@@ -274,28 +276,27 @@ TEST_F(RunTest, FullResultListCancelsAfterTheGroupAndLogsTheRest) {
   for (const char* name : {"b1", "b2", "b3"}) write(name, "22");
   for (const char* name : {"c1", "c2"}) write(name, "333");
   ctx.state.lListCap = 3;
-  ctx.state.sLogPath = platform.fromNarrow((tmp.path() / "log.txt").string());
+  ctx.state.sLogPath = at("log.txt");
   run({at()});
 
   EXPECT_EQ(window.lines(), (Lines{line('>', "a1"), line(' ', "a2"), line('>', "b1")}));
   EXPECT_EQ(count(u"cancel (over 32767 elements)..."), 2);
   EXPECT_EQ(window.entry.text(), u"Cancel!");
-  const std::string dir = tmp.path().string();
-  EXPECT_EQ(readAll(tmp.path() / "log.txt"), ">" + dir + "/a1\r\n " + dir + "/a2\r\n>" + dir +
-                                                 "/b1\r\n " + dir + "/b2\r\n " + dir + "/b3\r\n");
+  EXPECT_EQ(
+      readAll(tmp.path() / "log.txt"),
+      logOf({line('>', "a1"), line(' ', "a2"), line('>', "b1"), line(' ', "b2"), line(' ', "b3")}));
 }
 
 TEST_F(RunTest, LiveLogKeepsEarlierLinesAndAMissingFolderLogsNothing) {
   writePair();
   write("log.txt", "earlier\r\n");
-  const std::string dir = tmp.path().string();
-  ctx.state.sLogPath = platform.fromNarrow(dir + "/log.txt");
+  ctx.state.sLogPath = at("log.txt");
   run({at(), u"-*log.txt"});
   run({at(), u"-*log.txt"});
-  const std::string pair = ">" + dir + "/a\r\n " + dir + "/b\r\n";
+  const std::string pair = logOf({line('>', "a"), line(' ', "b")});
   EXPECT_EQ(readAll(tmp.path() / "log.txt"), "earlier\r\n" + pair + pair);
 
-  ctx.state.sLogPath = platform.fromNarrow(dir + "/nowhere/log.txt");
+  ctx.state.sLogPath = at("nowhere/log.txt");
   run({at(), u"-*log.txt"});
   EXPECT_EQ(window.lines(), (Lines{line('>', "a"), line(' ', "b")}));
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "nowhere"));

@@ -33,13 +33,20 @@ class SearchFixture : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(md5.load(systemPlatform())) << "MD5 module missing"; }
 
   // The plain path of `relative` below the temporary folder ("" for the folder itself).
+  // Written with "/", given with the platform's separator.
   std::u16string at(const std::string& relative = "") {
-    std::string path = tmp.path().string();
-    if (!relative.empty()) path += "/" + relative;
-    return platform.fromNarrow(path);
+    std::filesystem::path path = tmp.path();
+    if (!relative.empty()) path /= relative;
+    return platform.fromNarrow(path.make_preferred().string());
   }
   std::u16string line(char16_t marker, const std::string& relative) {
     return std::u16string(1, marker) + at(relative);
+  }
+  // The log text of these lines, each ended by CR LF.
+  std::string logOf(const std::vector<std::u16string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += platform.toNarrow(l) + "\r\n";
+    return text;
   }
   void write(const std::string& relative, const std::string& content) {
     tmp.writeFile(relative, content);

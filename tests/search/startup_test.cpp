@@ -30,6 +30,7 @@ TEST(StartUpTest, WindowsProgramFolderAndCwd) {
 
 TEST(StartUpTest, PosixProgramFolderAndCwd) {
   Platform& platform = systemPlatform();
+  if (!platform.isPosix()) GTEST_SKIP() << "the POSIX backend only";
   FileSystem fs(platform);
   SearchState state;
   const std::u16string exe = platform.moduleFileName();
