@@ -105,15 +105,19 @@ compare_scans() {
   printf 'x' | dd of="$tree/two/m2.dat" bs=1 seek=1572864 conv=notrunc status=none
 
   local mode entries=(two one three "-*.skip") ok=1
-  for mode in full fast; do
+  local appKey='HKCU\Software\Wine\AppDefaults\twinnow-scan.exe'
+  for mode in full fast 9x; do
     local options=(--quiet)
     [ "$mode" = fast ] && options+=(--fast)
+    # Wine reports the 9x family to the scanner alone, so its narrow routines run for real.
+    [ "$mode" = 9x ] && wine reg add "$appKey" /v Version /d win98 /f >/dev/null 2>&1
     local want="$build/compare-$mode-native.txt" got="$build/compare-$mode-wine.txt"
     # Native paths turned into what Wine shows for them: drive Z: and "\" separators.
     (cd "$tree" && "$scan_native" "${options[@]}" -- "${entries[@]}") |
       sed -e 's|/|\\|g' -e 's|^\(.\)\\|\1Z:\\|' >"$want"
     (cd "$tree" && wine "$scan_exe" "${options[@]}" -- "${entries[@]}" 2>/dev/null) |
       tr -d '\r' >"$got"
+    [ "$mode" = 9x ] && wine reg delete "$appKey" /f >/dev/null 2>&1
     if [ ! -s "$want" ] || ! grep -q '^>' "$want"; then
       ok=0
       fail "scan comparison ($mode): the native scan found no duplicate set"
