@@ -32,11 +32,19 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_6
 
 # Each target on its own, so that one that does not build does not hide the others.
 tests=(util_tests files_tests search_tests md5_tests cli_tests windows_tests)
+built=()
 for target in aamd532 twinnow-scan "${tests[@]}"; do
-  if ! cmake --build "$build" --target "$target" -j"$jobs" >"$build/build-$target.log" 2>&1; then
+  if cmake --build "$build" --target "$target" -j"$jobs" >"$build/build-$target.log" 2>&1; then
+    built+=("$target")
+  else
     fail "build of $target (see $build/build-$target.log)"
   fi
 done
+was_built() {
+  local t
+  for t in "${built[@]}"; do [ "$t" = "$1" ] && return 0; done
+  return 1
+}
 
 # The first start of a fresh prefix sets it up (wineboot) and takes a while.
 [ -d "$WINEPREFIX" ] || wineboot --init >/dev/null 2>&1 || true
@@ -64,14 +72,17 @@ run_tests() {
   fi
 }
 
+# A stale binary of a target that no longer builds is not run.
 for target in "${tests[@]}"; do
-  [ -f "$build/bin/$target.exe" ] && run_tests "$build/bin/$target.exe"
+  if was_built "$target" && [ -f "$build/bin/$target.exe" ]; then
+    run_tests "$build/bin/$target.exe"
+  fi
 done
 
 # --- The same scan natively and under Wine -------------------------------------------------
 compare_scans() {
   local scan_exe="$build/bin/twinnow-scan.exe" scan_native="$native/bin/twinnow-scan"
-  if [ ! -f "$scan_exe" ]; then
+  if ! was_built twinnow-scan || ! was_built aamd532; then
     fail "scan comparison: twinnow-scan.exe was not built"
     return
   fi
