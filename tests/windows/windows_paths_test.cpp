@@ -40,7 +40,6 @@ class WindowsPathTest : public FamilyTest {
 
 TEST_P(WindowsPathTest, ResolvesAgainstTheCurrentFolderAndItsDrive) {
   const std::u16string d = dir();
-  const std::u16string many(30, u'x');
   struct Case {
     std::u16string input;
     std::u16string plain;
@@ -62,8 +61,9 @@ TEST_P(WindowsPathTest, ResolvesAgainstTheCurrentFolderAndItsDrive) {
       {std::u16string(1, static_cast<char16_t>(drive()[0] | 0x20)) + u":sub",
        std::u16string(1, static_cast<char16_t>(drive()[0] | 0x20)) + u":" + tail() + u"\\sub"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(normalizePath(fs_, c.input), longForm(c.plain)) << "input: " << c.input.size();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(normalizePath(fs_, cases[i].input), longForm(cases[i].plain));
     EXPECT_EQ(getCurDir(fs_), d + u"\\");
   }
 }
