@@ -1,0 +1,89 @@
+#include "cli/terminal_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace twinnow {
+namespace {
+
+class TerminalWindowTest : public ::testing::Test {
+ protected:
+  TerminalWindow make(bool bQuiet) {
+    TerminalWindow::Io io;
+    io.resultSink = [this](const std::u16string& line) { results.push_back(line); };
+    io.statusSink = [this](const std::u16string& text) { statuses.push_back(text); };
+    io.interruptPending = [this] { return interrupt; };
+    io.clockSeconds = [this] { return now; };
+    TerminalWindow window(std::move(io), bQuiet);
+    window.attach(state);
+    return window;
+  }
+
+  SearchState state;
+  std::vector<std::u16string> results;
+  std::vector<std::u16string> statuses;
+  bool interrupt = false;
+  double now = 100.0;
+};
+
+TEST_F(TerminalWindowTest, StatusTextsAreThrottled) {
+  TerminalWindow window = make(false);
+  window.showStatus(u"a");
+  now += 1.5;
+  window.showStatus(u"b");
+  window.showStatusNow(u"now");
+  now += 0.1;
+  window.showStatus(u"c");
+  EXPECT_EQ(statuses, (std::vector<std::u16string>{u"a", u"now", u"c"}));
+}
+
+TEST_F(TerminalWindowTest, InterruptCancelsOnceWhileBusyAlsoWhenQuiet) {
+  TerminalWindow window = make(true);
+  interrupt = true;
+  window.doEvents();
+  EXPECT_FALSE(state.bCancel) << "idle: nothing to cancel yet";
+
+  window.enableButton(false);
+  window.showStatus(u"listing files (0)...");
+  EXPECT_TRUE(state.bCancel);
+  EXPECT_TRUE(window.interrupted());
+  EXPECT_TRUE(statuses.empty());
+
+  // The run resets the flag when it ends; the same interrupt does not cancel again.
+  state.bCancel = false;
+  now += 2;
+  window.showStatus(u"comparing...");
+  EXPECT_FALSE(state.bCancel);
+}
+
+TEST_F(TerminalWindowTest, ThrottledOutStatusDoesNotLookForAnInterrupt) {
+  TerminalWindow window = make(false);
+  window.enableButton(false);
+  window.showStatus(u"first");
+  interrupt = true;
+  now += 1.0;
+  window.showStatus(u"too soon");
+  EXPECT_FALSE(state.bCancel);
+  now += 1.0;
+  window.showStatus(u"due");
+  EXPECT_TRUE(state.bCancel);
+  EXPECT_EQ(statuses, (std::vector<std::u16string>{u"first", u"due", u"cancel..."}));
+}
+
+TEST_F(TerminalWindowTest, ResultLinesStreamAndOnlyTheCountIsKept) {
+  TerminalWindow window = make(true);
+  ListBox& list = window.liOutput();
+  list.addItem(u">a");
+  list.addItem(u" b");
+  EXPECT_EQ(list.listCount(), 2);
+  EXPECT_EQ(list.newIndex(), 1);
+  list.clear();
+  EXPECT_EQ(list.listCount(), 0);
+  EXPECT_EQ(list.newIndex(), -1);
+  EXPECT_EQ(results, (std::vector<std::u16string>{u">a", u" b"}));
+}
+
+}  // namespace
+}  // namespace twinnow
