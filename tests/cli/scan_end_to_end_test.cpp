@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ struct OutputCase {
   std::vector<std::string> args;
   std::vector<std::string> expected;
 };
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
 
 class ScanOutputTest : public ScanTest, public ::testing::WithParamInterface<OutputCase> {};
 
@@ -160,6 +164,9 @@ struct StatusCase {
   bool onStdout;  // where `needle` is expected
   const char* needle;
 };
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 class ScanStatusTest : public ScanTest, public ::testing::WithParamInterface<StatusCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace twinnow {
 namespace {
 
@@ -20,6 +22,9 @@ struct ParseCase {
   bool bHelp = false;
   bool bVersion = false;
 };
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseScanArgumentsTest : public ::testing::TestWithParam<ParseCase> {};
 

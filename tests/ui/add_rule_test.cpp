@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "util/memory_controls.h"
@@ -18,6 +19,9 @@ struct AddCase {
   AddOutcome outcome;
   const char* stored;
 };
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
 
 class AddRuleTest : public ::testing::TestWithParam<AddCase> {};
 
