@@ -23,6 +23,15 @@ std::u16string decimal(std::int64_t value) {
   return std::u16string(digits.begin(), digits.end());
 }
 
+// The text every path below `root` begins with, as the walk spelt the root; empty when none
+// can (the walk never begins an empty root). On POSIX "\" is part of a name, so a root ending
+// in one still needs the "/" that the walk put after it.
+std::u16string rootPrefix(const FileSystem& fs, const std::u16string& root) {
+  if (!fs.isPosix()) return toLongPath(addSlash(root), fs.bIsNT());
+  if (root.empty()) return {};
+  return root.back() == u'/' ? root : root + u'/';
+}
+
 bool sameSize(const tFileRec& a, const tFileRec& b) {
   return a.lSizeLow == b.lSizeLow && a.lSizeHigh == b.lSizeHigh;
 }
@@ -92,7 +101,8 @@ void emitRun(SearchContext& ctx, const StrList& aRoots, std::int32_t r, std::int
     std::vector<bool> emitted(static_cast<std::size_t>(s - r + 1), false);
     bool first = true;
     for (std::int32_t i = 0; i <= aRoots.lastIndex(); ++i) {
-      const std::u16string prefix = toLongPath(addSlash(aRoots[i]), ctx.fs.bIsNT());
+      const std::u16string prefix = rootPrefix(ctx.fs, aRoots[i]);
+      if (prefix.empty()) continue;
       for (std::int32_t j = r; j <= s; ++j) {
         if (emitted[j - r]) continue;
         if (files[j].sPath.compare(0, prefix.size(), prefix) != 0) continue;

@@ -106,6 +106,16 @@ TEST_F(MarkingTest, SizeGroupsComeInAscendingSizeAndFastModeAgrees) {
   EXPECT_EQ(window.lines(), expected);
 }
 
+// On POSIX "\\" is part of a name: a root whose name ends in one covers only what lies below
+// it, not a sibling whose name merely continues that text.
+TEST_F(MarkingTest, PosixRootEndingInABackslashCoversOnlyItsOwnTree) {
+  if (!platform.isPosix()) GTEST_SKIP() << "\\ is a separator here";
+  write("a\\/z", "same");
+  write("a\\!x/f", "same");  // "!" sorts before "/"
+  run({at("a\\"), at()});
+  EXPECT_EQ(window.lines(), (Lines{line('>', "a\\/z"), line(' ', "a\\!x/f")}));
+}
+
 // Two entries with one content: ordinary duplicates.
 TEST_F(MarkingTest, HardLinksAreDuplicates) {
   write("f", "content");
