@@ -40,7 +40,7 @@ QtListBox::QtListBox(ExtentListWidget* widget) : widget_(widget) {
   // A click on the line that is already selected counts as a selection change too: after a
   // run the newest line is selected, and clicking it must still show its file.
   QObject::connect(widget_, &QListWidget::itemClicked, [this](QListWidgetItem* item) {
-    if (onSelectionChange && widget_->row(item) == widget_->currentRow()) onSelectionChange();
+    if (onSelectionChange && widget_->row(item) == listIndex()) onSelectionChange();
   });
 }
 
@@ -64,7 +64,7 @@ void QtListBox::removeItem(std::int32_t index) {
   if (index < 0 || index >= widget_->count()) return;
   // Removing a line is no selection change; a removed selected line leaves none.
   const QSignalBlocker blocker(widget_);
-  const bool wasSelected = widget_->currentRow() == index;
+  const bool wasSelected = listIndex() == index;
   delete widget_->takeItem(index);
   if (wasSelected) widget_->setCurrentRow(-1);
   if (newIndex_ >= widget_->count()) newIndex_ = widget_->count() - 1;
@@ -74,6 +74,11 @@ void QtListBox::clear() {
   const QSignalBlocker blocker(widget_);
   widget_->clear();
   newIndex_ = -1;
+}
+
+std::int32_t QtListBox::listIndex() const {
+  const QList<QListWidgetItem*> selected = widget_->selectedItems();
+  return selected.isEmpty() ? -1 : widget_->row(selected.front());
 }
 
 void QtListBox::setListIndex(std::int32_t index) {

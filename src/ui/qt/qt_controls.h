@@ -51,7 +51,9 @@ class QtListBox : public ListBox, public ControlSize {
   void removeItem(std::int32_t index) override;
   void clear() override;
   std::int32_t newIndex() const override { return newIndex_; }
-  std::int32_t listIndex() const override { return widget_->currentRow(); }
+  // The highlighted line, not Qt's current row: keyboard focus gives a list a current row
+  // without selecting it, and commands that act on the selection must then do nothing.
+  std::int32_t listIndex() const override;
   void setListIndex(std::int32_t index) override;
   std::int32_t itemData(std::int32_t index) const override;
   void setItemData(std::int32_t index, std::int32_t data) override;

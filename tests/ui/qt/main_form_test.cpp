@@ -281,6 +281,37 @@ TEST_F(FormTest, ClosingDuringARunCancelsItAndClosesAfterwards) {
   EXPECT_EQ(w().txDir->text(), QStringLiteral("Cancel!"));
 }
 
+TEST_F(FormTest, AListWithFocusButNoSelectionHasNoSelectedEntry) {
+  // A run moves the keyboard focus through the lists as it disables them; Qt then gives the
+  // folder list a current row without selecting it.
+  dir.writeFile("a/x", "same");
+  dir.writeFile("a/y", "same");
+  addFolder(dir.path() / "a");
+  addFolder(dir.path() / "b");
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  w().btRun->setFocus();
+  click(w().btRun);
+  ASSERT_TRUE(w().liDir->selectedItems().isEmpty());
+
+  const std::string entries = (dir.path() / "a").string() + "|" + (dir.path() / "b").string();
+  for (QPushButton* button : {w().btDirRemove, w().btDirDown}) {
+    w().txDir->setText(QStringLiteral("typed"));
+    click(button);
+    QStringList shown;
+    for (int i = 0; i < w().liDir->count(); ++i) shown << w().liDir->item(i)->text();
+    EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), entries)
+        << button->objectName().toStdString();
+    EXPECT_EQ(w().txDir->text().toStdString(), "typed") << button->objectName().toStdString();
+  }
+
+  // The same for the result list: focus alone shows no file.
+  w().liOutput->setCurrentRow(-1);
+  w().txDir->setText(QStringLiteral("typed"));
+  w().liOutput->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(w().txDir->text().toStdString(), "typed");
+}
+
 TEST_F(FormTest, ResizeKeepsTheStartSizeAndStretchesTheResultList) {
   form.resize(900, 600);
   QCoreApplication::processEvents();
