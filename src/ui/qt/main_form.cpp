@@ -87,9 +87,8 @@ void MainForm::createControls() {
   font.setPointSizeF(8.25);
   setFont(font);
 
-  // Client area at 1575, 1815 twips, 10590 x 6615 twips.
-  move(1575 / kTwipsPerPixel, 1815 / kTwipsPerPixel);
-  resize(10590 / kTwipsPerPixel, 6615 / kTwipsPerPixel);
+  // Client area at 1575, 1815 twips, 10590 x 6615 twips (move() would place the frame there).
+  place(this, 1575, 1815, 10590, 6615);
 
   MainWidgets& w = widgets_;
   w.liDir = new ExtentListWidget(this);

@@ -129,7 +129,7 @@ TEST_F(FormTest, ControlsStandWhereTheLayoutPutsThem) {
     }
     previous = widget;
   }
-  EXPECT_EQ(form.size(), QSize(706, 441));
+  EXPECT_EQ(form.geometry(), QRect(105, 121, 706, 441));  // the client area
   EXPECT_TRUE(w().btRun->font().bold());
   EXPECT_FALSE(w().btDirAdd->font().bold());
   EXPECT_TRUE(w().ckZero->isChecked());
