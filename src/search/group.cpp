@@ -24,11 +24,12 @@ std::u16string decimal(std::int64_t value) {
 }
 
 // The text every path below `root` begins with, as the walk spelt the root; empty when none
-// can (the walk never begins an empty root). On POSIX "\" is part of a name, so a root ending
-// in one still needs the "/" that the walk put after it.
+// can: the walk never begins an empty root, whose "\" would otherwise cover every network path
+// on the 9x family. On POSIX "\" is part of a name, so a root ending in one still needs the "/"
+// that the walk put after it.
 std::u16string rootPrefix(const FileSystem& fs, const std::u16string& root) {
-  if (!fs.isPosix()) return toLongPath(addSlash(root), fs.bIsNT());
   if (root.empty()) return {};
+  if (!fs.isPosix()) return toLongPath(addSlash(root), fs.bIsNT());
   return root.back() == u'/' ? root : root + u'/';
 }
 

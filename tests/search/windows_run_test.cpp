@@ -53,5 +53,28 @@ TEST(WindowsRunTest, LongPathRecordsPlainLinesAndPriorityByRoot) {
   EXPECT_EQ(window.entry.text(), u"");
 }
 
+// A server name without a share normalises to the empty root, which is never walked: on the 9x
+// family, where network paths keep their plain "\\" form, nothing lies below it either.
+TEST(WindowsRunTest, EmptyRootTakesNoPartInTheMarking) {
+  FakePlatform platform(1);
+  platform.addShare(u"\\\\srv\\share");
+  platform.addFile(u"C:\\data\\a.txt", "same");
+  platform.addFile(u"\\\\srv\\share\\c.txt", "same");
+
+  FileSystem fs(platform);
+  ASSERT_FALSE(fs.detectPlatform());
+  TextFileSlot slot(platform);
+  Md5Module md5;
+  ASSERT_TRUE(md5.load(systemPlatform()));
+  TestWindow window;
+  SearchContext ctx(fs, window, slot, md5);
+  window.attach(ctx.state);
+
+  window.setFolders({u"\\\\srv", u"C:\\data", u"\\\\srv\\share"});
+  runCommand(ctx);
+
+  EXPECT_EQ(window.lines(), (Lines{u">C:\\data\\a.txt", u" \\\\srv\\share\\c.txt"}));
+}
+
 }  // namespace
 }  // namespace twinnow::testing
