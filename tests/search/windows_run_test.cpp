@@ -1,5 +1,5 @@
-// A run on the NT family (the scripted Windows platform): records and roots in long-path form,
-// result lines and the log in plain form.
+// Runs on the scripted Windows platform: on the NT family records and roots in long-path form,
+// result lines and the log in plain form; on the 9x family plain paths throughout.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,8 +17,30 @@ namespace {
 
 using Lines = std::vector<std::u16string>;
 
-TEST(WindowsRunTest, LongPathRecordsPlainLinesAndPriorityByRoot) {
+class WindowsRunTest : public ::testing::Test {
+ protected:
+  WindowsRunTest() : fs(platform), slot(platform), ctx(fs, window, slot, md5) {
+    window.attach(ctx.state);
+  }
+  void SetUp() override { ASSERT_TRUE(md5.load(systemPlatform())); }
+
+  // Runs over these folder-list entries on the family `platformId` (2 NT, 1 9x).
+  void run(std::uint32_t platformId, const std::vector<std::u16string>& entries) {
+    platform.setPlatformId(platformId);
+    ASSERT_EQ(fs.detectPlatform(), platformId == 2);
+    window.setFolders(entries);
+    runCommand(ctx);
+  }
+
   FakePlatform platform;
+  FileSystem fs;
+  TextFileSlot slot;
+  Md5Module md5;
+  TestWindow window;
+  SearchContext ctx;
+};
+
+TEST_F(WindowsRunTest, LongPathRecordsPlainLinesAndPriorityByRoot) {
   platform.addShare(u"\\\\srv\\share");
   platform.addFile(u"C:\\data\\a.txt", "same");
   platform.addFile(u"C:\\data\\b.txt", "same");
@@ -27,19 +49,9 @@ TEST(WindowsRunTest, LongPathRecordsPlainLinesAndPriorityByRoot) {
   platform.addFile(u"C:\\data\\locked.txt", "same");
   platform.setError(u"C:\\data\\locked.txt", FakePlatform::kErrorAccessDenied);
   platform.addFolder(u"C:\\logs");
-
-  FileSystem fs(platform);
-  ASSERT_TRUE(fs.detectPlatform());
-  TextFileSlot slot(platform);
-  Md5Module md5;
-  ASSERT_TRUE(md5.load(systemPlatform()));
-  TestWindow window;
-  SearchContext ctx(fs, window, slot, md5);
-  window.attach(ctx.state);
   ctx.state.sLogPath = u"\\\\?\\C:\\logs\\log.txt";
 
-  window.setFolders({u"\\\\srv\\share", u"C:\\data", u"C:\\"});
-  runCommand(ctx);
+  run(2, {u"\\\\srv\\share", u"C:\\data", u"C:\\"});
 
   const Lines expected{u"xC:\\data\\locked.txt", u">\\\\srv\\share\\c.txt", u" C:\\data\\a.txt",
                        u" C:\\data\\b.txt", u" C:\\data2\\d.txt"};
@@ -55,23 +67,12 @@ TEST(WindowsRunTest, LongPathRecordsPlainLinesAndPriorityByRoot) {
 
 // A server name without a share normalises to the empty root, which is never walked: on the 9x
 // family, where network paths keep their plain "\\" form, nothing lies below it either.
-TEST(WindowsRunTest, EmptyRootTakesNoPartInTheMarking) {
-  FakePlatform platform(1);
+TEST_F(WindowsRunTest, EmptyRootTakesNoPartInTheMarking) {
   platform.addShare(u"\\\\srv\\share");
   platform.addFile(u"C:\\data\\a.txt", "same");
   platform.addFile(u"\\\\srv\\share\\c.txt", "same");
 
-  FileSystem fs(platform);
-  ASSERT_FALSE(fs.detectPlatform());
-  TextFileSlot slot(platform);
-  Md5Module md5;
-  ASSERT_TRUE(md5.load(systemPlatform()));
-  TestWindow window;
-  SearchContext ctx(fs, window, slot, md5);
-  window.attach(ctx.state);
-
-  window.setFolders({u"\\\\srv", u"C:\\data", u"\\\\srv\\share"});
-  runCommand(ctx);
+  run(1, {u"\\\\srv", u"C:\\data", u"\\\\srv\\share"});
 
   EXPECT_EQ(window.lines(), (Lines{u">C:\\data\\a.txt", u" \\\\srv\\share\\c.txt"}));
 }
