@@ -241,6 +241,27 @@ TEST(WindowsPlatformTest, ReportsTheNtFamilyUnlessTheNarrowOneIsForced) {
   EXPECT_TRUE(fs.detectPlatform());
 }
 
+TEST(WindowsPlatformTest, AFolderIdentityNeedsAFileIndex) {
+  struct Case {
+    std::uint32_t volume, indexHigh, indexLow;
+    bool known;
+  };
+  // File systems without file ids report index 0 for every folder; taking that for an identity
+  // would list only the first folder of a walk.
+  const std::vector<Case> cases = {
+      {7, 0, 5, true}, {7, 1, 0, true}, {7, 0, 0, false}, {0, 0, 0, false}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    const FileIdentity identity = win32::fileIdentity(c.volume, c.indexHigh, c.indexLow);
+    EXPECT_EQ(identity.known, c.known);
+    if (c.known) {
+      EXPECT_EQ(identity.volume, c.volume);
+      EXPECT_EQ(identity.file, (std::uint64_t{c.indexHigh} << 32) | c.indexLow);
+    }
+  }
+}
+
 TEST(WindowsPlatformTest, TheMd5ModuleLiesBesideTheProgram) {
   EXPECT_TRUE(Md5Module::present(systemPlatform()));
 }

@@ -53,14 +53,9 @@ void fillNarrow(const WIN32_FIND_DATAA& record, FindData& data) {
 
 // Volume serial and file index of an open object.
 FileIdentity identityOfHandle(HANDLE object) {
-  FileIdentity identity;
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileInformationByHandle(object, &info)) {
-    identity.volume = info.dwVolumeSerialNumber;
-    identity.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    identity.known = true;
-  }
-  return identity;
+  if (!GetFileInformationByHandle(object, &info)) return {};
+  return win32::fileIdentity(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
 }
 
 // The identity of the folder a search text ("folder\*") lists, so that the walker can tell a
@@ -428,6 +423,15 @@ class Win32Platform final : public Platform {
 
 namespace win32 {
 void overrideVersionPlatformId(std::uint32_t platformId) { gPlatformIdOverride = platformId; }
+
+FileIdentity fileIdentity(std::uint32_t volume, std::uint32_t indexHigh, std::uint32_t indexLow) {
+  if (indexHigh == 0 && indexLow == 0) return {};
+  FileIdentity identity;
+  identity.volume = volume;
+  identity.file = (static_cast<std::uint64_t>(indexHigh) << 32) | indexLow;
+  identity.known = true;
+  return identity;
+}
 }  // namespace win32
 
 Platform& systemPlatform() {

@@ -4,12 +4,19 @@
 #include <cstdint>
 #include <functional>
 
+#include "files/platform.h"
+
 namespace twinnow::win32 {
 
 // Makes versionPlatformId report `platformId` instead of GetVersionExA's answer (0 restores
 // the real answer). For tests that run the 9x family on an NT system; the narrow routines work
 // there too.
 void overrideVersionPlatformId(std::uint32_t platformId);
+
+// The identity of a file-system object from GetFileInformationByHandle's volume serial and file
+// index. Unknown for the index 0, which file systems without file ids (some network and
+// user-mode ones) give for every object: those objects must not be taken for one another.
+FileIdentity fileIdentity(std::uint32_t volume, std::uint32_t indexHigh, std::uint32_t indexLow);
 
 // Runs `readView`; false when reading a mapped view raised an in-page error (the file's
 // storage went away under the mapping) instead of ending the program.
