@@ -25,6 +25,26 @@ constexpr std::uint32_t kHashFlags = 0x08000000u | 0x02000000u;
 constexpr std::uint32_t kViewLength = 0x8000000u;
 constexpr std::uint32_t kGranularity = 65536;
 
+// Makes `file` `size` bytes long without writing them; false when the disk has no room.
+bool growSparse(const std::u16string& file, std::uint64_t size) {
+  const HANDLE handle = CreateFileW(wideText(file), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  DWORD ignored = 0;
+  DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const bool grown = SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
+  CloseHandle(handle);
+  return grown;
+}
+
+std::uint64_t sizeOf(const std::u16string& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(wideText(file), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 std::string bytes(std::size_t count, char seed) {
   std::string text(count, '\0');
   for (std::size_t i = 0; i < count; ++i) text[i] = static_cast<char>(seed + i * 7 + i / 251);
@@ -108,16 +128,7 @@ TEST_P(WindowsFilesTest, WalksATreeInTheFamilysPathForm) {
 
 TEST_P(WindowsFilesTest, AFileOverFourGibibytesKeepsItsHighSizeHalf) {
   const std::u16string file = write("big.bin", "");
-  const HANDLE handle = CreateFileW(wideText(file), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-  DWORD ignored = 0;
-  DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
-  LARGE_INTEGER size;
-  size.QuadPart = (LONGLONG{1} << 32) + 5;
-  const bool grown = SetFilePointerEx(handle, size, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
-  CloseHandle(handle);
-  if (!grown) GTEST_SKIP() << "no room for a sparse file";
+  if (!growSparse(file, (std::uint64_t{1} << 32) + 5)) GTEST_SKIP() << "no room for a sparse file";
   std::uint32_t low = 0;
   std::uint32_t high = 0;
   walkFolder(fs_, dir(), u"*.bin", [&](const tFindEntry& e) {
@@ -188,6 +199,50 @@ TEST_P(WindowsFilesTest, TextFilesAreWrittenAppendedAndReadBack) {
   EXPECT_EQ(platform_.openBytes(dir() + u"\\missing.lst", ByteFiles::OpenMode::kRead),
             kInvalidHandle);
   EXPECT_EQ(platform_.fromNarrow(platform_.toNarrow(u"folder list 1.lst")), u"folder list 1.lst");
+}
+
+// Names beyond ASCII: the NT family carries any name through its wide routines, the 9x family
+// those its ANSI code page can spell.
+TEST_P(WindowsFilesTest, NamesBeyondAsciiAreWalkedHashedAndDeleted) {
+  std::vector<std::u16string> names;
+  for (const std::u16string name : {u"caf\u00e9 \u00c4\u00df.bin", u"\u0436\u20ac\u4e2d.bin"}) {
+    BOOL lossy = FALSE;
+    WideCharToMultiByte(CP_ACP, 0, wideText(name), -1, nullptr, 0, nullptr, &lossy);
+    if (nt() || !lossy) names.push_back(name);
+  }
+  if (names.empty()) GTEST_SKIP() << "the ANSI code page spells none of the names";
+  const std::u16string folder = temp_.makeDir("names").u16string();
+  for (const std::u16string& name : names) {
+    const HANDLE handle = CreateFileW(wideText(folder + u"\\" + name), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(handle, "same", 4, &written, nullptr);
+    CloseHandle(handle);
+  }
+  const std::vector<std::u16string> seen = walk(folder);
+  for (const std::u16string& name : names) {
+    const std::u16string path = toLongPath(folder + u"\\", nt()) + name;
+    EXPECT_THAT(seen, ::testing::Contains(path));
+    EXPECT_TRUE(fs_.fileExists(path));
+    EXPECT_EQ(hashFile(fs_, path, kViewLength, md5_), digestOf("same"));
+    EXPECT_TRUE(fs_.deleteFile(path));
+    EXPECT_FALSE(fs_.fileExists(path));
+  }
+}
+
+// A live log keeps growing past the sizes a 32-bit file pointer can name.
+TEST_P(WindowsFilesTest, AppendingReachesTheEndOfAFileOfFourGibibytesOrMore) {
+  for (const std::uint64_t size : {std::uint64_t{0xFFFFFFFF}, (std::uint64_t{1} << 32) + 5}) {
+    SCOPED_TRACE(size);
+    const std::u16string file = write("huge.txt", "");
+    if (!growSparse(file, size)) GTEST_SKIP() << "no room for a sparse file";
+    const Handle handle = platform_.openBytes(file, ByteFiles::OpenMode::kAppend);
+    ASSERT_NE(handle, kInvalidHandle);
+    EXPECT_TRUE(platform_.writeBytes(handle, "x\r\n", 3));
+    platform_.closeBytes(handle);
+    EXPECT_EQ(sizeOf(file), size + 3);
+  }
 }
 
 TWINNOW_BOTH_FAMILIES(WindowsFilesTest);

@@ -362,9 +362,9 @@ class Win32Platform final : public Platform {
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     if (file == INVALID_HANDLE_VALUE) return kInvalidHandle;
-    if (mode == OpenMode::kAppend &&
-        SetFilePointer(file, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
-        GetLastError() != NO_ERROR) {
+    // SetFilePointerEx: the 32-bit SetFilePointer without a high half fails on files of 4 GiB
+    // and more, and a log may grow that long.
+    if (mode == OpenMode::kAppend && !SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_END)) {
       CloseHandle(file);
       return kInvalidHandle;
     }
