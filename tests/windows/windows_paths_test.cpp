@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/path_normalize.h"
+#include "search/startup.h"
 #include "util/path_helpers.h"
 #include "windows/family_fixture.h"
 
@@ -95,7 +96,10 @@ TEST_P(WindowsPathTest, AMissingDriveKeepsTheCurrentFoldersRest) {
 
 TEST_P(WindowsPathTest, ExpandsVariablesIncludingTheProgramFolder) {
   const std::u16string program = programFolder();
-  ASSERT_TRUE(setEnv(fs_, u"CWD", program));
+  // Start-up sets "CWD" through the family's own routine.
+  SearchState state;
+  ASSERT_EQ(startUp(fs_, state), program + u"\\");
+  ASSERT_EQ(fs_.bIsNT(), GetParam() == 2u);
   ASSERT_TRUE(setEnv(fs_, u"TWINNOW_TEST_INNER", u"%CWD%\\inner"));
   struct Case {
     std::u16string input;
