@@ -1,6 +1,7 @@
 #include "ui/qt/qt_services.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -22,6 +23,11 @@ QString dialogStart(const FileDialogRequest& request) {
   if (folder.isEmpty()) return name;
   if (name.isEmpty()) return folder;
   return folder + QLatin1Char('/') + name;
+}
+
+// Qt's dialogs answer with "/" on every system; the path rules want the system's separator.
+std::u16string nativePath(const QString& path) {
+  return QDir::toNativeSeparators(path).toStdU16String();
 }
 
 }  // namespace
@@ -85,23 +91,21 @@ std::u16string QtToolkitServices::inputBox(const std::u16string& prompt,
 }
 
 std::u16string QtToolkitServices::browseForFolder(const std::u16string& title, std::uint32_t) {
-  return QFileDialog::getExistingDirectory(owner_, QString::fromStdU16String(title))
-      .toStdU16String();
+  return nativePath(QFileDialog::getExistingDirectory(owner_, QString::fromStdU16String(title)));
 }
 
 std::u16string QtToolkitServices::getSaveFileName(const FileDialogRequest& request) {
   QFileDialog::Options options;
   if ((request.flags & kOfnOverwritePrompt) == 0) options |= QFileDialog::DontConfirmOverwrite;
-  return QFileDialog::getSaveFileName(owner_, QString::fromStdU16String(request.title),
-                                      dialogStart(request), qtFileFilter(request.filter, true),
-                                      nullptr, options)
-      .toStdU16String();
+  return nativePath(QFileDialog::getSaveFileName(
+      owner_, QString::fromStdU16String(request.title), dialogStart(request),
+      qtFileFilter(request.filter, true), nullptr, options));
 }
 
 std::u16string QtToolkitServices::getOpenFileName(const FileDialogRequest& request) {
-  return QFileDialog::getOpenFileName(owner_, QString::fromStdU16String(request.title),
-                                      dialogStart(request), qtFileFilter(request.filter, true))
-      .toStdU16String();
+  return nativePath(QFileDialog::getOpenFileName(owner_, QString::fromStdU16String(request.title),
+                                                 dialogStart(request),
+                                                 qtFileFilter(request.filter, true)));
 }
 
 void QtToolkitServices::doEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
