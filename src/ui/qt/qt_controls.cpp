@@ -34,7 +34,9 @@ void ExtentListWidget::updateGeometries() {
 }
 
 QtListBox::QtListBox(ExtentListWidget* widget) : widget_(widget) {
-  QObject::connect(widget_, &QListWidget::currentRowChanged, [this](int) {
+  // The selection, not the current row: a mouse press moves the current row before it selects,
+  // and keyboard focus moves it without selecting.
+  QObject::connect(widget_, &QListWidget::itemSelectionChanged, [this] {
     if (onSelectionChange) onSelectionChange();
   });
   // A click on the line that is already selected counts as a selection change too: after a

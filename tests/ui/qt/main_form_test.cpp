@@ -167,6 +167,13 @@ TEST_F(FormTest, RunListsTheDuplicatesAndGoesBusyAndIdle) {
 
   clickLine(2, false);  // idle: a click shows the line's file
   EXPECT_EQ(w().txDir->text(), QString::fromStdString(copy.string()));
+  // The press selects; the release may come on another line or never.
+  QListWidget* list = w().liOutput;
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(1)).center());
+  EXPECT_EQ(w().txDir->text(), QString::fromStdString(kept.string()));
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(w().txDir->text(), QString::fromStdString(zero.string()));
 }
 
 TEST_F(FormTest, CancelEndsTheRunAndLeavesTheUsersText) {
