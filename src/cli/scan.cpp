@@ -31,8 +31,8 @@ double steadySeconds() {
       .count();
 }
 
-void addEntry(ListBox& liDir, const std::u16string& text, bool bLowerCaseFolders) {
-  const AddDecision decision = decideAdd(text, liDir, bLowerCaseFolders);
+void addEntry(ListBox& liDir, const std::u16string& text, bool bPosix) {
+  const AddDecision decision = decideAdd(text, liDir, bPosix);
   if (decision.outcome == AddOutcome::kAppend) liDir.addItem(decision.sEntry);
 }
 
@@ -45,7 +45,7 @@ bool addListFile(FileSystem& fs, TextFileSlot& slot, ListBox& liDir, const std::
   if (!slot.openRead(path)) return false;
   std::u16string line;
   while (slot.readLine(line)) {
-    if (!line.empty()) addEntry(liDir, line, !fs.isPosix());
+    if (!line.empty()) addEntry(liDir, line, fs.isPosix());
   }
   slot.close();
   return true;
@@ -84,7 +84,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
   for (const EntrySource& source : options.sources) {
     const std::u16string text = platform.fromNarrow(source.text);
     if (source.kind == EntrySource::Kind::kEntry) {
-      addEntry(liDir, text, !fs.isPosix());
+      addEntry(liDir, text, fs.isPosix());
     } else if (!addListFile(fs, slot, liDir, text)) {
       slot.close();
       message(err, "cannot read the folder list file '" + source.text + "'");

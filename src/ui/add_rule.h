@@ -21,11 +21,11 @@ struct AddDecision {
 };
 
 // The add command's text rule. "+" and "-" patterns are always lower-cased; folder entries only
-// when `bLowerCaseFolders` (false on POSIX, whose names are case-sensitive). One trailing
-// separator is cut unless the text begins with "-" or is a folder entry naming a root ("/",
-// "\", "c:\", "\\?\c:\"), which the cut would turn into another folder. The comparison with
-// the entries of `entries` is exact.
-AddDecision decideAdd(const std::u16string& sText, const ListBox& entries, bool bLowerCaseFolders);
+// on Windows (`bPosix` false), as POSIX names are case-sensitive. One trailing separator is cut
+// ("/" only on POSIX, where "\" belongs to the name) unless the text begins with "-" or is a
+// folder entry naming a root ("/", "\", "c:\", "\\?\c:\"), which the cut would turn into
+// another folder. The comparison with the entries of `entries` is exact.
+AddDecision decideAdd(const std::u16string& sText, const ListBox& entries, bool bPosix);
 
 }  // namespace twinnow
 

@@ -22,7 +22,7 @@ void exchange(ListBox& list, std::int32_t a, std::int32_t b) {
 
 void addCommand(MainWindow& window) {
   ListBox& list = window.liDir();
-  const AddDecision decision = decideAdd(window.txDir().text(), list, !window.fs().isPosix());
+  const AddDecision decision = decideAdd(window.txDir().text(), list, window.fs().isPosix());
   if (decision.outcome == AddOutcome::kNothing) return;
   if (decision.outcome == AddOutcome::kAppend) {
     list.addItem(decision.sEntry);

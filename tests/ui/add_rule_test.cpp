@@ -13,7 +13,7 @@ namespace {
 
 struct AddCase {
   const char* name;
-  bool bLowerCaseFolders;  // false: POSIX
+  bool bPosix;
   std::vector<const char*> existing;
   const char* text;
   AddOutcome outcome;
@@ -30,7 +30,7 @@ TEST_P(AddRuleTest, DecidesLikeTheAddCommand) {
   MemoryListBox list;
   for (const char* entry : c.existing) list.addItem(u16(entry));
 
-  const AddDecision decision = decideAdd(u16(c.text), list, c.bLowerCaseFolders);
+  const AddDecision decision = decideAdd(u16(c.text), list, c.bPosix);
 
   EXPECT_EQ(decision.outcome, c.outcome);
   if (c.outcome != AddOutcome::kNothing) {
@@ -39,8 +39,8 @@ TEST_P(AddRuleTest, DecidesLikeTheAddCommand) {
   EXPECT_EQ(list.listCount(), static_cast<std::int32_t>(c.existing.size()));
 }
 
-constexpr bool kWin = true;
-constexpr bool kPosix = false;
+constexpr bool kWin = false;
+constexpr bool kPosix = true;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddRuleTest,
@@ -83,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"PosixRootStays", kPosix, {}, "/", AddOutcome::kAppend, "/"},
         AddCase{"PosixRootPresent", kPosix, {"/"}, "/", AddOutcome::kPresent, "/"},
         AddCase{"IncludeOfSeparatorIsCut", kPosix, {}, "+/", AddOutcome::kAppend, "+"},
+        AddCase{"PosixBackslashBelongsToName", kPosix, {}, "/x/a\\", AddOutcome::kAppend, "/x/a\\"},
+        AddCase{
+            "PosixSlashAfterBackslashCut", kPosix, {}, "/x/a\\/", AddOutcome::kAppend, "/x/a\\"},
+        AddCase{"PosixIncludeKeepsBackslash", kPosix, {}, "+*\\", AddOutcome::kAppend, "+*\\"},
         AddCase{"BlanksAreAnEntry", kWin, {}, "   ", AddOutcome::kAppend, "   "},
         AddCase{"EmptyDoesNothing", kWin, {"c:\\data"}, "", AddOutcome::kNothing, ""}),
     [](const ::testing::TestParamInfo<AddCase>& info) { return std::string(info.param.name); });

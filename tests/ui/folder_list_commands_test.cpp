@@ -144,13 +144,13 @@ TEST_F(FolderListTest, BrowsePutsTheChoiceIntoTheFieldEvenWhenCancelled) {
 }
 
 TEST_F(FolderListTest, PatternsAreAskedForAndAddedLowerCase) {
-  ui.services.inputAnswers = {u"*.JPG", u"*\\Temp\\", u"*\\temp\\", u""};
+  ui.services.inputAnswers = {u"*.JPG", u"*/Temp/", u"*/temp/", u""};
   ui.window.btInclude_Click();
   ui.window.btExclude_Click();
   ui.window.btInclude_Click();
   ui.txDir.setText(u"field");
   ui.window.btExclude_Click();  // cancelled: nothing changes
-  EXPECT_EQ(entries(), (Lines{u"+*.jpg", u"-*\\temp\\", u"+*\\temp"}));
+  EXPECT_EQ(entries(), (Lines{u"+*.jpg", u"-*/temp/", u"+*/temp"}));
   EXPECT_EQ(ui.txDir.text(), u"field");
 
   const std::u16string head =
