@@ -76,7 +76,19 @@ FakePlatform::FakePlatform(std::uint32_t platformId) : platformId_(platformId) {
   current_ = u"C:\\";
 }
 
-FakePlatform::~FakePlatform() = default;
+FakePlatform::~FakePlatform() {
+  // A folder link may lead back to one of its own ancestors; cut every link so that such a
+  // cycle of shared nodes is freed with the rest.
+  std::vector<Node*> pending;
+  for (const auto& drive : drives_) pending.push_back(drive.second.get());
+  for (const auto& share : shares_) pending.push_back(share.second.get());
+  while (!pending.empty()) {
+    Node* node = pending.back();
+    pending.pop_back();
+    node->link.reset();
+    for (const auto& child : node->children) pending.push_back(child.get());
+  }
+}
 
 // --- Scripting ---------------------------------------------------------------------------
 
