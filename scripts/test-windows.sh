@@ -141,6 +141,27 @@ compare_scans() {
     passed=$((passed + 1))
     echo "scan comparison: native and Wine results agree" >&2
   fi
+
+  # A folder named outside the ANSI code page, given on the command line: it must reach the
+  # scan and come back in UTF-8, as natively.
+  local wide="$build/compare-wide" name=$'\xd0\xb6\xd1\x83\xd0\xba'
+  rm -rf "$wide"
+  mkdir -p "$wide/$name/$name"
+  printf 'beta' >"$wide/$name/a1"
+  printf 'beta' >"$wide/$name/$name/a2"
+  (cd "$wide" && "$scan_native" --quiet -- "$name") |
+    sed -e 's|/|\\|g' -e 's|^\(.\)\\|\1Z:\\|' >"$build/compare-wide-native.txt"
+  (cd "$wide" && wine "$scan_exe" --quiet -- "$name" 2>/dev/null) |
+    tr -d '\r' >"$build/compare-wide-wine.txt"
+  if ! grep -q "^>.*$name" "$build/compare-wide-native.txt"; then
+    fail "scan comparison (wide names): the native scan found no duplicate set"
+  elif ! diff -u "$build/compare-wide-native.txt" "$build/compare-wide-wine.txt" \
+    >"$build/compare-wide.diff"; then
+    fail "scan comparison (wide names): results differ (see $build/compare-wide.diff)"
+  else
+    passed=$((passed + 1))
+    echo "scan comparison: a folder named outside the ANSI code page agrees" >&2
+  fi
 }
 compare_scans
 

@@ -11,19 +11,21 @@
 #include "cli/scan.h"
 #include "cli/scan_options.h"
 #include "files/platform.h"
+#include "util/utf8.h"
 
 #ifndef TWINNOW_VERSION
 #define TWINNOW_VERSION "0.0.0"
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+int scanMain(const std::vector<std::string>& args) {
   using namespace twinnow;
 #ifdef _WIN32
   // Result lines end in LF on every platform, and paths are written as their bytes.
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
 
-  const std::vector<std::string> args(argv + 1, argv + argc);
   const ParsedArguments parsed = parseScanArguments(args);
   if (!parsed.ok) {
     const std::string usage = scanUsage();
@@ -43,3 +45,19 @@ int main(int argc, char** argv) {
   installInterruptHandler();
   return runScan(parsed.options, systemPlatform(), stdout, stderr, interruptPending);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The wide command line, in UTF-8: a folder named outside the ANSI code page still reaches the
+// scan.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    args.push_back(twinnow::utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+  }
+  return scanMain(args);
+}
+#else
+int main(int argc, char** argv) { return scanMain({argv + 1, argv + argc}); }
+#endif

@@ -13,6 +13,7 @@
 #include "search/startup.h"
 #include "ui/add_rule.h"
 #include "util/text_file.h"
+#include "util/utf8.h"
 
 namespace twinnow {
 
@@ -56,8 +57,8 @@ bool addListFile(FileSystem& fs, TextFileSlot& slot, ListBox& liDir, const std::
 int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std::FILE* err,
             const std::function<bool()>& interruptPending) {
   TerminalWindow::Io io;
-  io.resultSink = [&](const std::u16string& line) { writeLine(out, platform.toNarrow(line)); };
-  io.statusSink = [&](const std::u16string& text) { writeLine(err, platform.toNarrow(text)); };
+  io.resultSink = [&](const std::u16string& line) { writeLine(out, utf16ToUtf8(line)); };
+  io.statusSink = [&](const std::u16string& text) { writeLine(err, utf16ToUtf8(text)); };
   io.interruptPending = interruptPending;
   io.clockSeconds = steadySeconds;
   TerminalWindow window(std::move(io), options.bQuiet);
@@ -82,7 +83,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
 
   ListBox& liDir = window.liDir();
   for (const EntrySource& source : options.sources) {
-    const std::u16string text = platform.fromNarrow(source.text);
+    const std::u16string text = utf8ToUtf16(source.text);
     if (source.kind == EntrySource::Kind::kEntry) {
       addEntry(liDir, text, fs.isPosix());
     } else if (!addListFile(fs, slot, liDir, text)) {
@@ -94,7 +95,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
 
   if (options.bLog) {
     // As the log command with an empty result list: the file starts empty.
-    ctx.state.sLogPath = normalizePath(fs, platform.fromNarrow(options.sLogFile));
+    ctx.state.sLogPath = normalizePath(fs, utf8ToUtf16(options.sLogFile));
     slot.close();
     if (!slot.openWrite(ctx.state.sLogPath)) {
       message(err, "cannot create the log file '" + options.sLogFile + "'");

@@ -10,7 +10,8 @@ namespace twinnow {
 struct EntrySource {
   enum class Kind { kEntry, kListFile };
   Kind kind = Kind::kEntry;
-  // The entry itself, or the folder list file's name; bytes as the command line gave them.
+  // The entry itself, or the folder list file's name, in UTF-8 (on POSIX the command line's
+  // own bytes).
   std::string text;
   bool operator==(const EntrySource&) const = default;
 };
