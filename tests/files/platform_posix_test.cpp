@@ -161,6 +161,8 @@ TEST_F(PosixPlatformTest, MappingAndViews) {
   ASSERT_NE(h, kInvalidHandle);
   const Handle mapping = p_.createFileMappingA(h, 2, 0, 0);
   ASSERT_NE(mapping, 0);
+  // The mapping keeps the file open after its handle is closed, as on Windows.
+  EXPECT_TRUE(p_.closeHandle(h));
 
   EXPECT_EQ(p_.mapViewOfFile(mapping, 4, 0, page / 2, 16), nullptr);
   EXPECT_EQ(p_.getLastError(), 1132u);
@@ -186,7 +188,6 @@ TEST_F(PosixPlatformTest, MappingAndViews) {
   EXPECT_FALSE(p_.unmapViewOfFile(first));
   EXPECT_EQ(p_.mapViewOfFile(mapping, 4, 0, 0, 1), nullptr);
   EXPECT_TRUE(p_.closeHandle(mapping));
-  EXPECT_TRUE(p_.closeHandle(h));
 
   const fs::path empty = dir_.writeFile("empty.bin", "");
   const Handle e =

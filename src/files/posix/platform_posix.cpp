@@ -44,6 +44,8 @@ constexpr std::uint32_t kTruncateExisting = 5;
 constexpr std::uint32_t kFlagBackupSemantics = 0x02000000u;
 constexpr std::uint32_t kFlagSequentialScan = 0x08000000u;
 constexpr std::uint32_t kLoadAsDataFile = 2;
+// The kernel's usual read-ahead window.
+constexpr std::uint64_t kReadAroundBytes = 128 * 1024;
 
 // The jump target of the view guard running on this thread, if any.
 thread_local sigjmp_buf* tViewGuard = nullptr;
@@ -68,6 +70,7 @@ void installSigbusHandler() {
 
 // Opens without blocking on FIFOs or devices and keeps the descriptor only for regular files
 // (and folders when `allowFolder`), so nothing but real files is ever read, truncated or mapped.
+// The descriptor stays non-blocking; Descriptor::blockingFd clears that before any read or write.
 int openRegular(const std::string& path, int flags, bool allowFolder) {
   const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -82,13 +85,12 @@ int openRegular(const std::string& path, int flags, bool allowFolder) {
     setLastError(posix::kErrorAccessDenied);
     return -1;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
 Handle addFile(int fd) {
   auto object = std::make_unique<Object>(Object::Kind::kFile);
-  object->fd = fd;
+  object->file = std::make_shared<posix::Descriptor>(fd, false);
   setLastError(posix::kErrorSuccess);
   return handles().add(std::move(object));
 }
@@ -299,7 +301,7 @@ class PosixPlatform final : public Platform {
   std::uint32_t getFileSize(Handle file, std::uint32_t* sizeHigh) override {
     Object* object = handles().get(file, Object::Kind::kFile);
     struct stat st;
-    if (object == nullptr || ::fstat(object->fd, &st) != 0) {
+    if (object == nullptr || ::fstat(object->file->fd(), &st) != 0) {
       setLastError(object == nullptr ? posix::kErrorInvalidHandle : posix::errorFromErrno(errno));
       return 0xFFFFFFFFu;
     }
@@ -322,7 +324,7 @@ class PosixPlatform final : public Platform {
                             std::uint32_t sizeLow) override {
     Object* object = handles().get(file, Object::Kind::kFile);
     struct stat st;
-    if (object == nullptr || ::fstat(object->fd, &st) != 0) {
+    if (object == nullptr || ::fstat(object->file->fd(), &st) != 0) {
       setLastError(posix::kErrorInvalidHandle);
       return 0;
     }
@@ -339,11 +341,7 @@ class PosixPlatform final : public Platform {
       return 0;
     }
     auto mapping = std::make_unique<Object>(Object::Kind::kMapping);
-    mapping->fd = ::fcntl(object->fd, F_DUPFD_CLOEXEC, 0);
-    if (mapping->fd < 0) {
-      setLastErrorFromErrno(errno);
-      return 0;
-    }
+    mapping->file = object->file;
     mapping->size = size;
     setLastError(posix::kErrorSuccess);
     return handles().add(std::move(mapping));
@@ -369,19 +367,21 @@ class PosixPlatform final : public Platform {
     struct stat st;
     // A view past the mapping, or past a file that has shrunk since, fails rather than giving
     // pages whose reading would raise SIGBUS.
-    if (offset + bytes > object->size || ::fstat(object->fd, &st) != 0 ||
+    if (offset + bytes > object->size || ::fstat(object->file->fd(), &st) != 0 ||
         offset + bytes > static_cast<std::uint64_t>(st.st_size)) {
       setLastError(posix::kErrorAccessDenied);
       return nullptr;
     }
-    void* view = ::mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ, MAP_SHARED, object->fd,
-                        static_cast<off_t>(offset));
+    void* view = ::mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ, MAP_SHARED,
+                        object->file->fd(), static_cast<off_t>(offset));
     if (view == MAP_FAILED) {
       setLastErrorFromErrno(errno);
       return nullptr;
     }
 #ifdef MADV_SEQUENTIAL
-    ::madvise(view, static_cast<std::size_t>(bytes), MADV_SEQUENTIAL);
+    // A short view is read whole by the read-around of its first fault, so the hint has
+    // nothing to act on there, yet it costs as much as mapping a small file.
+    if (bytes > kReadAroundBytes) ::madvise(view, static_cast<std::size_t>(bytes), MADV_SEQUENTIAL);
 #endif
     std::lock_guard<std::mutex> lock(viewsMutex_);
     views_[view] = static_cast<std::size_t>(bytes);
@@ -413,7 +413,9 @@ class PosixPlatform final : public Platform {
     installSigbusHandler();
     sigjmp_buf target;
     sigjmp_buf* const outer = tViewGuard;
-    if (sigsetjmp(target, 1) != 0) {
+    // The handler runs with SA_NODEFER and an empty mask, so the jump out of it finds the
+    // signal mask as it was here and need not save it (a system call on every view).
+    if (sigsetjmp(target, 0) != 0) {
       tViewGuard = outer;
       setLastError(posix::kErrorFileInvalid);
       return false;
@@ -523,7 +525,7 @@ class PosixPlatform final : public Platform {
     Object* object = handles().get(file, Object::Kind::kFile);
     if (object == nullptr) return -1;
     for (;;) {
-      const ssize_t n = ::read(object->fd, buffer, static_cast<std::size_t>(size));
+      const ssize_t n = ::read(object->file->blockingFd(), buffer, static_cast<std::size_t>(size));
       if (n >= 0) return n;
       if (errno != EINTR) {
         setLastErrorFromErrno(errno);
@@ -536,7 +538,7 @@ class PosixPlatform final : public Platform {
     Object* object = handles().get(file, Object::Kind::kFile);
     if (object == nullptr) return false;
     while (size > 0) {
-      const ssize_t n = ::write(object->fd, data, static_cast<std::size_t>(size));
+      const ssize_t n = ::write(object->file->blockingFd(), data, static_cast<std::size_t>(size));
       if (n < 0) {
         if (errno == EINTR) continue;
         setLastErrorFromErrno(errno);

@@ -1,6 +1,7 @@
 #include "files/posix/posix_objects.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,8 +46,14 @@ std::uint32_t& lastError() {
   return code;
 }
 
+Descriptor::~Descriptor() { ::close(fd_); }
+
+int Descriptor::blockingFd() {
+  if (!blocking_.exchange(true)) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  return fd_;
+}
+
 Object::~Object() {
-  if (fd >= 0) ::close(fd);
   if (dir != nullptr) ::closedir(dir);
   if (module != nullptr) ::dlclose(module);
 }

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,26 @@ std::uint32_t& lastError();
 inline void setLastError(std::uint32_t code) { lastError() = code; }
 inline void setLastErrorFromErrno(int error) { lastError() = errorFromErrno(error); }
 
+// An open descriptor, shared by a file handle and the mappings made from it: as on Windows a
+// mapping outlives the handle it was made from, without duplicating the descriptor.
+class Descriptor {
+ public:
+  // `blocking` false for a descriptor still in the non-blocking mode it was opened in.
+  Descriptor(int fd, bool blocking) : fd_(fd), blocking_(blocking) {}
+  ~Descriptor();
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int fd() const { return fd_; }
+  // The descriptor for reading or writing: a non-blocking one is switched to blocking mode
+  // first. Mapping and size queries never need that, so hashing leaves it alone.
+  int blockingFd();
+
+ private:
+  const int fd_;
+  std::atomic<bool> blocking_;
+};
+
 // What a handle stands for.
 struct Object {
   enum class Kind { kFile, kFind, kMapping, kModule };
@@ -48,13 +69,13 @@ struct Object {
   ~Object();
 
   Kind kind;
-  int fd = -1;             // kFile, kMapping (its own duplicate of the file)
-  DIR* dir = nullptr;      // kFind
-  std::string folder;      // kFind: the folder listed, ending in "/" unless empty
-  std::string pattern;     // kFind: the name pattern, "*" for all
-  FileIdentity folderId;   // kFind
-  std::uint64_t size = 0;  // kMapping: the mapped size
-  void* module = nullptr;  // kModule: dlopen handle; null for a data-only load
+  std::shared_ptr<Descriptor> file;  // kFile, kMapping (the file's, shared)
+  DIR* dir = nullptr;                // kFind
+  std::string folder;                // kFind: the folder listed, ending in "/" unless empty
+  std::string pattern;               // kFind: the name pattern, "*" for all
+  FileIdentity folderId;             // kFind
+  std::uint64_t size = 0;            // kMapping: the mapped size
+  void* module = nullptr;            // kModule: dlopen handle; null for a data-only load
 };
 
 // Handles are small numbers into this table, never raw descriptors or pointers, so that
