@@ -48,8 +48,12 @@ bool computeMd5(const void* data, std::uint32_t length, unsigned char* digest) {
   BCryptCloseAlgorithmProvider(algorithm, 0);
   return ok;
 #else
+  // Fetched once: EVP_md5() makes every digest look the method up again, which costs about as
+  // much as hashing a small file. Where the fetch fails, the looked-up form still answers.
+  static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
   unsigned int written = 0;
-  return EVP_Digest(data, length, digest, &written, EVP_md5(), nullptr) == 1 &&
+  return EVP_Digest(data, length, digest, &written, fetched != nullptr ? fetched : EVP_md5(),
+                    nullptr) == 1 &&
          written == kDigestBytes;
 #endif
 }
