@@ -1,0 +1,88 @@
+// Hashing many small files through the system platform and the loaded MD5 module: what one
+// file costs in opening, sizing, mapping, viewing and closing, apart from the walk and the
+// grouping. The files stay in the page cache, as in a warm scan.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/file_system.h"
+#include "search/hash.h"
+#include "search/md5_module.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 1000;
+constexpr std::uint32_t kViewLength = 0x8000000;
+constexpr std::uint32_t kChunkLength = 0x100000;
+
+// kFiles files of 64 B to 4 KiB in a fresh folder, removed when it goes.
+class SmallFiles {
+ public:
+  explicit SmallFiles(twinnow::Platform& platform) {
+    std::mt19937 rng(7);
+    root_ = fs::temp_directory_path() / ("twinnow-hash-bench-" + std::to_string(rng()));
+    fs::create_directories(root_);
+    for (int i = 0; i < kFiles; ++i) {
+      const fs::path file = root_ / ("f" + std::to_string(i) + ".dat");
+      std::string content(64 + rng() % (4096 - 64), '\0');
+      for (char& c : content) c = static_cast<char>(rng());
+      std::ofstream(file, std::ios::binary) << content;
+      paths_.push_back(platform.fromNarrow(file.string()));
+    }
+  }
+  ~SmallFiles() { fs::remove_all(root_); }
+  SmallFiles(const SmallFiles&) = delete;
+  SmallFiles& operator=(const SmallFiles&) = delete;
+
+  const std::vector<std::u16string>& paths() const { return paths_; }
+
+ private:
+  fs::path root_;
+  std::vector<std::u16string> paths_;
+};
+
+template <typename HashOne>
+void run(benchmark::State& state, HashOne hashOne) {
+  twinnow::Platform& platform = twinnow::systemPlatform();
+  twinnow::FileSystem fileSystem(platform);
+  fileSystem.detectPlatform();
+  twinnow::Md5Module md5;
+  if (!md5.load(platform)) {
+    state.SkipWithError("no MD5 module beside the program");
+    return;
+  }
+  const SmallFiles files(platform);
+  for (auto _ : state) {
+    for (const std::u16string& path : files.paths()) {
+      benchmark::DoNotOptimize(hashOne(fileSystem, path, md5));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+void BM_HashSmallFiles(benchmark::State& state) {
+  run(state, [](twinnow::FileSystem& fs, const std::u16string& path, twinnow::Md5Module& md5) {
+    return twinnow::hashFile(fs, path, kViewLength, md5);
+  });
+}
+
+void BM_HashSmallFilesFast(benchmark::State& state) {
+  const std::uint32_t granularity = twinnow::getGranularity(twinnow::systemPlatform());
+  run(state,
+      [granularity](twinnow::FileSystem& fs, const std::u16string& path, twinnow::Md5Module& md5) {
+        return twinnow::hashFileFast(fs, path, kChunkLength, granularity, md5);
+      });
+}
+
+}  // namespace
+
+BENCHMARK(BM_HashSmallFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HashSmallFilesFast)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
