@@ -181,9 +181,12 @@ TEST_F(PosixPlatformTest, MappingAndViews) {
   ASSERT_NE(first, nullptr);
   fs::resize_file(file, 0);
   volatile char sink = 0;
-  EXPECT_FALSE(p_.guardViewAccess([&] {
+  const auto readFirst = [&] {
     for (std::uint32_t i = 0; i < page; ++i) sink = sink + first[i];
-  }));
+  };
+  EXPECT_FALSE(p_.guardViewAccess(readFirst));
+  // Again: the jump out of the first fault must leave the signal deliverable.
+  EXPECT_FALSE(p_.guardViewAccess(readFirst));
   EXPECT_TRUE(p_.unmapViewOfFile(first));
   EXPECT_FALSE(p_.unmapViewOfFile(first));
   EXPECT_EQ(p_.mapViewOfFile(mapping, 4, 0, 0, 1), nullptr);
