@@ -1,29 +1,15 @@
 #include "ui/main_window.h"
 
-#include <cmath>
+#include <string>
 
-#include "files/path_normalize.h"
 #include "search/startup.h"
 #include "ui/folder_list_commands.h"
 #include "ui/list_files.h"
 #include "ui/result_commands.h"
 #include "ui/wipe.h"
-#include "util/path_helpers.h"
+#include "util/utf8.h"
 
 namespace twinnow {
-
-namespace {
-
-std::u16string ascii(const char* text) {
-  return std::u16string(text, text + std::char_traits<char>::length(text));
-}
-
-std::u16string decimal(int value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
-}  // namespace
 
 MainWindow::MainWindow(const MainControls& controls, ToolkitServices& services, Platform& platform)
     : ui_(controls),
@@ -35,8 +21,9 @@ MainWindow::MainWindow(const MainControls& controls, ToolkitServices& services, 
 bool MainWindow::formLoad() {
   // The shared steps: sAppPath, platform, granularity, "CWD", no live log.
   sAppPath_ = startUp(fs_, search_.state);
-  sVersion_ = decimal(services_.versionMajor()) + u"." + decimal(services_.versionMinor()) + u"." +
-              decimal(services_.versionRevision());
+  sVersion_ = u16(std::to_string(services_.versionMajor()) + "." +
+                  std::to_string(services_.versionMinor()) + "." +
+                  std::to_string(services_.versionRevision()));
   ui_.fmMain->setTitle(u"Twinnow v" + sVersion_ + u" - " + services_.makerUrl());
   ui_.Label1->setCaption(u"'>' orig, ' ' duplicate,\r\n'0' zero bytes, 'x' md5-error");
   sFileFilter_ = kFileFilter;
@@ -44,7 +31,7 @@ bool MainWindow::formLoad() {
   // The module must also load for hashing; a module that is there but unusable is as good as
   // missing.
   if (!Md5Module::present(fs_.platform()) || !md5_.load(fs_.platform())) {
-    services_.msgBox(u"I'm missing the file '" + ascii(kMd5ModuleFileName) +
+    services_.msgBox(u"I'm missing the file '" + u16(kMd5ModuleFileName) +
                          u"' - Please copy it into my folder. I can't work without it - Thanks!",
                      kMbOk | kMbIconError, u"Twinnow");
     return false;
