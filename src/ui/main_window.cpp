@@ -6,10 +6,13 @@
 #include "ui/folder_list_commands.h"
 #include "ui/list_files.h"
 #include "ui/result_commands.h"
-#include "ui/wipe.h"
 #include "util/utf8.h"
 
 namespace twinnow {
+
+namespace {
+constexpr std::uint32_t kFileAttributeNormal = 128;
+}  // namespace
 
 MainWindow::MainWindow(const MainControls& controls, ToolkitServices& services, Platform& platform)
     : ui_(controls),
@@ -106,7 +109,11 @@ void MainWindow::setListExtent(ListBox& list) {
   list.setHorizontalExtent(widest / twipsPerPixel + 10);
 }
 
-void MainWindow::wipeFile(const std::u16string& sFile) { twinnow::wipeFile(fs_, sFile); }
+void MainWindow::wipeFile(const std::u16string& sFile) {
+  // A read-only file goes too; a file that cannot be deleted simply stays.
+  fs_.setFileAttr(sFile, kFileAttributeNormal);
+  fs_.deleteFile(sFile);
+}
 
 void MainWindow::btRun_Click() {
   if (running_) return;
