@@ -1,5 +1,7 @@
 #include "ui/folder_list_commands.h"
 
+#include <algorithm>
+
 #include "search/run.h"
 #include "ui/add_rule.h"
 #include "ui/main_window.h"
@@ -37,12 +39,8 @@ void removeCommand(MainWindow& window) {
   if (index < 0 || index >= list.listCount()) return;
   window.txDir().setText(list.text(index));
   list.removeItem(index);
-  const std::int32_t count = list.listCount();
-  if (count == 0) {
-    list.setListIndex(-1);
-  } else {
-    list.setListIndex(index < count ? index : count - 1);
-  }
+  // The entry that took its place, else the new last one (-1 when none is left).
+  list.setListIndex(std::min(index, list.listCount() - 1));
 }
 
 void moveUpCommand(MainWindow& window) {

@@ -1,5 +1,7 @@
 #include "ui/result_commands.h"
 
+#include <algorithm>
+
 #include "files/path_normalize.h"
 #include "ui/list_files.h"
 #include "ui/main_window.h"
@@ -56,13 +58,13 @@ void wipeOneCommand(MainWindow& window) {
   if (!confirm(window, prompt, u"Twinnow")) return;
 
   wipeLine(window, line);
-  if (!beginsWith(text, u'0') && line < list.listCount() - 1 && beginsWith(text, u'>')) {
+  if (beginsWith(text, u'>') && line < list.listCount() - 1) {
     const std::u16string next = list.text(line + 1);
     if (beginsWith(next, u' ')) list.setText(line + 1, u">" + next.substr(1));
   }
   list.removeItem(line);
-  const std::int32_t count = list.listCount();
-  list.setListIndex(count == 0 ? -1 : (line < count ? line : count - 1));
+  // The line that took its place, else the new last one (-1 when none is left).
+  list.setListIndex(std::min(line, list.listCount() - 1));
 }
 
 void wipeZeroCommand(MainWindow& window) {
