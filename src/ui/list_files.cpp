@@ -47,22 +47,22 @@ std::u16string fileExt(const std::u16string& path) {
   return u"";
 }
 
+void writeListFile(TextFileSlot& slot, const std::u16string& path, const ListBox& list) {
+  slot.close();
+  if (!slot.openWrite(path)) return;
+  for (std::int32_t i = 0; i < list.listCount(); ++i) {
+    if (!slot.writeLine(list.text(i))) return;
+  }
+  slot.close();
+}
+
 void saveFolderListCommand(MainWindow& window) {
   std::u16string folder;
   std::u16string file = saveFileDialog(window.services(), window.sFileFilter(), kSaveDialogFlags,
                                        folder, u"", u"Save folder list...");
   if (file.empty()) return;
   if (fileExt(file).empty()) file += u".lst";
-
-  TextFileSlot& slot = window.textFile();
-  slot.close();
-  if (!slot.openWrite(file)) return;
-  ListBox& list = window.liDir();
-  for (std::int32_t i = 0; i < list.listCount(); ++i) {
-    // An error leaves the file in the slot for its next user to close.
-    if (!slot.writeLine(list.text(i))) return;
-  }
-  slot.close();
+  writeListFile(window.textFile(), file, window.liDir());
 }
 
 void loadFolderListCommand(MainWindow& window) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "util/text_file.h"
+#include "util/toolkit.h"
 #include "util/toolkit_services.h"
 
 namespace twinnow {
@@ -29,6 +31,10 @@ std::u16string openFileDialog(ToolkitServices& services, const std::u16string& f
                               const std::u16string& fileName, const std::u16string& title);
 // The text after the last "." of the last name, empty when that name has no dot.
 std::u16string fileExt(const std::u16string& path);
+
+// Replaces the file at `path` with the list's lines, through the slot (closed first). A write
+// error leaves the file in the slot for its next user (or a run's next line) to close.
+void writeListFile(TextFileSlot& slot, const std::u16string& path, const ListBox& list);
 
 // Writes the folder list to a file the user names (".lst" added when it has no extension).
 void saveFolderListCommand(MainWindow& window);

@@ -104,16 +104,7 @@ void saveLogCommand(MainWindow& window) {
   }
   if (fileExt(file).empty()) file += u".txt";
   state.sLogPath = normalizePath(window.fs(), file);
-
-  TextFileSlot& slot = window.textFile();
-  slot.close();
-  if (!slot.openWrite(state.sLogPath)) return;
-  ListBox& list = window.liOutput();
-  for (std::int32_t i = 0; i < list.listCount(); ++i) {
-    // An error leaves the file in the slot; the next line of a run closes it.
-    if (!slot.writeLine(list.text(i))) return;
-  }
-  slot.close();
+  writeListFile(window.textFile(), state.sLogPath, window.liOutput());
 }
 
 void clearLogCommand(MainWindow& window) {
