@@ -120,9 +120,7 @@ void MainForm::createControls() {
   w.btRun = button(this, "R&un!", 3840, 1920, 1455, 375);
   w.btCancel = button(this, "Ca&ncel", 5400, 1920, 1455, 375);
 
-  QFont bold(QStringLiteral("MS Sans Serif"));
-  bold.setStyleHint(QFont::SansSerif);
-  bold.setPointSizeF(8.25);
+  QFont bold = font;
   bold.setBold(true);
   w.btRun->setFont(bold);
 
