@@ -95,6 +95,35 @@ Handle addFile(int fd) {
   return handles().add(std::move(object));
 }
 
+// ExpandEnvironmentStrings' answer for `text`: the size it needs including the NUL, with as much
+// of it in `buffer` as `size` units hold beside the NUL.
+template <typename Text>
+std::uint32_t fitExpansion(const Text& text, Text& buffer, std::uint32_t size) {
+  const auto needed = static_cast<std::uint32_t>(text.size() + 1);
+  buffer = needed <= size ? text : text.substr(0, size == 0 ? 0 : size - 1);
+  return needed;
+}
+
+// GetCurrentDirectory's answer for `text`: its length when it fits in `size` units with the NUL
+// (the text then in `buffer`), else the size it needs including the NUL.
+template <typename Text>
+std::uint32_t fitCurrentFolder(const Text& text, Text& buffer, std::uint32_t size) {
+  const auto length = static_cast<std::uint32_t>(text.size());
+  if (length + 1 > size) return length + 1;
+  buffer = text;
+  return length;
+}
+
+// Expands %NAME% references; sets the last error either way.
+bool expandReferences(const std::string& source, std::string& result) {
+  if (!posix::expandPercentReferences(source, result)) {
+    setLastError(posix::kErrorInvalidParameter);
+    return false;
+  }
+  setLastError(posix::kErrorSuccess);
+  return true;
+}
+
 std::string executablePath() {
 #ifdef __APPLE__
   std::uint32_t size = 0;
@@ -143,27 +172,14 @@ class PosixPlatform final : public Platform {
   std::uint32_t expandEnvironmentStringsA(const std::string& source, std::string& buffer,
                                           std::uint32_t size) override {
     std::string result;
-    if (!posix::expandPercentReferences(source, result)) {
-      setLastError(posix::kErrorInvalidParameter);
-      return 0;
-    }
-    const auto needed = static_cast<std::uint32_t>(result.size() + 1);
-    buffer = needed <= size ? result : result.substr(0, size == 0 ? 0 : size - 1);
-    setLastError(posix::kErrorSuccess);
-    return needed;
+    if (!expandReferences(source, result)) return 0;
+    return fitExpansion(result, buffer, size);
   }
   std::uint32_t expandEnvironmentStringsW(const std::u16string& source, std::u16string& buffer,
                                           std::uint32_t size) override {
     std::string result;
-    if (!posix::expandPercentReferences(toNarrow(source), result)) {
-      setLastError(posix::kErrorInvalidParameter);
-      return 0;
-    }
-    const std::u16string wide = fromNarrow(result);
-    const auto needed = static_cast<std::uint32_t>(wide.size() + 1);
-    buffer = needed <= size ? wide : wide.substr(0, size == 0 ? 0 : size - 1);
-    setLastError(posix::kErrorSuccess);
-    return needed;
+    if (!expandReferences(toNarrow(source), result)) return 0;
+    return fitExpansion(fromNarrow(result), buffer, size);
   }
   bool setEnvironmentVariableA(const std::string& name, const std::string& value) override {
     if (name.empty() || name.find('=') != std::string::npos) {
@@ -184,19 +200,12 @@ class PosixPlatform final : public Platform {
   std::uint32_t getCurrentDirectoryA(std::uint32_t size, std::string& buffer) override {
     std::string cwd;
     if (!currentFolder(cwd)) return 0;
-    const auto length = static_cast<std::uint32_t>(cwd.size());
-    if (length + 1 > size) return length + 1;
-    buffer = cwd;
-    return length;
+    return fitCurrentFolder(cwd, buffer, size);
   }
   std::uint32_t getCurrentDirectoryW(std::uint32_t size, std::u16string& buffer) override {
     std::string cwd;
     if (!currentFolder(cwd)) return 0;
-    const std::u16string wide = fromNarrow(cwd);
-    const auto length = static_cast<std::uint32_t>(wide.size());
-    if (length + 1 > size) return length + 1;
-    buffer = wide;
-    return length;
+    return fitCurrentFolder(fromNarrow(cwd), buffer, size);
   }
   bool setCurrentDirectoryA(const std::string& path) override {
     if (::chdir(path.c_str()) != 0) {
@@ -256,10 +265,9 @@ class PosixPlatform final : public Platform {
 
   Handle createFileA(const std::string& path, std::uint32_t access, std::uint32_t /*shareMode*/,
                      std::uint32_t disposition, std::uint32_t flags) override {
-    int openFlags = 0;
     const bool read = access & kGenericRead;
     const bool write = access & kGenericWrite;
-    openFlags = read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
+    int openFlags = read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
     bool truncate = false;
     switch (disposition) {
       case kCreateNew:
@@ -501,23 +509,16 @@ class PosixPlatform final : public Platform {
   // --- Text files ----------------------------------------------------------------------------
   Handle openBytes(const std::u16string& path, OpenMode mode) override {
     const std::string narrow = toNarrow(path);
-    int fd = -1;
     switch (mode) {
       case OpenMode::kRead:
-        fd = openRegular(narrow, O_RDONLY, false);
-        break;
+        return createFileA(narrow, kGenericRead, 0, kOpenExisting, 0);
       case OpenMode::kWrite:
-        fd = openRegular(narrow, O_WRONLY | O_CREAT, false);
-        if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
-          setLastErrorFromErrno(errno);
-          ::close(fd);
-          fd = -1;
-        }
-        break;
+        return createFileA(narrow, kGenericWrite, 0, kCreateAlways, 0);
       case OpenMode::kAppend:
-        fd = openRegular(narrow, O_WRONLY | O_CREAT | O_APPEND, false);
         break;
     }
+    // Appending has no disposition of its own.
+    const int fd = openRegular(narrow, O_WRONLY | O_CREAT | O_APPEND, false);
     return fd < 0 ? kInvalidHandle : addFile(fd);
   }
 
