@@ -11,6 +11,7 @@
 #include "files/platform.h"
 #include "files/win32/platform_win32.h"
 #include "support/temp_dir.h"
+#include "util/path_helpers.h"
 
 namespace twinnow::testing {
 
@@ -26,11 +27,7 @@ class FamilyTest : public ::testing::TestWithParam<std::uint32_t> {
 
   bool nt() const { return fs_.bIsNT(); }
   // The temporary folder as a plain path, without a trailing separator.
-  std::u16string dir() const {
-    std::u16string text = temp_.path().u16string();
-    if (!text.empty() && (text.back() == u'\\' || text.back() == u'/')) text.pop_back();
-    return text;
-  }
+  std::u16string dir() const { return cutSlash(temp_.path().u16string()); }
 
   Platform& platform_ = systemPlatform();
   FileSystem fs_{platform_};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/platform.h"
+#include "util/path_helpers.h"
 
 namespace twinnow {
 namespace {
@@ -78,18 +79,12 @@ FileIdentity folderIdentity(const Text& search, OpenFn open) {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The long-path form of an absolute path for the text files' own opens; anything else as it is.
+// The long-path form of an absolute path for the text files' own opens; anything else as it is,
+// as the long-path form cannot name a relative path.
 std::u16string textFileLongPath(const std::u16string& path) {
-  if (path.starts_with(u"\\\\?\\")) return path;
-  if (path.starts_with(u"\\\\")) return u"\\\\?\\UNC" + path.substr(1);
-  if (path.size() >= 3 && path[1] == u':' && path[2] == u'\\') return u"\\\\?\\" + path;
-  return path;
-}
-
-std::u16string plainPath(const std::u16string& path) {
-  if (path.starts_with(u"\\\\?\\UNC")) return u"\\" + path.substr(7);
-  if (path.starts_with(u"\\\\?\\")) return path.substr(4);
-  return path;
+  const bool absolute =
+      path.starts_with(u"\\\\") || (path.size() >= 3 && path[1] == u':' && path[2] == u'\\');
+  return absolute ? toLongPath(path, true) : path;
 }
 
 class Win32Platform final : public Platform {
@@ -327,7 +322,8 @@ class Win32Platform final : public Platform {
       const DWORD length = GetModuleFileNameW(nullptr, out.data(), static_cast<DWORD>(out.size()));
       if (length == 0) return {};
       if (length < out.size()) {
-        return plainPath(std::u16string(reinterpret_cast<const char16_t*>(out.data()), length));
+        return fromLongPath(std::u16string(reinterpret_cast<const char16_t*>(out.data()), length),
+                            true);
       }
       out.resize(out.size() * 2);
     }
@@ -358,8 +354,8 @@ class Win32Platform final : public Platform {
       file = CreateFileW(wide(textFileLongPath(path)), access, share, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     } else {
-      file = CreateFileA(toNarrow(plainPath(path)).c_str(), access, share, nullptr, disposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+      file = CreateFileA(toNarrow(fromLongPath(path, true)).c_str(), access, share, nullptr,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     if (file == INVALID_HANDLE_VALUE) return kInvalidHandle;
     // SetFilePointerEx: the 32-bit SetFilePointer without a high half fails on files of 4 GiB
