@@ -42,8 +42,9 @@ void processGroup(SearchContext& ctx, const StrList& aRoots, std::int32_t g, std
                   bool bFast) {
   SearchState& state = ctx.state;
   ListBox& list = ctx.window.liOutput();
-  // Record index at emission -> line of its "x" line, for lines that made it into the list.
-  std::unordered_map<std::int32_t, std::int32_t> failedLines;
+  // Failure text of a record -> line of its "x" line, for lines that made it into the list.
+  // The text is unique to its record and moves with it.
+  std::unordered_map<std::u16string, std::int32_t> failedLines;
 
   for (std::int32_t k = g; k <= e; ++k) {
     ctx.window.showStatus(u"hashing (" + decimal(k) + u"/" + decimal(state.nFiles) + u")...");
@@ -56,22 +57,16 @@ void processGroup(SearchContext& ctx, const StrList& aRoots, std::int32_t g, std
       record.sHash = kFileNotFound + u"." + decimal(k);
       const std::int32_t before = list.listCount();
       emitLine(ctx, u"x", record.sPath, k);
-      if (list.listCount() > before) failedLines[k] = list.listCount() - 1;
+      if (list.listCount() > before) failedLines[record.sHash] = list.listCount() - 1;
     }
   }
 
   sortByHash(state.aFiles, g, e);
 
-  // The sort moved the failed records: their lines follow them to their new index. The old
-  // index is the tail of the failure text.
+  // The sort moved the failed records: their lines follow them to their new index.
   if (!failedLines.empty()) {
-    const std::u16string prefix = kFileNotFound + u".";
     for (std::int32_t k = g; k <= e; ++k) {
-      const std::u16string& hash = state.aFiles[k].sHash;
-      if (hash.compare(0, prefix.size(), prefix) != 0) continue;
-      std::int32_t old = 0;
-      for (std::size_t i = prefix.size(); i < hash.size(); ++i) old = old * 10 + (hash[i] - u'0');
-      auto found = failedLines.find(old);
+      const auto found = failedLines.find(state.aFiles[k].sHash);
       if (found != failedLines.end()) list.setItemData(found->second, k);
     }
   }
