@@ -101,7 +101,7 @@ void emitRun(SearchContext& ctx, const StrList& aRoots, std::int32_t r, std::int
       if (prefix.empty()) continue;
       for (std::int32_t j = r; j <= s; ++j) {
         if (emitted[j - r]) continue;
-        if (files[j].sPath.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!files[j].sPath.starts_with(prefix)) continue;
         emitted[j - r] = true;
         emitLine(ctx, first ? u">" : u" ", files[j].sPath, j);
         first = false;

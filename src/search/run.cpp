@@ -15,14 +15,12 @@ constexpr std::uint32_t kTokenQuery = 0x8;
 constexpr std::uint32_t kPrivilegeEnabled = 2;
 constexpr std::int32_t kTableGrowStep = 8192;
 
-bool beginsWith(const std::u16string& text, char16_t c) { return !text.empty() && text[0] == c; }
-
 // The patterns of the entries that begin with `marker`, without it.
 void collectPatterns(const ListBox& list, char16_t marker, StrList& patterns) {
   patterns.clear();
   for (std::int32_t i = 0; i < list.listCount(); ++i) {
     const std::u16string entry = list.text(i);
-    if (beginsWith(entry, marker)) patterns.append(entry.substr(1));
+    if (entry.starts_with(marker)) patterns.append(entry.substr(1));
   }
 }
 
@@ -47,7 +45,7 @@ void listToStrList(FileSystem& fs, const ListBox& list, StrList& target, bool bN
     const std::u16string entry = list.text(i);
     if (!bNormalize) {
       target.append(entry);
-    } else if (!beginsWith(entry, u'-') && !beginsWith(entry, u'+')) {
+    } else if (!entry.starts_with(u'-') && !entry.starts_with(u'+')) {
       target.append(fromLongPath(normalizePath(fs, entry, true), fs.bIsNT()));
     }
   }
