@@ -18,8 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFiles = 1000;
-constexpr std::uint32_t kViewLength = 0x8000000;
-constexpr std::uint32_t kChunkLength = 0x100000;
 
 // kFiles files of 64 B to 4 KiB in a fresh folder, removed when it goes.
 class SmallFiles {
@@ -68,7 +66,7 @@ void run(benchmark::State& state, HashOne hashOne) {
 
 void BM_HashSmallFiles(benchmark::State& state) {
   run(state, [](twinnow::FileSystem& fs, const std::u16string& path, twinnow::Md5Module& md5) {
-    return twinnow::hashFile(fs, path, kViewLength, md5);
+    return twinnow::hashFile(fs, path, twinnow::kFullViewLength, md5);
   });
 }
 
@@ -76,7 +74,7 @@ void BM_HashSmallFilesFast(benchmark::State& state) {
   const std::uint32_t granularity = twinnow::getGranularity(twinnow::systemPlatform());
   run(state,
       [granularity](twinnow::FileSystem& fs, const std::u16string& path, twinnow::Md5Module& md5) {
-        return twinnow::hashFileFast(fs, path, kChunkLength, granularity, md5);
+        return twinnow::hashFileFast(fs, path, twinnow::kFastChunkLength, granularity, md5);
       });
 }
 

@@ -14,8 +14,6 @@ namespace twinnow {
 
 namespace {
 
-constexpr std::uint32_t kViewLength = 0x8000000;  // 128 MiB
-constexpr std::uint32_t kChunkLength = 0x100000;  // 1 MiB
 const std::u16string kFileNotFound(kHashFailureText);
 
 std::u16string decimal(std::int64_t value) {
@@ -50,8 +48,8 @@ void processGroup(SearchContext& ctx, const StrList& aRoots, std::int32_t g, std
     ctx.window.showStatus(u"hashing (" + decimal(k) + u"/" + decimal(state.nFiles) + u")...");
     tFileRec& record = state.aFiles[k];
     record.sHash =
-        bFast ? hashFileFast(ctx.fs, record.sPath, kChunkLength, state.lGranularity, ctx.md5)
-              : hashFile(ctx.fs, record.sPath, kViewLength, ctx.md5);
+        bFast ? hashFileFast(ctx.fs, record.sPath, kFastChunkLength, state.lGranularity, ctx.md5)
+              : hashFile(ctx.fs, record.sPath, kFullViewLength, ctx.md5);
     if (record.sHash == kFileNotFound) {
       // The index makes the text unique, so a failed file never joins a run.
       record.sHash = kFileNotFound + u"." + decimal(k);

@@ -14,6 +14,10 @@ namespace twinnow {
 // multiple of 16 characters long, so it never equals this one.
 inline constexpr std::u16string_view kHashFailureText = u"FILE NOT FOUND";
 
+// What a run hashes with: the view length of full hashing and the chunk length of fast hashing.
+inline constexpr std::uint32_t kFullViewLength = 0x8000000;  // 128 MiB
+inline constexpr std::uint32_t kFastChunkLength = 0x100000;  // 1 MiB
+
 // The MD5 of the whole file at `path` (long-path form) through read-only views of
 // `viewLength` bytes (a multiple of the allocation granularity): 16 characters per view, one
 // per digest byte. An empty file gives the digest of empty input. kHashFailureText when the

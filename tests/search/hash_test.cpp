@@ -109,7 +109,7 @@ TEST_F(HashTest, FastHashingTakesHeadAndTailOfRoundedChunks) {
 TEST_F(HashTest, FastHashingOfAShortFileEqualsFullHashing) {
   const std::u16string path = write("short", patterned(kMiB + 3));
   EXPECT_EQ(hashFileFast(files_, path, kMiB, 64 * kKiB, md5_),
-            hashFile(files_, path, 0x8000000, md5_));
+            hashFile(files_, path, kFullViewLength, md5_));
 }
 
 TEST_F(HashTest, MissingFileFailsInBothModes) {
