@@ -21,13 +21,13 @@ std::u16string failure() { return std::u16string(kHashFailureText); }
 // mapping first, so every way out of a hash call releases them.
 class MappedFile {
  public:
-  MappedFile(FileSystem& fs, const std::u16string& path) : fs_(fs), platform_(fs.platform()) {
-    file_ = fs_.createFile(path, kGenericRead, kShareReadWriteDelete, kOpenExisting,
-                           kSequentialScanBackupSemantics);
+  MappedFile(FileSystem& fs, const std::u16string& path) : platform_(fs.platform()) {
+    file_ = fs.createFile(path, kGenericRead, kShareReadWriteDelete, kOpenExisting,
+                          kSequentialScanBackupSemantics);
     if (file_ == kInvalidHandle) return;
     std::uint32_t low = 0;
     std::uint32_t high = 0;
-    fs_.getOpenFileSize(file_, low, high);
+    fs.getOpenFileSize(file_, low, high);
     size_ = (static_cast<std::uint64_t>(high) << 32) | low;
   }
   ~MappedFile() {
@@ -77,7 +77,6 @@ class MappedFile {
   }
 
  private:
-  FileSystem& fs_;
   Platform& platform_;
   Handle file_ = kInvalidHandle;
   Handle mapping_ = 0;
