@@ -115,6 +115,15 @@ compare_scans() {
   cp "$tree/one/m1.dat" "$tree/two/m2.dat"
   printf 'x' | dd of="$tree/two/m2.dat" bs=1 seek=1572864 conv=notrunc status=none
 
+  # Both scanners' result lines for the same arguments, run in folder $1; the native paths turned
+  # into what Wine shows for them: drive Z: and "\" separators.
+  scan_both() {
+    local folder=$1 want=$2 got=$3
+    shift 3
+    (cd "$folder" && "$scan_native" "$@") | sed -e 's|/|\\|g' -e 's|^\(.\)\\|\1Z:\\|' >"$want"
+    (cd "$folder" && wine "$scan_exe" "$@" 2>/dev/null) | tr -d '\r' >"$got"
+  }
+
   local mode entries=(two one three "-*.skip") ok=1
   local appKey='HKCU\Software\Wine\AppDefaults\twinnow-scan.exe'
   for mode in full fast 9x; do
@@ -123,11 +132,7 @@ compare_scans() {
     # Wine reports the 9x family to the scanner alone, so its narrow routines run for real.
     [ "$mode" = 9x ] && wine reg add "$appKey" /v Version /d win98 /f >/dev/null 2>&1
     local want="$build/compare-$mode-native.txt" got="$build/compare-$mode-wine.txt"
-    # Native paths turned into what Wine shows for them: drive Z: and "\" separators.
-    (cd "$tree" && "$scan_native" "${options[@]}" -- "${entries[@]}") |
-      sed -e 's|/|\\|g' -e 's|^\(.\)\\|\1Z:\\|' >"$want"
-    (cd "$tree" && wine "$scan_exe" "${options[@]}" -- "${entries[@]}" 2>/dev/null) |
-      tr -d '\r' >"$got"
+    scan_both "$tree" "$want" "$got" "${options[@]}" -- "${entries[@]}"
     [ "$mode" = 9x ] && wine reg delete "$appKey" /f >/dev/null 2>&1
     if [ ! -s "$want" ] || ! grep -q '^>' "$want"; then
       ok=0
@@ -149,10 +154,8 @@ compare_scans() {
   mkdir -p "$wide/$name/$name"
   printf 'beta' >"$wide/$name/a1"
   printf 'beta' >"$wide/$name/$name/a2"
-  (cd "$wide" && "$scan_native" --quiet -- "$name") |
-    sed -e 's|/|\\|g' -e 's|^\(.\)\\|\1Z:\\|' >"$build/compare-wide-native.txt"
-  (cd "$wide" && wine "$scan_exe" --quiet -- "$name" 2>/dev/null) |
-    tr -d '\r' >"$build/compare-wide-wine.txt"
+  scan_both "$wide" "$build/compare-wide-native.txt" "$build/compare-wide-wine.txt" \
+    --quiet -- "$name"
   if ! grep -q "^>.*$name" "$build/compare-wide-native.txt"; then
     fail "scan comparison (wide names): the native scan found no duplicate set"
   elif ! diff -u "$build/compare-wide-native.txt" "$build/compare-wide-wine.txt" \
