@@ -6,8 +6,12 @@ namespace {
 constexpr std::uint32_t kLoadAsDataFile = 2;
 }  // namespace
 
-Md5Module::~Md5Module() {
+Md5Module::~Md5Module() { release(); }
+
+void Md5Module::release() {
   if (module_ != 0 && platform_ != nullptr) platform_->freeLibrary(module_);
+  module_ = 0;
+  fn_ = nullptr;
 }
 
 bool Md5Module::present(Platform& platform) {
@@ -18,16 +22,13 @@ bool Md5Module::present(Platform& platform) {
 }
 
 bool Md5Module::load(Platform& platform) {
-  if (module_ != 0 && platform_ != nullptr) platform_->freeLibrary(module_);
-  module_ = 0;
-  fn_ = nullptr;
+  release();
   platform_ = &platform;
   module_ = platform.loadLibraryExA(kMd5ModuleFileName, 0);
   if (module_ == 0) return false;
   void* routine = platform.getProcAddress(module_, "MDStringFix");
   if (routine == nullptr) {
-    platform.freeLibrary(module_);
-    module_ = 0;
+    release();
     return false;
   }
   fn_ = reinterpret_cast<MdStringFixFn>(routine);

@@ -40,6 +40,9 @@ class Md5Module {
   void useRoutine(MdStringFixFn fn) { fn_ = fn; }
 
  private:
+  // Frees the loaded module, if any, and forgets its routine.
+  void release();
+
   Platform* platform_ = nullptr;
   Handle module_ = 0;
   MdStringFixFn fn_ = nullptr;
