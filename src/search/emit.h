@@ -8,9 +8,6 @@
 
 namespace twinnow {
 
-// The result list's own limit; SearchState::lListCap holds the one in force.
-inline constexpr std::int32_t kListCap = 32767;
-
 // One result line: marker + plain path. Appended to the live log (when set) and to liOutput
 // with `index` as its item data. The text-file slot is closed on every call. When the list is
 // full the line goes to the log only and the run is cancelled.

@@ -35,7 +35,8 @@ struct SearchState {
   std::u16string sLogPath;
   // Allocation granularity, read once at start-up.
   std::uint32_t lGranularity = 65536;
-  // Lines the result list holds at most; tests may lower it.
+  // Lines the result list holds at most: the list's own limit, unless a front end or a test
+  // sets another.
   std::int32_t lListCap = 32767;
 };
 
