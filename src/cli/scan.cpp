@@ -87,7 +87,6 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
     if (source.kind == EntrySource::Kind::kEntry) {
       addEntry(liDir, text, fs.isPosix());
     } else if (!addListFile(fs, slot, liDir, text)) {
-      slot.close();
       message(err, "cannot read the folder list file '" + source.text + "'");
       return kExitFailed;
     }
