@@ -91,15 +91,23 @@ std::u16string foldJoin(const std::u16string& head, std::u16string rest, char16_
   return head + foldRest(rest, sep);
 }
 
+// One expansion with a buffer of `size` units, asked again with the size the platform reported
+// when that was too small, and cut to the reported length. `reported` 0: the platform refused.
+std::u16string expandFitted(FileSystem& fs, const std::u16string& text, std::uint32_t size,
+                            std::uint32_t& reported) {
+  std::u16string buffer = expandEnvStrings(fs, text, size, reported);
+  if (reported > size) buffer = expandEnvStrings(fs, text, reported, reported);
+  if (reported != 0) buffer.resize(std::min<std::size_t>(buffer.size(), reported - 1));
+  return buffer;
+}
+
 // "~" alone or before "/" stands for HOME; kept when HOME is unset or empty.
 std::u16string expandHome(FileSystem& fs, const std::u16string& text) {
   if (text.empty() || text[0] != u'~' || (text.size() > 1 && text[1] != u'/')) return text;
   const std::u16string reference = u"%HOME%";
   std::uint32_t reported = 0;
-  std::u16string home = expandEnvStrings(fs, reference, kFirstExpandSize, reported);
-  if (reported > kFirstExpandSize) home = expandEnvStrings(fs, reference, reported, reported);
+  const std::u16string home = expandFitted(fs, reference, kFirstExpandSize, reported);
   if (reported == 0 || home.empty() || home == reference) return text;
-  home.resize(std::min<std::size_t>(home.size(), reported - 1));
   return home + text.substr(1);
 }
 
@@ -138,14 +146,9 @@ std::u16string expandEnv(FileSystem& fs, const std::u16string& text) {
   std::u16string current = text;
   for (int pass = 0; pass < kMaxExpandPasses; ++pass) {
     std::uint32_t reported = 0;
-    std::u16string buffer = expandEnvStrings(fs, current, size, reported);
-    if (reported > size) {
-      size = reported;
-      buffer = expandEnvStrings(fs, current, size, reported);
-    }
+    std::u16string buffer = expandFitted(fs, current, size, reported);
     // The platform refused (the text grew too long): keep the last good pass.
     if (reported == 0) return current;
-    buffer.resize(std::min<std::size_t>(buffer.size(), reported - 1));
     size = reported;
     if (buffer == current) return buffer;
     current = std::move(buffer);
