@@ -9,6 +9,12 @@ bool FileSystem::detectPlatform() {
   return bIsNT_;
 }
 
+std::u16string FileSystem::addSeparator(const std::u16string& text) const {
+  if (!isPosix()) return addSlash(text);
+  if (!text.empty() && text.back() == u'/') return text;
+  return text + u'/';
+}
+
 std::uint32_t FileSystem::getFileAttr(const std::u16string& path) {
   if (path.empty()) return kInvalidAttributes;
   const std::u16string longPath = toLongPath(path, bIsNT_);

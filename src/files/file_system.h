@@ -25,6 +25,9 @@ class FileSystem {
   bool isPosix() const { return platform_.isPosix(); }
   // The separator the walker and path folding use.
   char16_t separator() const { return isPosix() ? u'/' : u'\\'; }
+  // addSlash with the family's separator: on POSIX, where "\" is part of a name, a text without
+  // "/" still gets "/".
+  std::u16string addSeparator(const std::u16string& text) const;
 
   // Attribute bits, or kInvalidAttributes.
   std::uint32_t getFileAttr(const std::u16string& path);

@@ -20,13 +20,6 @@ constexpr std::uint32_t kCurDirSize = 261;
 constexpr int kMaxCurDirCalls = 8;
 constexpr std::int32_t kFoldGrowStep = 128;
 
-// addSlash with the family's separator: on POSIX a text without "/" must still get "/".
-std::u16string addSeparator(const FileSystem& fs, const std::u16string& text) {
-  if (!fs.isPosix()) return addSlash(text);
-  if (!text.empty() && text.back() == u'/') return text;
-  return text + u'/';
-}
-
 std::u16string trimSpaces(const std::u16string& text) {
   const std::size_t first = text.find_first_not_of(u' ');
   if (first == std::u16string::npos) return std::u16string();
@@ -234,12 +227,12 @@ std::u16string getCurDir(FileSystem& fs) {
   }
   if (!read) return fs.isPosix() ? std::u16string(u"/") : std::u16string(u"\\");
   if (fs.bIsNT()) text = fromLongPath(text, true);
-  return addSeparator(fs, text);
+  return fs.addSeparator(text);
 }
 
 bool setCurDir(FileSystem& fs, const std::u16string& path) {
   if (path.empty()) return false;
-  return setCurrentDirectory(fs, fromLongPath(addSeparator(fs, path), fs.bIsNT()));
+  return setCurrentDirectory(fs, fromLongPath(fs.addSeparator(path), fs.bIsNT()));
 }
 
 bool setCurDrive(FileSystem& fs, const std::u16string& path) {

@@ -88,10 +88,10 @@ void walkStackA(WalkState& state) {
   }
 }
 
-// The root's folder text. On POSIX "\" is part of a name, so the root always gets "/".
+// The root's folder text, in long-path form on the NT family.
 std::u16string rootFolder(const FileSystem& fs, const std::u16string& sRoot) {
-  if (fs.isPosix()) return sRoot.back() == u'/' ? sRoot : sRoot + u'/';
-  return toLongPath(addSlash(sRoot), fs.bIsNT());
+  const std::u16string folder = fs.addSeparator(sRoot);
+  return fs.isPosix() ? folder : toLongPath(folder, fs.bIsNT());
 }
 
 }  // namespace
