@@ -41,20 +41,20 @@ class ScanTest : public ::testing::Test {
     tmp_.writeFile("t/B/big2", bigContent('y'));
   }
 
-  // `$` in an argument stands for the tree's folder.
+  // The text with its `$` standing for the tree's folder.
+  std::string expand(std::string text) const {
+    const std::size_t at = text.find('$');
+    if (at != std::string::npos) text.replace(at, 1, root_.string());
+    return text;
+  }
   ProcessResult scan(std::vector<std::string> args) {
-    for (std::string& arg : args) {
-      if (arg.find('$') != std::string::npos) arg.replace(arg.find('$'), 1, root_.string());
-    }
+    for (std::string& arg : args) arg = expand(arg);
     return runProcess(TWINNOW_SCAN_PATH, args, root_, scratch_);
   }
   // Result lines with `$` for the tree's folder, each ended by `end`.
   std::string lines(const std::vector<std::string>& texts, const std::string& end = "\n") {
     std::string joined;
-    for (std::string text : texts) {
-      if (text.find('$') != std::string::npos) text.replace(text.find('$'), 1, root_.string());
-      joined += text + end;
-    }
+    for (const std::string& text : texts) joined += expand(text) + end;
     return joined;
   }
 

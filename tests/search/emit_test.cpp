@@ -10,16 +10,13 @@
 namespace twinnow::testing {
 namespace {
 
-class EmitTest : public SearchFixture {
- protected:
-  std::u16string logPath(const std::string& relative) { return at(relative); }
-};
+using EmitTest = SearchFixture;
 
 TEST_F(EmitTest, LinesGoToTheListAndToTheLogWithCrLf) {
   emitLine(ctx, u">", u"/a/b", 7);
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "log.txt"));
 
-  ctx.state.sLogPath = logPath("log.txt");
+  ctx.state.sLogPath = at("log.txt");
   emitLine(ctx, u" ", u"/a/c", 8);
   emitLine(ctx, u"x", u"/a/d", 9);
   EXPECT_FALSE(slot.isOpen());
@@ -34,7 +31,7 @@ TEST_F(EmitTest, LinesGoToTheListAndToTheLogWithCrLf) {
 TEST_F(EmitTest, AFileLeftInTheSlotCostsOneLineAndIsClosed) {
   write("left.lst", "entry\r\n");
   ASSERT_TRUE(slot.openRead(at("left.lst")));
-  ctx.state.sLogPath = logPath("log.txt");
+  ctx.state.sLogPath = at("log.txt");
   emitLine(ctx, u">", u"/one", 0);
   EXPECT_FALSE(slot.isOpen());
   emitLine(ctx, u" ", u"/two", 1);
@@ -43,7 +40,7 @@ TEST_F(EmitTest, AFileLeftInTheSlotCostsOneLineAndIsClosed) {
 }
 
 TEST_F(EmitTest, UnwritableLogIsSkippedSilently) {
-  ctx.state.sLogPath = logPath("missing/log.txt");
+  ctx.state.sLogPath = at("missing/log.txt");
   emitLine(ctx, u">", u"/one", 0);
   EXPECT_EQ(window.output.listCount(), 1);
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "missing"));
@@ -52,7 +49,7 @@ TEST_F(EmitTest, UnwritableLogIsSkippedSilently) {
 
 TEST_F(EmitTest, FullListCancelsTheRunButStillLogs) {
   ctx.state.lListCap = 2;
-  ctx.state.sLogPath = logPath("log.txt");
+  ctx.state.sLogPath = at("log.txt");
   window.enableButton(false);
   emitLine(ctx, u">", u"/1", 0);
   emitLine(ctx, u" ", u"/2", 1);
