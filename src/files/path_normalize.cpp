@@ -49,7 +49,6 @@ std::u16string foldRest(const std::u16string& rest, char16_t sep) {
   const std::int32_t savedStep = strListGrowStep();
   setStrListGrowStep(kFoldGrowStep);
   StrList segments;
-  segments.clear();
   std::size_t start = 1;
   while (true) {
     const std::size_t end = rest.find(sep, start);

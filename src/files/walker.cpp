@@ -109,7 +109,6 @@ void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16strin
                 const CollectFn& collect) {
   setStrListGrowStep(kWalkGrowStep);
   WalkState state(fs, collect);
-  state.aDirStack.clear();
   // An empty root would become the top of a drive or of the whole file system.
   if (sRoot.empty()) return;
   state.sPattern = lowerCase(sPattern);
