@@ -50,6 +50,15 @@ bool matchName(std::u16string_view name, std::u16string_view pattern) {
 
 }  // namespace
 
+std::shared_ptr<FakePlatform::Node> FakePlatform::childNamed(const Node& folder,
+                                                             const std::u16string& name) {
+  const std::u16string key = foldName(name);
+  for (const auto& child : folder.children) {
+    if (foldName(child->name) == key) return child;
+  }
+  return nullptr;
+}
+
 FakePlatform::Resolved FakePlatform::failed(std::uint32_t error) {
   Resolved r;
   r.error = error;
@@ -124,11 +133,8 @@ std::shared_ptr<FakePlatform::Node> FakePlatform::ensure(const std::u16string& p
     if (node->link) node = node->link;
     if (!node->isFolder()) return nullptr;
     const bool last = i + 1 == r.segments.size();
-    const std::u16string key = foldName(r.segments[i]);
-    auto it = std::find_if(node->children.begin(), node->children.end(),
-                           [&](const auto& child) { return foldName(child->name) == key; });
-    if (it != node->children.end()) {
-      node = *it;
+    if (auto found = childNamed(*node, r.segments[i])) {
+      node = found;
       continue;
     }
     auto child = std::make_shared<Node>();
@@ -149,10 +155,7 @@ std::shared_ptr<FakePlatform::Node> FakePlatform::existing(const std::u16string&
   for (const auto& segment : r.segments) {
     if (!node) return nullptr;
     if (node->link) node = node->link;
-    const std::u16string key = foldName(segment);
-    auto it = std::find_if(node->children.begin(), node->children.end(),
-                           [&](const auto& child) { return foldName(child->name) == key; });
-    node = it == node->children.end() ? nullptr : *it;
+    node = childNamed(*node, segment);
   }
   return node;
 }
@@ -374,17 +377,15 @@ FakePlatform::Lookup FakePlatform::lookup(const std::u16string& path, bool wide)
       l.error = kErrorPathNotFound;
       return l;
     }
-    const std::u16string key = foldName(segments[i]);
-    auto it = std::find_if(node->children.begin(), node->children.end(),
-                           [&](const auto& child) { return foldName(child->name) == key; });
-    if (it == node->children.end()) {
+    std::shared_ptr<Node> child = childNamed(*node, segments[i]);
+    if (!child) {
       const bool last = i + 1 == segments.size();
       l.error = last ? kErrorFileNotFound : kErrorPathNotFound;
       if (last) l.parent = node;
       return l;
     }
     l.parent = node;
-    node = *it;
+    node = child;
   }
   l.error = node->error;
   if (l.error == 0) l.node = node;

@@ -184,6 +184,8 @@ class FakePlatform : public Platform {
   // root-relative names, folding; plain paths of 260 units or more fail.
   Resolved resolve(const std::u16string& path, bool wide, bool limitLength = true) const;
   static Resolved failed(std::uint32_t error);
+  // The entry of `folder` with this name, case-blind; nullptr when there is none.
+  static std::shared_ptr<Node> childNamed(const Node& folder, const std::u16string& name);
   Lookup lookup(const std::u16string& path, bool wide) const;
   std::shared_ptr<Node> rootOf(const std::u16string& head) const;
   std::shared_ptr<Node> ensure(const std::u16string& path, bool folder);
