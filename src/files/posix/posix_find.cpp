@@ -86,13 +86,13 @@ bool readQualifying(Object& object, FindData& data) {
 Handle findFirst(const std::string& search, FindData& data) {
   const auto slash = search.rfind('/');
   auto object = std::make_unique<Object>(Object::Kind::kFind);
-  object->folder = slash == std::string::npos ? std::string() : search.substr(0, slash + 1);
   object->pattern = slash == std::string::npos ? search : search.substr(slash + 1);
   if (object->pattern.empty()) {
     setLastError(kErrorFileNotFound);
     return kInvalidHandle;
   }
-  const std::string folder = object->folder.empty() ? std::string(".") : object->folder;
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : search.substr(0, slash + 1);
   object->dir = ::opendir(folder.c_str());
   if (object->dir == nullptr) {
     setLastErrorFromErrno(errno);

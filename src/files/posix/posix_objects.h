@@ -71,7 +71,6 @@ struct Object {
   Kind kind;
   std::shared_ptr<Descriptor> file;  // kFile, kMapping (the file's, shared)
   DIR* dir = nullptr;                // kFind
-  std::string folder;                // kFind: the folder listed, ending in "/" unless empty
   std::string pattern;               // kFind: the name pattern, "*" for all
   FileIdentity folderId;             // kFind
   std::uint64_t size = 0;            // kMapping: the mapped size
