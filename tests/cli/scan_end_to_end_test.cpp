@@ -3,10 +3,12 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/scan_process.h"
@@ -232,12 +234,15 @@ TEST_F(ScanTest, InterruptCancelsAfterTheGroupInProgress) {
   makeSparse(slow / "b1", kGiB + 4096);
   makeSparse(slow / "b2", kGiB + 4096);
 
-  // The first status text shows that the run has begun, with Ctrl-C caught.
-  const ProcessResult result = runProcess(TWINNOW_SCAN_PATH, {slow.string()}, root_, scratch_,
-                                          [](pid_t pid, const fs::path& err) {
-                                            testing::waitForContent(err);
-                                            kill(pid, SIGINT);
-                                          });
+  // The first status text shows that the run has begun, with Ctrl-C caught. The pause puts the
+  // signal inside the first pair's long hashing rather than in the brief listing before it,
+  // even when the scanner was held up after writing the text.
+  const ProcessResult result = runProcess(
+      TWINNOW_SCAN_PATH, {slow.string()}, root_, scratch_, [](pid_t pid, const fs::path& err) {
+        testing::waitForContent(err);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, SIGINT);
+      });
 
   EXPECT_EQ(result.status, 130) << result.err;
   const std::string slowText = slow.string();
