@@ -13,17 +13,13 @@ namespace {
 
 constexpr std::size_t kPromptLimit = 1023;
 
-bool beginsWith(const std::u16string& text, char16_t marker) {
-  return !text.empty() && text[0] == marker;
-}
-
 // The record a line names, or nullptr when its index lies outside the table (no crash for a
 // line that does not come from the last run).
 const tFileRec* recordOf(MainWindow& window, std::int32_t line) {
   const ListBox& list = window.liOutput();
   const SearchState& state = window.state();
   const std::vector<tFileRec>& table =
-      beginsWith(list.text(line), u'0') ? state.aZeroFiles : state.aFiles;
+      list.text(line).starts_with(u'0') ? state.aZeroFiles : state.aFiles;
   const std::int32_t index = list.itemData(line);
   if (index < 0 || static_cast<std::size_t>(index) >= table.size()) return nullptr;
   return &table[index];
@@ -58,9 +54,9 @@ void wipeOneCommand(MainWindow& window) {
   if (!confirm(window, prompt, u"Twinnow")) return;
 
   wipeLine(window, line);
-  if (beginsWith(text, u'>') && line < list.listCount() - 1) {
+  if (text.starts_with(u'>') && line < list.listCount() - 1) {
     const std::u16string next = list.text(line + 1);
-    if (beginsWith(next, u' ')) list.setText(line + 1, u">" + next.substr(1));
+    if (next.starts_with(u' ')) list.setText(line + 1, u">" + next.substr(1));
   }
   list.removeItem(line);
   // The line that took its place, else the new last one (-1 when none is left).
@@ -70,7 +66,7 @@ void wipeOneCommand(MainWindow& window) {
 void wipeZeroCommand(MainWindow& window) {
   if (!confirm(window, u"Do you want to wipe ALL 0-byte files?", u"Twinnow")) return;
   ListBox& list = window.liOutput();
-  while (list.listCount() > 0 && beginsWith(list.text(0), u'0')) {
+  while (list.listCount() > 0 && list.text(0).starts_with(u'0')) {
     wipeLine(window, 0);
     list.removeItem(0);
   }
@@ -81,7 +77,7 @@ void wipeDuplicatesCommand(MainWindow& window) {
   ListBox& list = window.liOutput();
   std::int32_t i = 0;
   while (i < list.listCount()) {
-    if (beginsWith(list.text(i), u' ')) {
+    if (list.text(i).starts_with(u' ')) {
       wipeLine(window, i);
       list.removeItem(i);
     } else {

@@ -17,7 +17,7 @@ void TestWindow::enableButton(bool b) {
 void TestWindow::show(const std::u16string& text) {
   entry.setText(text);
   statusTexts.push_back(text);
-  if (cancelOccurrence_ > 0 && text.compare(0, cancelPrefix_.size(), cancelPrefix_) == 0 &&
+  if (cancelOccurrence_ > 0 && text.starts_with(cancelPrefix_) &&
       ++prefixSeen_ == cancelOccurrence_) {
     cancelDue_ = true;
   }
@@ -78,9 +78,8 @@ std::vector<std::u16string> TestWindow::lines() const {
 }
 
 bool TestWindow::showed(const std::u16string& prefix) const {
-  return std::any_of(statusTexts.begin(), statusTexts.end(), [&](const std::u16string& t) {
-    return t.compare(0, prefix.size(), prefix) == 0;
-  });
+  return std::any_of(statusTexts.begin(), statusTexts.end(),
+                     [&](const std::u16string& t) { return t.starts_with(prefix); });
 }
 
 }  // namespace twinnow::testing
