@@ -214,7 +214,7 @@ TEST_F(FormTest, ALogSetBeforeTheRunReceivesItsLines) {
   dir.writeFile("a/x", "same");
   dir.writeFile("a/y", "same");
   addFolder(dir.path() / "a");
-  services.fileAnswers = {QString::fromStdString((dir.path() / "log").string()).toStdU16String()};
+  services.fileAnswers = {(dir.path() / "log").u16string()};
   click(w().btSaveLog);
   EXPECT_EQ(contentOf(dir.path() / "log.txt"), "");
   click(w().btRun);
@@ -268,8 +268,7 @@ TEST_F(FormTest, AnUnreadableFilesLineNamesItsOwnFile) {
   clickLine(row, true);
   EXPECT_EQ(w().txDir->text(), QString::fromStdString(q.string()));
   ASSERT_FALSE(services.boxes.empty());
-  EXPECT_EQ(services.boxes.back().prompt, u"Do you want to wipe this file?\r" +
-                                              QString::fromStdString(q.string()).toStdU16String());
+  EXPECT_EQ(services.boxes.back().prompt, u"Do you want to wipe this file?\r" + q.u16string());
 }
 
 TEST_F(FormTest, ClosingDuringARunCancelsItAndClosesAfterwards) {
@@ -345,13 +344,12 @@ TEST_F(FormTest, FolderListButtonsReachTheirCommands) {
   EXPECT_EQ(w().liDir->item(1)->text(), QStringLiteral("/picked"));
   EXPECT_EQ(w().liDir->item(2)->text(), QStringLiteral("-*/cache/"));
 
-  services.fileAnswers = {QString::fromStdString((dir.path() / "list").string()).toStdU16String()};
+  services.fileAnswers = {(dir.path() / "list").u16string()};
   click(w().btDirSave);
   services.boxAnswers = {kIdYes};
   click(w().btDirClear);
   EXPECT_EQ(w().liDir->count(), 0);
-  services.fileAnswers = {
-      QString::fromStdString((dir.path() / "list.lst").string()).toStdU16String()};
+  services.fileAnswers = {(dir.path() / "list.lst").u16string()};
   click(w().btDirLoad);
   EXPECT_EQ(w().liDir->count(), 3);
   EXPECT_GT(w().liDir->horizontalExtent(), 10);
