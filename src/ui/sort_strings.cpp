@@ -1,5 +1,7 @@
 #include "ui/sort_strings.h"
 
+#include "util/shell_sort.h"
+
 namespace twinnow {
 
 bool comesAfter(const std::u16string& x, const std::u16string& y, bool descending) {
@@ -8,24 +10,12 @@ bool comesAfter(const std::u16string& x, const std::u16string& y, bool descendin
 }
 
 void sortStrings(StrList& table, bool descending, std::optional<std::int32_t> lastIndex) {
-  const std::int32_t n = lastIndex.value_or(table.upperBound()) + 1;
-  if (n < 2) return;
-  std::int32_t h = 1;
-  do {
-    h = 3 * h + 1;
-  } while (h <= n);
-  do {
-    h /= 3;
-    for (std::int32_t i = h; i < n; ++i) {
-      std::u16string t = table[i];
-      std::int32_t j = i;
-      while (j >= h && comesAfter(table[j - h], t, descending)) {
-        table[j] = table[j - h];
-        j -= h;
-      }
-      table[j] = std::move(t);
-    }
-  } while (h > 1);
+  shellSort<std::u16string>(
+      lastIndex.value_or(table.upperBound()) + 1,
+      [&](std::int64_t i) -> std::u16string& { return table[static_cast<std::int32_t>(i)]; },
+      [&](const std::u16string& x, const std::u16string& t) {
+        return comesAfter(x, t, descending);
+      });
 }
 
 void strListToList(const StrList& list, ListBox& box) {
