@@ -1,18 +1,16 @@
 #include "search/collect.h"
 
+#include <string>
+
 #include "search/emit.h"
 #include "util/lower_case.h"
 #include "util/match_pattern.h"
 #include "util/path_helpers.h"
+#include "util/utf8.h"
 
 namespace twinnow {
 
 namespace {
-
-std::u16string decimal(std::int32_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
 
 bool matchesAny(const StrList& patterns, const std::u16string& key) {
   for (std::int32_t i = 0; i <= patterns.lastIndex(); ++i) {
@@ -45,7 +43,7 @@ void collectFile(SearchContext& ctx, const tFindEntry& entry) {
 
   if (!matchesAny(state.aInclude, key)) return;
   if (matchesAny(state.aExclude, key)) {
-    ctx.window.showStatus(u"exluded (" + decimal(state.nFiles) + u")...");
+    ctx.window.showStatus(u"exluded (" + u16(std::to_string(state.nFiles)) + u")...");
     return;
   }
 
@@ -63,7 +61,7 @@ void collectFile(SearchContext& ctx, const tFindEntry& entry) {
                  tFileRec{entry.lSizeLow, entry.lSizeHigh, std::move(path), {}});
     ctx.recorded.add(state.nFiles, entry.folderId, entry.sName.size());
   }
-  ctx.window.showStatus(u"listing files (" + decimal(state.nFiles) + u")...");
+  ctx.window.showStatus(u"listing files (" + u16(std::to_string(state.nFiles)) + u")...");
 }
 
 }  // namespace twinnow

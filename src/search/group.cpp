@@ -9,17 +9,13 @@
 #include "search/hash.h"
 #include "search/record_sort.h"
 #include "util/path_helpers.h"
+#include "util/utf8.h"
 
 namespace twinnow {
 
 namespace {
 
 const std::u16string kFileNotFound(kHashFailureText);
-
-std::u16string decimal(std::int64_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
 
 // The text every path below `root` begins with, as the walk spelt the root; empty when none
 // can: the walk never begins an empty root, whose "\" would otherwise cover every network path
@@ -45,14 +41,15 @@ void processGroup(SearchContext& ctx, const StrList& aRoots, std::int32_t g, std
   std::unordered_map<std::u16string, std::int32_t> failedLines;
 
   for (std::int32_t k = g; k <= e; ++k) {
-    ctx.window.showStatus(u"hashing (" + decimal(k) + u"/" + decimal(state.nFiles) + u")...");
+    ctx.window.showStatus(u"hashing (" + u16(std::to_string(k)) + u"/" +
+                          u16(std::to_string(state.nFiles)) + u")...");
     tFileRec& record = state.aFiles[k];
     record.sHash =
         bFast ? hashFileFast(ctx.fs, record.sPath, kFastChunkLength, state.lGranularity, ctx.md5)
               : hashFile(ctx.fs, record.sPath, kFullViewLength, ctx.md5);
     if (record.sHash == kFileNotFound) {
       // The index makes the text unique, so a failed file never joins a run.
-      record.sHash = kFileNotFound + u"." + decimal(k);
+      record.sHash = kFileNotFound + u"." + u16(std::to_string(k));
       const std::int32_t before = list.listCount();
       emitLine(ctx, u"x", record.sPath, k);
       if (list.listCount() > before) failedLines[record.sHash] = list.listCount() - 1;
@@ -121,7 +118,8 @@ void groupDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast) {
 
   std::int32_t groupStart = 0;
   for (std::int32_t l = 0; l <= state.nFiles; ++l) {
-    ctx.window.showStatus(u"comparing (" + decimal(l) + u"/" + decimal(state.nFiles) + u")...");
+    ctx.window.showStatus(u"comparing (" + u16(std::to_string(l)) + u"/" +
+                          u16(std::to_string(state.nFiles)) + u")...");
     if (l != groupStart && !sameSize(state.aFiles[l], state.aFiles[groupStart])) {
       if (l > groupStart + 1) processGroup(ctx, aRoots, groupStart, l - 1, bFast);
       groupStart = l;
