@@ -18,8 +18,8 @@ namespace twinnow {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::fileContent;
 using testing::ProcessResult;
-using testing::readWholeFile;
 using testing::runProcess;
 using testing::TempDir;
 
@@ -115,7 +115,7 @@ TEST_F(ScanTest, LogIsReplacedThenGetsEveryLineWithCrLf) {
   EXPECT_EQ(result.status, 0) << result.err;
   const std::vector<std::string> expected{"0$/B/empty.bin", ">$/A/keep.txt", " $/B/copy.txt"};
   EXPECT_EQ(result.out, lines(expected));
-  EXPECT_EQ(readWholeFile(log), lines(expected, "\r\n"));
+  EXPECT_EQ(fileContent(log), lines(expected, "\r\n"));
 }
 
 TEST_F(ScanTest, LogThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
@@ -156,7 +156,7 @@ TEST_F(ScanTest, NamesWithInvalidUtf8ArePrintedByteForByte) {
 
   const std::vector<std::string> expected{">$/C/" + latin1, " $/C/sub/" + junk};
   EXPECT_EQ(result.out, lines(expected));
-  EXPECT_EQ(readWholeFile(log), lines(expected, "\r\n"));
+  EXPECT_EQ(fileContent(log), lines(expected, "\r\n"));
 }
 
 struct StatusCase {

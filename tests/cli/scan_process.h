@@ -9,12 +9,12 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace twinnow::testing {
 
@@ -25,13 +25,6 @@ struct ProcessResult {
   std::string out;
   std::string err;
 };
-
-inline std::string readWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Runs `exe` with `args` in `cwd`, standard output and error going to files in `scratch`
 // (standard output to `outPath` instead when given). `whileRunning`, when given, is called with
@@ -65,8 +58,8 @@ inline ProcessResult runProcess(
   int status = 0;
   waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  if (outPath.parent_path() == scratch) result.out = readWholeFile(outPath);
-  result.err = readWholeFile(errPath);
+  if (outPath.parent_path() == scratch) result.out = fileContent(outPath);
+  result.err = fileContent(errPath);
   return result;
 }
 

@@ -20,7 +20,7 @@ TEST_F(EmitTest, LinesGoToTheListAndToTheLogWithCrLf) {
   emitLine(ctx, u" ", u"/a/c", 8);
   emitLine(ctx, u"x", u"/a/d", 9);
   EXPECT_FALSE(slot.isOpen());
-  EXPECT_EQ(readAll(tmp.path() / "log.txt"), " /a/c\r\nx/a/d\r\n");
+  EXPECT_EQ(fileContent(tmp.path() / "log.txt"), " /a/c\r\nx/a/d\r\n");
   ASSERT_EQ(window.output.listCount(), 3);
   EXPECT_EQ(window.output.text(0), u">/a/b");
   EXPECT_EQ(window.output.itemData(2), 9);
@@ -35,7 +35,7 @@ TEST_F(EmitTest, AFileLeftInTheSlotCostsOneLineAndIsClosed) {
   emitLine(ctx, u">", u"/one", 0);
   EXPECT_FALSE(slot.isOpen());
   emitLine(ctx, u" ", u"/two", 1);
-  EXPECT_EQ(readAll(tmp.path() / "log.txt"), " /two\r\n");
+  EXPECT_EQ(fileContent(tmp.path() / "log.txt"), " /two\r\n");
   EXPECT_EQ(window.output.listCount(), 2);
 }
 
@@ -61,7 +61,7 @@ TEST_F(EmitTest, FullListCancelsTheRunButStillLogs) {
   EXPECT_FALSE(window.cancelEnabled);
   EXPECT_EQ(window.statusTexts,
             (std::vector<std::u16string>{u"cancel...", u"cancel (over 32767 elements)..."}));
-  EXPECT_EQ(readAll(tmp.path() / "log.txt"), ">/1\r\n /2\r\n /3\r\n");
+  EXPECT_EQ(fileContent(tmp.path() / "log.txt"), ">/1\r\n /2\r\n /3\r\n");
 }
 
 }  // namespace

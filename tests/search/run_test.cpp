@@ -283,7 +283,7 @@ TEST_F(RunTest, FullResultListCancelsAfterTheGroupAndLogsTheRest) {
   EXPECT_EQ(count(u"cancel (over 32767 elements)..."), 2);
   EXPECT_EQ(window.entry.text(), u"Cancel!");
   EXPECT_EQ(
-      readAll(tmp.path() / "log.txt"),
+      fileContent(tmp.path() / "log.txt"),
       logOf({line('>', "a1"), line(' ', "a2"), line('>', "b1"), line(' ', "b2"), line(' ', "b3")}));
 }
 
@@ -294,7 +294,7 @@ TEST_F(RunTest, LiveLogKeepsEarlierLinesAndAMissingFolderLogsNothing) {
   run({at(), u"-*log.txt"});
   run({at(), u"-*log.txt"});
   const std::string pair = logOf({line('>', "a"), line(' ', "b")});
-  EXPECT_EQ(readAll(tmp.path() / "log.txt"), "earlier\r\n" + pair + pair);
+  EXPECT_EQ(fileContent(tmp.path() / "log.txt"), "earlier\r\n" + pair + pair);
 
   ctx.state.sLogPath = at("nowhere/log.txt");
   run({at(), u"-*log.txt"});

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,13 +66,6 @@ class SearchFixture : public ::testing::Test {
       EXPECT_EQ(l.text.substr(1), fromLongPath(table[l.data].sPath, fs.bIsNT()))
           << "line " << platform.toNarrow(l.text);
     }
-  }
-
-  static std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
 
   TempDir tmp;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 namespace twinnow::testing {
@@ -54,6 +55,13 @@ std::filesystem::path TempDir::makeDir(const std::string& relative) const {
   const auto full = path_ / std::filesystem::u8path(relative);
   std::filesystem::create_directories(full);
   return full;
+}
+
+std::string fileContent(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace twinnow::testing

@@ -26,6 +26,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The whole content of the file at `path`; empty when it cannot be read.
+std::string fileContent(const std::filesystem::path& path);
+
 }  // namespace twinnow::testing
 
 #endif  // TWINNOW_TESTS_SUPPORT_TEMP_DIR_H_

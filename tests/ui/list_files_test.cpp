@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
 #include "ui/memory_window.h"
@@ -13,13 +10,6 @@ namespace twinnow::testing {
 namespace {
 
 using Lines = std::vector<std::u16string>;
-
-std::string contentOf(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 TEST(FileExtTest, FindsTheExtensionOfTheLastName) {
   struct Case {
@@ -75,7 +65,7 @@ TEST_F(ListFilesTest, SaveAddsTheExtensionOnlyWhenTheNameHasNone) {
   for (const Case& c : cases) {
     ui.services.fileAnswers = {u16(dir.path() / c.chosen)};
     ui.window.btDirSave_Click();
-    EXPECT_EQ(contentOf(dir.path() / c.written), "/photos\r\n+*.jpg\r\n-*/tmp/\r\n") << c.chosen;
+    EXPECT_EQ(fileContent(dir.path() / c.written), "/photos\r\n+*.jpg\r\n-*/tmp/\r\n") << c.chosen;
   }
   const auto& request = ui.services.dialogs.back().request;
   EXPECT_TRUE(ui.services.dialogs.back().save);
@@ -90,7 +80,7 @@ TEST_F(ListFilesTest, SavingAnEmptyListCreatesAnEmptyFile) {
   ui.services.fileAnswers = {u16(dir.path() / "empty.lst")};
   ui.window.btDirSave_Click();
   ASSERT_TRUE(std::filesystem::exists(dir.path() / "empty.lst"));
-  EXPECT_EQ(contentOf(dir.path() / "empty.lst"), "");
+  EXPECT_EQ(fileContent(dir.path() / "empty.lst"), "");
 }
 
 TEST_F(ListFilesTest, LoadAddsTheMissingEntriesInFileOrder) {

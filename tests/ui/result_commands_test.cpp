@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
 #include "ui/memory_window.h"
@@ -14,13 +11,6 @@ namespace {
 
 using Lines = std::vector<std::u16string>;
 namespace fs = std::filesystem;
-
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // A result list as a run leaves it: each line's file on disk, its record at the line's index.
 class ResultListTest : public ::testing::Test {
@@ -186,7 +176,7 @@ TEST_F(ResultListTest, SaveLogWritesTheListAndBecomesTheLiveLog) {
     EXPECT_EQ(ui.window.state().sLogPath, path(c.written));
     const std::string expected =
         ">" + (dir.path() / "p").string() + "\r\n " + (dir.path() / "q").string() + "\r\n";
-    EXPECT_EQ(contentOf(dir.path() / c.written), expected);
+    EXPECT_EQ(fileContent(dir.path() / c.written), expected);
   }
   // The first dialog proposes the program's name, the next one the log in use.
   ASSERT_EQ(ui.services.dialogs.size(), 2u);

@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
-#include <fstream>
-#include <sstream>
 
 #include "support/temp_dir.h"
 #include "ui/qt/qt_services.h"
@@ -25,13 +23,6 @@ class QtScriptedServices : public ScriptedServices {
     ScriptedServices::doEvents();
   }
 };
-
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 class FormTest : public ::testing::Test {
  protected:
@@ -216,13 +207,13 @@ TEST_F(FormTest, ALogSetBeforeTheRunReceivesItsLines) {
   addFolder(dir.path() / "a");
   services.fileAnswers = {(dir.path() / "log").u16string()};
   click(w().btSaveLog);
-  EXPECT_EQ(contentOf(dir.path() / "log.txt"), "");
+  EXPECT_EQ(fileContent(dir.path() / "log.txt"), "");
   click(w().btRun);
   click(w().btRun);  // a second run appends
   std::string expected;
   for (const QString& text : lines()) expected += text.toStdString() + "\r\n";
   EXPECT_EQ(lines().size(), 2);
-  EXPECT_EQ(contentOf(dir.path() / "log.txt"), expected + expected);
+  EXPECT_EQ(fileContent(dir.path() / "log.txt"), expected + expected);
 }
 
 TEST_F(FormTest, DoubleClickWipesTheFileAndPromotesTheNextCopy) {
