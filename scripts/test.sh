@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test (native, then the Windows
-# build under Wine).
+# Installs what is missing, builds every configuration once and runs every check on it: the
+# native build's tests, then the Windows build's tests under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" --windows
+
+# Native build (GCC): the programs and all tests.
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 (cd "$root/build" && ctest --output-on-failure -j"$(nproc)")
-if [ -x "$root/scripts/test-windows.sh" ]; then
-  "$root/scripts/test-windows.sh"
-fi
+
+# Windows build (MinGW) under Wine, and the native-versus-Wine scan comparison.
+"$root/scripts/test-windows.sh"
