@@ -167,7 +167,9 @@ void MainForm::connectEvents() {
       {w.btCancel, &MainWindow::btCancel_Click},
   };
   for (const auto& [widget, handler] : clicks) {
-    QObject::connect(widget, &QPushButton::clicked, this, [win, handler] { (win->*handler)(); });
+    // A named copy: clang 14 cannot capture a structured binding.
+    QObject::connect(widget, &QPushButton::clicked, this,
+                     [win, click = handler] { (win->*click)(); });
   }
   liOutput_->onSelectionChange = [win] { win->liOutput_Click(); };
   QObject::connect(w.liOutput, &QListWidget::itemDoubleClicked, this,
