@@ -11,6 +11,7 @@
 #include <bcrypt.h>
 #define TWINNOW_MD5_EXPORT extern "C" __declspec(dllexport)
 #else
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #define TWINNOW_MD5_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
@@ -27,6 +28,22 @@ void writeHex(const unsigned char* digest, char* text) {
     text[2 * i + 1] = kDigits[digest[i] & 0x0F];
   }
 }
+
+#ifndef _WIN32
+// The fetched MD5 method, freed when the module is unloaded or the process ends. The first
+// digest creates it (a function-local static, so threads hashing at once fetch it once).
+// Initialising OpenSSL first registers its clean-up at exit before this destructor, so the
+// clean-up runs after the free.
+struct FetchedMd5 {
+  EVP_MD* method = nullptr;
+  FetchedMd5() {
+    if (OPENSSL_init_crypto(0, nullptr) == 1) method = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  }
+  FetchedMd5(const FetchedMd5&) = delete;
+  FetchedMd5& operator=(const FetchedMd5&) = delete;
+  ~FetchedMd5() { EVP_MD_free(method); }
+};
+#endif
 
 // Computes the MD5 of `length` bytes; false when the platform's MD5 fails, leaving `digest`
 // undefined.
@@ -50,10 +67,10 @@ bool computeMd5(const void* data, std::uint32_t length, unsigned char* digest) {
 #else
   // Fetched once: EVP_md5() makes every digest look the method up again, which costs about as
   // much as hashing a small file. Where the fetch fails, the looked-up form still answers.
-  static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  static const FetchedMd5 fetched;
   unsigned int written = 0;
-  return EVP_Digest(data, length, digest, &written, fetched != nullptr ? fetched : EVP_md5(),
-                    nullptr) == 1 &&
+  return EVP_Digest(data, length, digest, &written,
+                    fetched.method != nullptr ? fetched.method : EVP_md5(), nullptr) == 1 &&
          written == kDigestBytes;
 #endif
 }
