@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libssl-dev libgtest-dev libgmock-dev
-  libbenchmark-dev xvfb xauth)
+  libbenchmark-dev xvfb xauth unicode-data)
 for arg in "$@"; do
   case "$arg" in
     --windows) packages+=(g++-mingw-w64-x86-64 wine wine64) ;;
