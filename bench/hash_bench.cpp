@@ -27,7 +27,7 @@ class SmallFiles {
     root_ = fs::temp_directory_path() / ("twinnow-hash-bench-" + std::to_string(rng()));
     fs::create_directories(root_);
     for (int i = 0; i < kFiles; ++i) {
-      const fs::path file = root_ / ("f" + std::to_string(i) + ".dat");
+      const fs::path file = root_ / (std::to_string(i) + ".dat");
       std::string content(64 + rng() % (4096 - 64), '\0');
       for (char& c : content) c = static_cast<char>(rng());
       std::ofstream(file, std::ios::binary) << content;

@@ -42,7 +42,8 @@ void BM_StarListsFailing(benchmark::State& state) {
 }
 
 void BM_UnclosedBrackets(benchmark::State& state) {
-  run(state, std::u16string(kTextLength, u'['), u"*" + repeat(u"[", 100) + u"x");
+  run(state, std::u16string(kTextLength, u'['),
+      std::u16string(u"*").append(repeat(u"[", 100)).append(u"x"));
 }
 
 void BM_TypicalPathFilter(benchmark::State& state) {

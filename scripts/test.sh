@@ -5,8 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" --windows
 
-# Native build (GCC): the programs and all tests.
-"$root/scripts/build.sh"
+# Native build (GCC, Release, warnings as errors): the programs and all tests.
+"$root/scripts/build.sh" -DTWINNOW_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 (cd "$root/build" && ctest --output-on-failure -j"$(nproc)")
 

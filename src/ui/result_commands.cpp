@@ -55,8 +55,11 @@ void wipeOneCommand(MainWindow& window) {
 
   wipeLine(window, line);
   if (text.starts_with(u'>') && line < list.listCount() - 1) {
-    const std::u16string next = list.text(line + 1);
-    if (next.starts_with(u' ')) list.setText(line + 1, u">" + next.substr(1));
+    std::u16string next = list.text(line + 1);
+    if (next.starts_with(u' ')) {
+      next.front() = u'>';
+      list.setText(line + 1, next);
+    }
   }
   list.removeItem(line);
   // The line that took its place, else the new last one (-1 when none is left).

@@ -22,7 +22,10 @@ std::u16string toLongPath(const std::u16string& text, bool bIsNT) {
 
 std::u16string fromLongPath(const std::u16string& text, bool bIsNT) {
   if (!bIsNT) return text;
-  if (startsWith(text, kLongUncPrefix)) return u"\\" + text.substr(kLongUncPrefix.size());
+  // Built front to back: prepending to the rest trips a false -Wrestrict in GCC 12 at -O3.
+  if (startsWith(text, kLongUncPrefix)) {
+    return std::u16string(u"\\").append(text, kLongUncPrefix.size());
+  }
   if (startsWith(text, kLongPrefix)) return text.substr(kLongPrefix.size());
   return text;
 }

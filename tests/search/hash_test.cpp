@@ -76,7 +76,7 @@ TEST_F(HashTest, FullHashingTakesOneDigestPerView) {
   };
   for (const Case& c : cases) {
     const std::string content = patterned(c.size);
-    const std::u16string path = write("f" + std::to_string(c.size), content);
+    const std::u16string path = write(std::to_string(c.size) + ".bin", content);
     const std::u16string hash = hashFile(files_, path, kView, md5_);
     EXPECT_EQ(hash.size(), 16 * c.views.size()) << c.size;
     EXPECT_EQ(hash, expected(content, c.views)) << c.size;
@@ -100,7 +100,7 @@ TEST_F(HashTest, FastHashingTakesHeadAndTailOfRoundedChunks) {
   };
   for (const Case& c : cases) {
     const std::string content = patterned(c.size);
-    const std::u16string path = write("f" + std::to_string(c.size), content);
+    const std::u16string path = write(std::to_string(c.size) + ".bin", content);
     EXPECT_EQ(hashFileFast(files_, path, c.requested, 64 * kKiB, md5_), expected(content, c.views))
         << c.requested << " " << c.size;
   }

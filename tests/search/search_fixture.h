@@ -38,7 +38,7 @@ class SearchFixture : public ::testing::Test {
     return platform.fromNarrow(path.make_preferred().string());
   }
   std::u16string line(char16_t marker, const std::string& relative) {
-    return std::u16string(1, marker) + at(relative);
+    return std::u16string(1, marker).append(at(relative));
   }
   // The log text of these lines, each ended by CR LF.
   std::string logOf(const std::vector<std::u16string>& lines) {

@@ -29,7 +29,7 @@ class ResultListTest : public ::testing::Test {
       const fs::path file = dir.writeFile(marked[i].substr(1), marker == '0' ? "" : "same");
       const auto index = static_cast<std::int32_t>(marked.size() - 1 - i);
       (marker == '0' ? state.aZeroFiles : state.aFiles)[index].sPath = u16(file);
-      ui.liOutput.addItem(std::u16string(1, char16_t(marker)) + u16(file));
+      ui.liOutput.addItem(std::u16string(1, char16_t(marker)).append(u16(file)));
       ui.liOutput.setItemData(static_cast<std::int32_t>(i), index);
     }
   }
@@ -174,8 +174,8 @@ TEST_F(ResultListTest, SaveLogWritesTheListAndBecomesTheLiveLog) {
     ui.services.fileAnswers = {path(c.chosen)};
     ui.window.btSaveLog_Click();
     EXPECT_EQ(ui.window.state().sLogPath, path(c.written));
-    const std::string expected =
-        ">" + (dir.path() / "p").string() + "\r\n " + (dir.path() / "q").string() + "\r\n";
+    const std::string expected = std::string(">").append((dir.path() / "p").string()) + "\r\n " +
+                                 (dir.path() / "q").string() + "\r\n";
     EXPECT_EQ(fileContent(dir.path() / c.written), expected);
   }
   // The first dialog proposes the program's name, the next one the log in use.
