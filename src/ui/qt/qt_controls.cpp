@@ -18,16 +18,33 @@ QString displayText(const std::u16string& text) {
 ExtentListWidget::ExtentListWidget(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A line wider than the extent is cut at the edge, not shortened with an ellipsis.
+  setTextElideMode(Qt::ElideNone);
 }
 
 void ExtentListWidget::setHorizontalExtent(int pixels) {
   extent_ = pixels;
-  updateGeometries();
+  applyExtent();
 }
 
 void ExtentListWidget::updateGeometries() {
   QListWidget::updateGeometries();
+  applyExtent();
+}
+
+void ExtentListWidget::applyExtent() {
+  // Showing the bar only takes height, which can bring the vertical bar and so narrow the view:
+  // the extent then exceeds the width all the more. Hiding it can only widen the view. Either
+  // way the decision holds after the relayout it causes, so layouts settle.
+  const bool wide = extent_ > viewport()->width();
+  const Qt::ScrollBarPolicy policy = wide ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+  if (horizontalScrollBarPolicy() != policy) {
+    setHorizontalScrollBarPolicy(policy);
+    // Lines are laid out as wide as the view while the bar is off: lay them out anew.
+    scheduleDelayedItemsLayout();
+  }
+  if (!wide) return;
   const int visible = viewport()->width();
   horizontalScrollBar()->setPageStep(visible);
   horizontalScrollBar()->setRange(0, std::max(0, extent_ - visible));

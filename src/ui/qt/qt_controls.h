@@ -22,7 +22,9 @@ inline constexpr int kTwipsPerPixel = 15;
 QString displayText(const std::u16string& text);
 
 // A list widget whose horizontal scroll range is an extent set from outside, as a list box's
-// horizontal extent is, rather than one that follows its contents.
+// horizontal extent is, rather than one that follows its contents. The bar is shown exactly
+// while the extent exceeds the visible width; its visibility is never left to Qt, which would
+// decide it from the contents and so undo the extent on every layout.
 class ExtentListWidget : public QListWidget {
  public:
   explicit ExtentListWidget(QWidget* parent);
@@ -33,6 +35,8 @@ class ExtentListWidget : public QListWidget {
   void updateGeometries() override;
 
  private:
+  void applyExtent();
+
   int extent_ = 0;
 };
 

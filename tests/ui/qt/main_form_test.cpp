@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include "support/temp_dir.h"
 #include "ui/qt/qt_services.h"
@@ -23,6 +25,28 @@ class QtScriptedServices : public ScriptedServices {
     ScriptedServices::doEvents();
   }
 };
+
+// Processes events until the list's viewport has kept its place for a few turns; false when it
+// never does (the layout fights itself).
+bool settles(QAbstractScrollArea* list) {
+  int still = 0;
+  for (int turn = 0; turn < 100 && still < 5; ++turn) {
+    const QRect before = list->viewport()->geometry();
+    QCoreApplication::processEvents();
+    still = list->viewport()->geometry() == before ? still + 1 : 0;
+  }
+  return still >= 5;
+}
+
+// The horizontal bar shows the list's extent: there while it exceeds the visible width.
+void expectExtentShown(ExtentListWidget* list, int extent) {
+  EXPECT_EQ(list->horizontalExtent(), extent);
+  const int visible = list->viewport()->width();
+  EXPECT_EQ(list->horizontalScrollBar()->isVisible(), extent > visible);
+  if (extent > visible) {
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), extent - visible);
+  }
+}
 
 class FormTest : public ::testing::Test {
  protected:
@@ -344,6 +368,82 @@ TEST_F(FormTest, FolderListButtonsReachTheirCommands) {
   click(w().btDirLoad);
   EXPECT_EQ(w().liDir->count(), 3);
   EXPECT_GT(w().liDir->horizontalExtent(), 10);
+}
+
+TEST_F(FormTest, RemovingALineWiderThanTheListKeepsTheExtentAndSettles) {
+  // Files whose result lines are wider than the result list.
+  const std::string name(150, 'n');
+  const fs::path p = dir.writeFile("a/p" + name, "same");
+  dir.writeFile("a/q" + name, "same");
+  dir.writeFile("a/r" + name, "same");
+  dir.writeFile("a/s" + name, "same");
+  addFolder(dir.path() / "a");
+  click(w().btRun);
+  ASSERT_EQ(lines().size(), 4);
+  const int outputExtent = w().liOutput->horizontalExtent();
+  ASSERT_GT(outputExtent, w().liOutput->viewport()->width());
+
+  struct Step {
+    const char* what;
+    QPushButton* button;  // null: double-click the second result line
+    int select;           // the folder-list row to select first, -1 for none
+    ExtentListWidget* list;
+    bool widens;
+  };
+  const Step steps[] = {
+      {"add", w().btDirAdd, -1, w().liDir, true},
+      {"remove", w().btDirRemove, 1, w().liDir, false},
+      {"add again", w().btDirAdd, -1, w().liDir, true},
+      {"clear list", w().btDirClear, -1, w().liDir, false},
+      {"wipe one", nullptr, -1, w().liOutput, false},
+      {"wipe duplicates", w().btWipeIdent, -1, w().liOutput, false},
+      {"clear log", w().btClearLog, -1, w().liOutput, false},
+  };
+  w().txDir->setText(QString::fromStdString("/" + std::string(80, 'w')));
+  for (const Step& step : steps) {
+    const int extent = step.list->horizontalExtent();
+    services.boxAnswers = {kIdYes};
+    if (step.select >= 0) w().liDir->setCurrentRow(step.select);
+    if (step.button != nullptr) {
+      click(step.button);
+    } else {
+      clickLine(1, true);
+    }
+    ASSERT_TRUE(settles(step.list)) << step.what;
+    if (step.widens) {
+      EXPECT_GT(step.list->horizontalExtent(), step.list->viewport()->width()) << step.what;
+    } else {
+      EXPECT_EQ(step.list->horizontalExtent(), extent) << step.what;
+    }
+    expectExtentShown(step.list, step.list->horizontalExtent());
+  }
+  EXPECT_FALSE(fs::exists(p.parent_path() / ("q" + name)));
+  EXPECT_EQ(w().liOutput->count(), 0);
+  EXPECT_EQ(w().liOutput->horizontalExtent(), outputExtent);
+
+  // Widths around the extent, where the bars' space decides whether the bar is needed.
+  const int frameWidth = form.width() - w().liOutput->viewport()->width();
+  for (int width = outputExtent + frameWidth - 30; width <= outputExtent + frameWidth + 30;
+       width += 3) {
+    form.resize(width, form.height());
+    ASSERT_TRUE(settles(w().liOutput)) << width;
+    expectExtentShown(w().liOutput, outputExtent);
+  }
+}
+
+TEST_F(FormTest, RunningAgainAfterALineWiderThanTheList) {
+  // Enough lines for the vertical bar as well.
+  const std::string name(160, 'n');
+  for (int i = 0; i < 40; ++i) dir.writeFile("a/" + std::to_string(i) + name, "same");
+  addFolder(dir.path() / "a");
+  click(w().btRun);
+  const QStringList first = lines();
+  ASSERT_EQ(first.size(), 40);
+  ASSERT_GT(w().liOutput->horizontalExtent(), w().liOutput->viewport()->width());
+  click(w().btRun);
+  EXPECT_EQ(lines(), first);
+  EXPECT_TRUE(settles(w().liOutput));
+  expectExtentShown(w().liOutput, w().liOutput->horizontalExtent());
 }
 
 TEST(QtFileFilterTest, OffersBothFiltersWithQtsSyntax) {
