@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libssl-dev libgtest-dev libgmock-dev
-  libbenchmark-dev xvfb xauth unicode-data)
+  libbenchmark-dev xvfb xauth unicode-data clang libclang-rt-14-dev llvm)
 for arg in "$@"; do
   case "$arg" in
     --windows) packages+=(g++-mingw-w64-x86-64 wine wine64) ;;
