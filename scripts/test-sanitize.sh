@@ -14,8 +14,8 @@ jobs=$(nproc)
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINNOW_FUZZ=ON -DTWINNOW_WERROR=ON -DTWINNOW_BUILD_BENCH=OFF \
-  >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINNOW_FUZZ=ON -DTWINNOW_WERROR=ON \
+  -DTWINNOW_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1
