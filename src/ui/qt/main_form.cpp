@@ -17,7 +17,7 @@ void place(QWidget* widget, int left, int top, int width, int height) {
 
 QPushButton* button(QWidget* parent, const char* caption, int left, int top, int width,
                     int height) {
-  auto* widget = new QPushButton(QString::fromUtf8(caption), parent);
+  auto* widget = new AccessKeyButton(QString::fromUtf8(caption), parent);
   place(widget, left, top, width, height);
   return widget;
 }

@@ -1,8 +1,10 @@
 #include "ui/qt/qt_controls.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QMetaObject>
 #include <QScrollBar>
+#include <QShortcutEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -48,6 +50,15 @@ void ExtentListWidget::applyExtent() {
   const int visible = viewport()->width();
   horizontalScrollBar()->setPageStep(visible);
   horizontalScrollBar()->setRange(0, std::max(0, extent_ - visible));
+}
+
+bool AccessKeyButton::event(QEvent* event) {
+  // An ambiguous key (two captions with one letter) keeps Qt's handling: it moves the focus.
+  if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+    click();
+    return true;
+  }
+  return QPushButton::event(event);
 }
 
 QtListBox::QtListBox(ExtentListWidget* widget) : widget_(widget) {

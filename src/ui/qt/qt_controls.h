@@ -40,6 +40,16 @@ class ExtentListWidget : public QListWidget {
   int extent_ = 0;
 };
 
+// A push button whose access key clicks it at once. Qt's own handling presses the button and
+// releases it on a 100 ms timer, which a busy run would serve only at its next status update.
+class AccessKeyButton : public QPushButton {
+ public:
+  AccessKeyButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
+
+ protected:
+  bool event(QEvent* event) override;
+};
+
 // A list box over an ExtentListWidget. Every selection change, by the user or by
 // setListIndex, and every click on a line reaches `onSelectionChange`.
 class QtListBox : public ListBox, public ControlSize {

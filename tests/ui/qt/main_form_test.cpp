@@ -225,6 +225,28 @@ TEST_F(FormTest, CancelEndsTheRunAndLeavesTheUsersText) {
   }
 }
 
+TEST_F(FormTest, CancelsAccessKeyActsInTheTurnItArrives) {
+  dir.writeFile("a/x", "same");
+  dir.writeFile("a/y", "same");
+  addFolder(dir.path() / "a");
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  bool pressed = false;
+  bool cancelledAtOnce = false;
+  services.onEvents = [&] {
+    if (!pressed && w().txDir->text().startsWith(QStringLiteral("listing files"))) {
+      pressed = true;
+      QTest::keyClick(&form, Qt::Key_N, Qt::AltModifier);
+      cancelledAtOnce = !w().btCancel->isEnabled() && form.window().state().bCancel;
+    }
+  };
+  click(w().btRun);
+  ASSERT_TRUE(pressed);
+  EXPECT_TRUE(cancelledAtOnce);
+  EXPECT_EQ(w().txDir->text(), QStringLiteral("Cancel!"));
+  EXPECT_TRUE(lines().isEmpty());
+}
+
 TEST_F(FormTest, ALogSetBeforeTheRunReceivesItsLines) {
   dir.writeFile("a/x", "same");
   dir.writeFile("a/y", "same");
