@@ -7,6 +7,7 @@
 #include "search/collect.h"
 #include "search/emit.h"
 #include "search/hash.h"
+#include "search/record_hash.h"
 #include "search/record_sort.h"
 #include "util/path_helpers.h"
 #include "util/utf8.h"
@@ -44,9 +45,7 @@ void processGroup(SearchContext& ctx, const StrList& aRoots, std::int32_t g, std
     ctx.window.showStatus(u"hashing (" + u16(std::to_string(k)) + u"/" +
                           u16(std::to_string(state.nFiles)) + u")...");
     tFileRec& record = state.aFiles[k];
-    record.sHash =
-        bFast ? hashFileFast(ctx.fs, record.sPath, kFastChunkLength, state.lGranularity, ctx.md5)
-              : hashFile(ctx.fs, record.sPath, kFullViewLength, ctx.md5);
+    record.sHash = hashRecord(ctx, record, bFast);
     if (record.sHash == kFileNotFound) {
       // The index makes the text unique, so a failed file never joins a run.
       record.sHash = kFileNotFound + u"." + u16(std::to_string(k));

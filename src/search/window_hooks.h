@@ -7,6 +7,10 @@
 
 namespace twinnow {
 
+// How often a busy run lets the window process its events at the least, between the status
+// texts too: Cancel, repainting and resizing then answer well within a tenth of a second.
+inline constexpr double kEventIntervalSeconds = 0.025;
+
 // What the search needs of the window. The desktop program's main window implements it; the
 // scanner implements it for a terminal; tests implement it over in-memory controls.
 class WindowHooks {
@@ -15,7 +19,8 @@ class WindowHooks {
 
   // Idle (true) or busy (false).
   virtual void enableButton(bool b) = 0;
-  // Shows the text and processes pending events, at most once per 1.5 seconds.
+  // Shows the text at most once per 1.5 seconds, processing pending events then; in between it
+  // still processes them when kEventIntervalSeconds have passed since they last were.
   virtual void showStatus(const std::u16string& text) = 0;
   // Shows the text and processes pending events every time.
   virtual void showStatusNow(const std::u16string& text) = 0;

@@ -82,13 +82,24 @@ void MainWindow::enableButton(bool b) {
 }
 
 void MainWindow::showStatus(const std::u16string& text) {
-  if (!throttle_.due(services_.timerSeconds())) return;
-  ui_.txDir->setText(text);
-  services_.doEvents();
+  const double now = services_.timerSeconds();
+  if (throttle_.due(now)) {
+    ui_.txDir->setText(text);
+    processEvents(now);
+  } else if (now - lastEvents_ >= kEventIntervalSeconds) {
+    processEvents(now);
+  }
 }
 
 void MainWindow::showStatusNow(const std::u16string& text) {
   ui_.txDir->setText(text);
+  processEvents(services_.timerSeconds());
+}
+
+void MainWindow::doEvents() { processEvents(services_.timerSeconds()); }
+
+void MainWindow::processEvents(double now) {
+  lastEvents_ = now;
   services_.doEvents();
 }
 

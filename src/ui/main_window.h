@@ -2,6 +2,7 @@
 #define TWINNOW_UI_MAIN_WINDOW_H_
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "files/file_system.h"
@@ -77,7 +78,7 @@ class MainWindow : public WindowHooks {
   void showStatusNow(const std::u16string& text) override;
   void btCancel_Click() override;
   void setListExtent(ListBox& list) override;
-  void doEvents() override { services_.doEvents(); }
+  void doEvents() override;
   ListBox& liDir() override { return *ui_.liDir; }
   ListBox& liOutput() override { return *ui_.liOutput; }
   TextBox& txDir() override { return *ui_.txDir; }
@@ -121,6 +122,9 @@ class MainWindow : public WindowHooks {
   bool busy() const { return !ui_.btRun->enabled(); }
 
  private:
+  // Lets the toolkit process its pending events; `now` is the clock's reading.
+  void processEvents(double now);
+
   MainControls ui_;
   ToolkitServices& services_;
   FileSystem fs_;
@@ -137,6 +141,8 @@ class MainWindow : public WindowHooks {
   std::int32_t lOutputMarginW_ = 0;
   std::int32_t lOutputMarginH_ = 0;
 
+  // Clock reading when events were last processed.
+  double lastEvents_ = -std::numeric_limits<double>::infinity();
   bool running_ = false;
   bool closePending_ = false;
 };

@@ -1,8 +1,11 @@
 #ifndef TWINNOW_TESTS_SEARCH_FAILING_PLATFORM_H_
 #define TWINNOW_TESTS_SEARCH_FAILING_PLATFORM_H_
 
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +22,10 @@ class FailingPlatform : public Platform {
 
   // Opening `path` (plain form) fails from now on.
   void failOpen(const std::u16string& path) { failing_.insert(path); }
+
+  // Every view takes this long to map, as on a slow disk; inSlowView is true meanwhile.
+  std::chrono::milliseconds viewDelay{0};
+  std::atomic<bool> inSlowView{false};
 
   // Opens of the chosen files, all refused.
   int failedOpens = 0;
@@ -108,6 +115,11 @@ class FailingPlatform : public Platform {
   }
   const void* mapViewOfFile(Handle m, std::uint32_t a, std::uint32_t h, std::uint32_t l,
                             std::uint32_t n) override {
+    if (viewDelay.count() > 0) {
+      inSlowView = true;
+      std::this_thread::sleep_for(viewDelay);
+      inSlowView = false;
+    }
     return inner_.mapViewOfFile(m, a, h, l, n);
   }
   bool unmapViewOfFile(const void* v) override { return inner_.unmapViewOfFile(v); }

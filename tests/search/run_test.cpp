@@ -287,6 +287,18 @@ TEST_F(RunTest, FullResultListCancelsAfterTheGroupAndLogsTheRest) {
       logOf({line('>', "a1"), line(' ', "a2"), line('>', "b1"), line(' ', "b2"), line(' ', "b3")}));
 }
 
+TEST_F(RunTest, EventsAreProcessedWhileALargeFileIsRead) {
+  const std::string content(2 << 20, 'z');
+  write("a/x", content);
+  write("a/y", content);
+  platform.viewDelay = std::chrono::milliseconds(100);
+  bool duringRead = false;
+  window.onEvents = [&] { duringRead = duringRead || platform.inSlowView; };
+  run({at("a")});
+  EXPECT_TRUE(duringRead);
+  EXPECT_EQ(window.lines(), (Lines{line(u'>', "a/x"), line(u' ', "a/y")}));
+}
+
 TEST_F(RunTest, LiveLogKeepsEarlierLinesAndAMissingFolderLogsNothing) {
   writePair();
   write("log.txt", "earlier\r\n");

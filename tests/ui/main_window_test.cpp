@@ -90,19 +90,22 @@ TEST_F(WindowTest, CancelDisablesItselfSetsTheFlagAndShowsAtOnce) {
   EXPECT_EQ(ui.services.eventRounds, rounds + 1);
 }
 
-TEST_F(WindowTest, ShowStatusActsOnlyAfterMoreThanOneAndAHalfSeconds) {
+TEST_F(WindowTest, ShowStatusShowsOnlyAfterMoreThanOneAndAHalfSeconds) {
   double now = 0.0;
   ui.services.clock = [&now] { return now; };
   struct Step {
     double at;
     bool now;  // showStatusNow instead of showStatus
     bool shown;
+    bool events;
   };
   // The first call always acts; exactly 1.5 s later does nothing; showStatusNow in between
-  // neither delays nor advances the throttle.
-  const Step steps[] = {{100.0, false, true},  {101.0, false, false}, {101.2, true, true},
-                        {101.5, false, false}, {101.6, false, true},  {102.6, false, false},
-                        {103.11, false, true}};
+  // neither delays nor advances the throttle. Events are processed at every shown text and, in
+  // between, once a 40th of a second has passed since they last were.
+  const Step steps[] = {
+      {100.0, false, true, true},    {100.01, false, false, false}, {101.0, false, false, true},
+      {101.2, true, true, true},     {101.5, false, false, true},   {101.6, false, true, true},
+      {101.61, false, false, false}, {102.6, false, false, true},   {103.11, false, true, true}};
   int n = 0;
   for (const Step& step : steps) {
     now = step.at;
@@ -115,7 +118,7 @@ TEST_F(WindowTest, ShowStatusActsOnlyAfterMoreThanOneAndAHalfSeconds) {
       ui.window.showStatus(text);
     }
     EXPECT_EQ(ui.txDir.text(), step.shown ? text : u"before") << "at " << step.at;
-    EXPECT_EQ(ui.services.eventRounds, rounds + (step.shown ? 1 : 0)) << "at " << step.at;
+    EXPECT_EQ(ui.services.eventRounds, rounds + (step.events ? 1 : 0)) << "at " << step.at;
   }
 }
 
