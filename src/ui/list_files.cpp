@@ -3,6 +3,7 @@
 #include "files/file_system.h"
 #include "ui/folder_list_commands.h"
 #include "ui/main_window.h"
+#include "ui/save_target.h"
 #include "util/path_helpers.h"
 
 namespace twinnow {
@@ -57,11 +58,8 @@ void writeListFile(TextFileSlot& slot, const std::u16string& path, const ListBox
 }
 
 void saveFolderListCommand(MainWindow& window) {
-  std::u16string folder;
-  std::u16string file = saveFileDialog(window.services(), window.sFileFilter(), kSaveDialogFlags,
-                                       folder, u"", u"Save folder list...");
+  const std::u16string file = chooseSaveFile(window, u"", u"Save folder list...", u".lst");
   if (file.empty()) return;
-  if (fileExt(file).empty()) file += u".lst";
   writeListFile(window.textFile(), file, window.liDir());
 }
 

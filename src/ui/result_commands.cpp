@@ -5,6 +5,7 @@
 #include "files/path_normalize.h"
 #include "ui/list_files.h"
 #include "ui/main_window.h"
+#include "ui/save_target.h"
 #include "util/path_helpers.h"
 
 namespace twinnow {
@@ -94,14 +95,11 @@ void saveLogCommand(MainWindow& window) {
   const std::u16string defaultName = state.sLogPath.empty()
                                          ? window.services().exeName()
                                          : fromLongPath(state.sLogPath, window.fs().bIsNT());
-  std::u16string folder;
-  std::u16string file = saveFileDialog(window.services(), window.sFileFilter(), kSaveDialogFlags,
-                                       folder, defaultName, u"Save folder list...");
+  const std::u16string file = chooseSaveFile(window, defaultName, u"Save folder list...", u".txt");
   if (file.empty()) {
     state.sLogPath.clear();
     return;
   }
-  if (fileExt(file).empty()) file += u".txt";
   state.sLogPath = normalizePath(window.fs(), file);
   writeListFile(window.textFile(), state.sLogPath, window.liOutput());
 }

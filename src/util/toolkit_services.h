@@ -16,6 +16,9 @@ inline constexpr int kMbOk = 0;
 inline constexpr int kMbYesNo = 4;
 inline constexpr int kMbIconError = 16;
 inline constexpr int kMbIconQuestion = 32;
+inline constexpr int kMbIconWarning = 48;
+// No, the second button, is the default.
+inline constexpr int kMbDefButton2 = 256;
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;

@@ -66,12 +66,15 @@ int QtToolkitServices::msgBox(const std::u16string& prompt, int style,
     case kMbIconQuestion:
       box.setIcon(QMessageBox::Question);
       break;
+    case kMbIconWarning:
+      box.setIcon(QMessageBox::Warning);
+      break;
     default:
       break;
   }
   if ((style & 0x0F) == kMbYesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton((style & kMbDefButton2) != 0 ? QMessageBox::No : QMessageBox::Yes);
   } else {
     box.setStandardButtons(QMessageBox::Ok);
   }

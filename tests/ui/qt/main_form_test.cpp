@@ -286,6 +286,36 @@ TEST_F(FormTest, DoubleClickWipesTheFileAndPromotesTheNextCopy) {
   EXPECT_EQ(lines(), QStringList({line('>', q)}));
 }
 
+TEST_F(FormTest, AnAppendedExtensionAsksBeforeReplacingAFile) {
+  addFolder(dir.path() / "a");
+  struct Case {
+    QPushButton* button;
+    const char* name;  // what the dialog saves with its extension appended
+  };
+  for (const Case& c : {Case{w().btDirSave, "mylist.lst"}, Case{w().btSaveLog, "mylist.txt"}}) {
+    const fs::path file = dir.writeFile(c.name, "old");
+    const std::u16string typed = (dir.path() / "mylist").u16string();
+    services.boxes.clear();
+    services.dialogs.clear();
+    // No goes back to the dialog, which is then cancelled; then Yes replaces the file.
+    services.fileAnswers = {typed, u"", typed};
+    services.boxAnswers = {kIdNo, kIdYes};
+    click(c.button);
+    EXPECT_EQ(fileContent(file), "old") << c.name;
+    ASSERT_EQ(services.dialogs.size(), 2u) << c.name;
+    EXPECT_EQ(services.dialogs[1].request.fileName, typed);
+    click(c.button);
+    EXPECT_NE(fileContent(file), "old") << c.name;
+    ASSERT_EQ(services.boxes.size(), 2u) << c.name;
+    EXPECT_EQ(services.boxes[0].prompt,
+              QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
+                  .arg(QString::fromUtf8(c.name))
+                  .toStdU16String());
+    EXPECT_EQ(services.boxes[0].style, kMbYesNo | kMbIconWarning | kMbDefButton2);
+    EXPECT_EQ(services.boxes[0].title, u"Save folder list...");
+  }
+}
+
 TEST_F(FormTest, AnUnreadableFilesLineNamesItsOwnFile) {
   dir.writeFile("a/p", "same");
   const fs::path q = dir.writeFile("a/q", "same");
