@@ -168,6 +168,38 @@ compare_scans() {
 }
 compare_scans
 
+# --- The zip: the programs with aamd532.dll, and the unpacked scanner runs --------------------
+package_zip() {
+  local package="$build/package" listing
+  if ! was_built twinnow-scan || ! was_built aamd532; then
+    fail "zip: twinnow-scan.exe was not built"
+    return
+  fi
+  rm -rf "$package"
+  if ! cpack -G ZIP -B "$package" --config "$build/CPackConfig.cmake" >"$build/package.log" 2>&1
+  then
+    fail "zip: cpack failed (see $build/package.log)"
+    return
+  fi
+  listing=$(unzip -Z1 "$package"/twinnow-*.zip | sed 's|^[^/]*/||' | sort | tr '\n' ' ')
+  if [ "$listing" != "aamd532.dll twinnow-scan.exe " ]; then
+    fail "zip: holds $listing"
+    return
+  fi
+  mkdir -p "$package/unpacked" "$package/tree"
+  unzip -q "$package"/twinnow-*.zip -d "$package/unpacked"
+  printf 'same' >"$package/tree/a"
+  printf 'same' >"$package/tree/b"
+  if (cd "$package/unpacked"/*/ && wine ./twinnow-scan.exe --quiet "Z:${package//\//\\}\\tree" \
+    2>/dev/null) | grep -q '^>'; then
+    passed=$((passed + 1))
+    echo "zip: twinnow-scan.exe and aamd532.dll, and the unpacked scanner finds a set" >&2
+  else
+    fail "zip: the unpacked twinnow-scan.exe found no set"
+  fi
+}
+package_zip
+
 for f in "${failures[@]}"; do echo "  failed: $f" >&2; done
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

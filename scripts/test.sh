@@ -10,6 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" -DTWINNOW_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 (cd "$root/build" && ctest --output-on-failure -j"$(nproc)")
+"$root/scripts/test-install.sh"
 
 # Clang build under ASan and UBSan: every test with leak checking, then each fuzz target.
 "$root/scripts/test-sanitize.sh"

@@ -1,0 +1,45 @@
+# bash completion for twinnow-scan
+_twinnow_scan() {
+  local cur prev words cword
+  _init_completion -n = || return
+
+  case $prev in
+    -l | --list | --log)
+      _filedir
+      return
+      ;;
+    -h | --help | -V | --version)
+      return
+      ;;
+  esac
+
+  case $cur in
+    --format=*)
+      COMPREPLY=($(compgen -W 'lines fdupes json' -- "${cur#*=}"))
+      return
+      ;;
+    --list=* | --log=*)
+      cur=${cur#*=}
+      _filedir
+      return
+      ;;
+  esac
+
+  # After "--" every word is an entry: a folder or a pattern.
+  local i
+  for ((i = 1; i < cword; i++)); do
+    if [[ ${words[i]} == -- ]]; then
+      _filedir -d
+      return
+    fi
+  done
+
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W '-f --fast --no-zero -l --list --log -q --quiet -0 --null
+      --format= -h --help -V --version --' -- "$cur"))
+    [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+    return
+  fi
+  _filedir -d
+}
+complete -F _twinnow_scan twinnow-scan
