@@ -27,14 +27,16 @@ findings="$build/fuzz-findings"
 rm -rf "$findings" "$build/fuzz-corpus"
 mkdir -p "$findings"
 failed=0
-for target in "$build"/fuzz/fuzz_*; do
+for target in "$build"/bin/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   # New inputs go to the build folder; the seeds in the repository stay as they are.
   corpus="$build/fuzz-corpus/$name"
   mkdir -p "$corpus"
   log="$build/fuzz-$name.log"
-  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  dict=()
+  [ -f "$root/fuzz/$name.dict" ] && dict=(-dict="$root/fuzz/$name.dict")
+  if "$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/$name-" "$corpus" "$root/fuzz/corpus/$name" >"$log" 2>&1; then
     echo "fuzz: $name: $(grep -o 'Done [0-9]* runs' "$log" | tail -1), no finding"
   else

@@ -1,0 +1,160 @@
+// Folder-list files through the window's load and save commands, on the scripted Windows
+// machine (NT) and on the real POSIX platform. Loading any file gives non-empty, unique
+// entries; loading it again adds nothing; saving writes every entry as one line; and a list of
+// entries that the add rule keeps as they are loads back from its saved file unchanged.
+// Input: one byte choosing the platform, then the file's bytes.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/fake_platform.h"
+#include "ui/add_rule.h"
+#include "ui/memory_window.h"
+#include "util/memory_controls.h"
+
+namespace {
+
+using twinnow::testing::FakePlatform;
+using twinnow::testing::MemoryWindow;
+using Lines = std::vector<std::u16string>;
+
+void check(bool holds) {
+  if (!holds) std::abort();
+}
+
+// The scripted machine's MD5 module: start-up only needs it to be there.
+void noDigest(const void*, std::uint32_t, char*) {}
+
+// One window on one platform, kept for the whole run; each input starts from an empty list.
+class ListWindow {
+ public:
+  virtual ~ListWindow() = default;
+  virtual void writeFile(const std::u16string& path, const std::string& bytes) = 0;
+  virtual std::string readFile(const std::u16string& path) = 0;
+  virtual std::u16string path(const char* name) = 0;
+  // A line as the save command writes it in the platform's narrow code page.
+  std::string narrow(const std::u16string& line) {
+    return ui->window.fs().platform().toNarrow(line);
+  }
+
+  Lines load(const std::u16string& file) {
+    ui->services.fileAnswers = {file};
+    ui->window.btDirLoad_Click();
+    return MemoryWindow::texts(ui->liDir);
+  }
+  void save(const std::u16string& file) {
+    ui->services.fileAnswers = {file};
+    ui->window.btDirSave_Click();
+  }
+  bool posix() { return ui->window.fs().isPosix(); }
+
+  std::unique_ptr<MemoryWindow> ui;
+};
+
+class WindowsListWindow : public ListWindow {
+ public:
+  WindowsListWindow() : fake_(2) {
+    fake_.setModuleFileName(u"C:\\app\\twinnow.exe");
+    fake_.addModule(twinnow::kMd5ModuleFileName,
+                    {{"MDStringFix", reinterpret_cast<void*>(&noDigest)}});
+    fake_.addFolder(u"C:\\lists");
+    ui = std::make_unique<MemoryWindow>(fake_);
+    check(ui->window.formLoad());
+  }
+  // The window goes before the platform it uses.
+  ~WindowsListWindow() override { ui.reset(); }
+  void writeFile(const std::u16string& file, const std::string& bytes) override {
+    fake_.clearCalls();  // the call log would grow over the whole run
+    if (!fake_.exists(file)) fake_.addFile(file);
+    fake_.setContent(file, bytes);
+  }
+  std::string readFile(const std::u16string& file) override { return fake_.contentOf(file); }
+  std::u16string path(const char* name) override {
+    return u"C:\\lists\\" + std::u16string(name, name + std::char_traits<char>::length(name));
+  }
+
+ private:
+  FakePlatform fake_;
+};
+
+class PosixListWindow : public ListWindow {
+ public:
+  PosixListWindow() {
+    char folder[] = "/tmp/twinnow-fuzz-XXXXXX";
+    check(mkdtemp(folder) != nullptr);
+    folder_ = folder;
+    ui = std::make_unique<MemoryWindow>(twinnow::systemPlatform());
+    check(ui->window.formLoad());
+  }
+  void writeFile(const std::u16string& file, const std::string& bytes) override {
+    std::ofstream(std::string(file.begin(), file.end()), std::ios::binary) << bytes;
+  }
+  std::string readFile(const std::u16string& file) override {
+    std::ifstream in(std::string(file.begin(), file.end()), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::u16string path(const char* name) override {
+    const std::string full = folder_ + "/" + name;
+    return std::u16string(full.begin(), full.end());
+  }
+
+ private:
+  std::string folder_;
+};
+
+// Whether the add rule stores every entry exactly as it is.
+bool addRuleKeeps(ListWindow& w, const Lines& entries) {
+  twinnow::MemoryListBox none;
+  for (const std::u16string& entry : entries) {
+    if (twinnow::decideAdd(entry, none, w.posix()).sEntry != entry) return false;
+  }
+  return true;
+}
+
+void checkRoundTrip(ListWindow& w, const std::string& bytes) {
+  const std::u16string in = w.path("in.lst");
+  const std::u16string out = w.path("out.lst");
+  // What the services recorded would grow over the whole run (and make every input look like
+  // a leak to libFuzzer's check).
+  w.ui->services.dialogs.clear();
+  w.ui->services.boxes.clear();
+  w.ui->liDir.clear();
+  w.writeFile(in, bytes);
+  const Lines loaded = w.load(in);
+  const std::set<std::u16string> distinct(loaded.begin(), loaded.end());
+  check(distinct.size() == loaded.size());
+  for (const std::u16string& entry : loaded) {
+    check(!entry.empty() && entry.find_first_of(u"\r\n") == std::u16string::npos);
+  }
+  check(w.load(in) == loaded);
+
+  w.save(out);
+  std::string expected;
+  for (const std::u16string& entry : loaded) expected += w.narrow(entry) + "\r\n";
+  check(w.readFile(out) == expected);
+
+  if (addRuleKeeps(w, loaded)) {
+    w.ui->liDir.clear();
+    check(w.load(out) == loaded);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  static WindowsListWindow windows;
+  static PosixListWindow posix;
+  const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  checkRoundTrip(data[0] % 2 == 0 ? static_cast<ListWindow&>(windows) : posix, bytes);
+  return 0;
+}

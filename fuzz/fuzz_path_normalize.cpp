@@ -1,0 +1,120 @@
+// Path normalisation on the three families: the scripted Windows machine of the tests as NT
+// and as 9x, and the real POSIX platform. For every text, resolvePath leaves no "." or ".."
+// segment and no empty one but a final one after the head, leaves the current folders as they
+// were, and resolving its own result again changes nothing. Input: one byte choosing the
+// family (and bTrim for normalizePath), then the text as UTF-8.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "files/file_system.h"
+#include "files/path_normalize.h"
+#include "support/fake_platform.h"
+#include "util/path_helpers.h"
+#include "util/utf8.h"
+
+namespace {
+
+using twinnow::FileSystem;
+using twinnow::testing::FakePlatform;
+
+void check(bool holds) {
+  if (!holds) std::abort();
+}
+
+// The rest's pieces after its leading separator: none "." or "..", none empty but the last.
+bool restIsFolded(std::u16string_view rest, char16_t sep) {
+  if (rest.empty()) return true;
+  if (rest[0] != sep) return false;
+  std::size_t start = 1;
+  while (true) {
+    const std::size_t end = rest.find(sep, start);
+    const std::u16string_view piece =
+        rest.substr(start, end == rest.npos ? rest.npos : end - start);
+    if (piece == u"." || piece == u"..") return false;
+    if (end == rest.npos) return true;
+    if (piece.empty()) return false;
+    start = end + 1;
+  }
+}
+
+// Head and rest of a resolved Windows path: a network head (server and share) or a drive.
+bool splitWindows(const std::u16string& path, std::u16string& rest) {
+  if (path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\') {
+    const std::size_t afterServer = path.find(u'\\', 2);
+    if (afterServer == path.npos) return false;
+    const std::size_t afterShare = path.find(u'\\', afterServer + 1);
+    rest = afterShare == path.npos ? std::u16string() : path.substr(afterShare);
+    return true;
+  }
+  if (path.size() < 2 || path[1] != u':') return false;
+  rest = path.substr(2);
+  return true;
+}
+
+void checkWindows(std::uint32_t platformId, const std::u16string& text, bool trim) {
+  FakePlatform fake(platformId);
+  FileSystem fs(fake);
+  fs.detectPlatform();
+  fake.addFolder(u"D:\\data");
+  fake.setDriveFolder(u'D', u"D:\\data");
+  fake.addFolder(u"\\\\srv\\share\\dir");
+  fake.setCurrentFolder(u"C:\\work\\sub");
+  fake.setEnv(u"A", u"%B%\\a");
+  fake.setEnv(u"B", u"D:");
+  fake.setEnv(u"SELF", u"x%SELF%");
+  const bool nt = fs.bIsNT();
+
+  const std::u16string resolved = twinnow::resolvePath(fs, text);
+  check(fake.currentFolder() == u"C:\\work\\sub" && fake.driveFolder(u'D') == u"D:\\data");
+  const std::u16string plain = twinnow::fromLongPath(text, nt);
+  if (resolved.empty()) {
+    // Only a server name without a share resolves to nothing.
+    check(plain.size() >= 2 && plain[0] == u'\\' && plain[1] == u'\\');
+  } else {
+    std::u16string rest;
+    check(splitWindows(resolved, rest));
+    check(restIsFolded(rest, u'\\'));
+    // A bare drive means that drive's current folder, and on NT a result that still looks like
+    // a long path loses that prefix when read again: both are read differently by design.
+    const bool looksLong = nt && resolved.rfind(u"\\\\?\\", 0) == 0;
+    if (!rest.empty() && !looksLong) check(twinnow::resolvePath(fs, resolved) == resolved);
+  }
+
+  const std::u16string normalized = twinnow::normalizePath(fs, text, trim);
+  check(fake.currentFolder() == u"C:\\work\\sub");
+  if (nt && !normalized.empty()) check(normalized.rfind(u"\\\\?\\", 0) == 0);
+}
+
+void checkPosix(const std::u16string& text) {
+  FileSystem fs(twinnow::systemPlatform());
+  fs.detectPlatform();
+  const std::u16string resolved = twinnow::resolvePath(fs, text);
+  check(!resolved.empty() && resolved[0] == u'/');
+  check(restIsFolded(resolved, u'/'));
+  check(twinnow::resolvePath(fs, resolved) == resolved);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::u16string text =
+      twinnow::utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  const bool trim = (data[0] & 0x10) != 0;
+  switch (data[0] % 3) {
+    case 0:
+      checkWindows(2, text, trim);
+      break;
+    case 1:
+      checkWindows(1, text, trim);
+      break;
+    default:
+      checkPosix(text);
+      break;
+  }
+  return 0;
+}
