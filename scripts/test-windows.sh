@@ -176,6 +176,11 @@ package_zip() {
     return
   fi
   rm -rf "$package"
+  # cpack first builds every target of the folder, serially: do that here in parallel.
+  if ! cmake --build "$build" -j"$jobs" >"$build/build-all.log" 2>&1; then
+    fail "zip: the Windows build does not build whole (see $build/build-all.log)"
+    return
+  fi
   if ! cpack -G ZIP -B "$package" --config "$build/CPackConfig.cmake" >"$build/package.log" 2>&1
   then
     fail "zip: cpack failed (see $build/package.log)"
