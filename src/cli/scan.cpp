@@ -59,6 +59,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
   TerminalWindow::Io io;
   io.resultSink = [&](const std::u16string& line) { writeLine(out, utf16ToUtf8(line)); };
   io.statusSink = [&](const std::u16string& text) { writeLine(err, utf16ToUtf8(text)); };
+  io.messageSink = [&](const std::u16string& text) { message(err, utf16ToUtf8(text)); };
   io.interruptPending = interruptPending;
   io.clockSeconds = steadySeconds;
   TerminalWindow window(std::move(io), options.bQuiet);
@@ -97,18 +98,21 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
     ctx.state.sLogPath = normalizePath(fs, utf8ToUtf16(options.sLogFile));
     slot.close();
     if (!slot.openWrite(ctx.state.sLogPath)) {
-      message(err, "cannot create the log file '" + options.sLogFile + "'");
+      ctx.state.sLogPath.clear();
+      window.logFailed(utf8ToUtf16(options.sLogFile));
     }
     slot.close();
   }
 
   runCommand(ctx);
+  window.reportLinksNotFollowed();
 
   if (std::fflush(out) != 0 || std::ferror(out)) {
     message(err, "cannot write the result lines");
     return kExitFailed;
   }
   if (window.interrupted() || interruptPending()) return kExitInterrupted;
+  if (window.logLost()) return kExitFailed;
   return kExitDone;
 }
 

@@ -1,5 +1,9 @@
 #include "cli/terminal_window.h"
 
+#include <string>
+
+#include "util/utf8.h"
+
 namespace twinnow {
 
 void StreamingListBox::addItem(const std::u16string& text) {
@@ -50,6 +54,27 @@ void TerminalWindow::doEvents() {
   if (!cancelEnabled_ || !io_.interruptPending()) return;
   interrupted_ = true;
   btCancel_Click();
+}
+
+void TerminalWindow::message(const std::u16string& text) {
+  if (io_.messageSink) io_.messageSink(text);
+}
+
+void TerminalWindow::folderNotListed(const std::u16string& folder, NotListed why) {
+  message(u"cannot list the folder '" + folder + u"'" +
+          (why == NotListed::kTooLong ? u": its path is too long" : u""));
+}
+
+void TerminalWindow::logFailed(const std::u16string& path) {
+  logLost_ = true;
+  message(u"cannot write to the log file '" + path + u"' - going on without it");
+}
+
+void TerminalWindow::reportLinksNotFollowed() {
+  if (linksNotFollowed_ == 0) return;
+  message(u16(std::to_string(linksNotFollowed_)) + (linksNotFollowed_ == 1 ? u" link" : u" links") +
+          u" to folders outside the listed folders not followed");
+  linksNotFollowed_ = 0;
 }
 
 }  // namespace twinnow

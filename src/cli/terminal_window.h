@@ -58,6 +58,8 @@ class TerminalWindow : public WindowHooks {
   struct Io {
     StreamingListBox::LineSink resultSink;
     std::function<void(const std::u16string&)> statusSink;
+    // Warnings and errors, shown even when quiet.
+    std::function<void(const std::u16string&)> messageSink;
     std::function<bool()> interruptPending;
     std::function<double()> clockSeconds;
   };
@@ -68,6 +70,10 @@ class TerminalWindow : public WindowHooks {
   void attach(SearchState& state) { state_ = &state; }
   // True once an interrupt has cancelled a run.
   bool interrupted() const { return interrupted_; }
+  // True once the live log could not be written.
+  bool logLost() const { return logLost_; }
+  // After a run: how many links it did not follow, unless none.
+  void reportLinksNotFollowed();
 
   // Busy (false) enables Cancel, idle disables it.
   void enableButton(bool b) override;
@@ -76,6 +82,10 @@ class TerminalWindow : public WindowHooks {
   void btCancel_Click() override;
   void setListExtent(ListBox&) override {}
   void doEvents() override;
+  // Each folder is named at once; links are counted for reportLinksNotFollowed.
+  void folderNotListed(const std::u16string& folder, NotListed why) override;
+  void linkNotFollowed(const std::u16string&) override { ++linksNotFollowed_; }
+  void logFailed(const std::u16string& path) override;
 
   ListBox& liDir() override { return liDir_; }
   ListBox& liOutput() override { return liOutput_; }
@@ -84,12 +94,16 @@ class TerminalWindow : public WindowHooks {
   CheckBox& ckFastMd5() override { return ckFastMd5_; }
 
  private:
+  void message(const std::u16string& text);
+
   Io io_;
   bool bQuiet_;
   SearchState* state_ = nullptr;
   StatusThrottle throttle_;
   bool cancelEnabled_ = false;
   bool interrupted_ = false;
+  bool logLost_ = false;
+  std::int32_t linksNotFollowed_ = 0;
 
   MemoryListBox liDir_;
   StreamingListBox liOutput_;

@@ -63,4 +63,11 @@ bool FileSystem::fileExists(const std::u16string& path) {
   return error == 0 || error == 2 || error == 5;
 }
 
+std::u16string FileSystem::finalPath(const std::u16string& path) {
+  if (path.empty()) return {};
+  const std::u16string longPath = toLongPath(path, bIsNT_);
+  if (bIsNT_) return platform_.finalPathNameW(longPath);
+  return platform_.fromNarrow(platform_.finalPathNameA(platform_.toNarrow(longPath)));
+}
+
 }  // namespace twinnow

@@ -40,6 +40,9 @@ class FileSystem {
   void getOpenFileSize(Handle file, std::uint32_t& lSizeLow, std::uint32_t& lSizeHigh);
   // False for empty text, folders and unreadable attributes.
   bool fileExists(const std::u16string& path);
+  // Where a folder or file really is, every link and junction on the way resolved, in the
+  // family's form; only for comparing. Empty when the platform cannot tell.
+  std::u16string finalPath(const std::u16string& path);
 
  private:
   Platform& platform_;

@@ -38,6 +38,8 @@ inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kAttrReadOnly = 0x01;
 inline constexpr std::uint32_t kAttrDirectory = 0x10;
 inline constexpr std::uint32_t kAttrNormal = 0x80;
+// On a find record: the entry is a link or junction (POSIX: a symbolic link to a folder).
+inline constexpr std::uint32_t kAttrReparsePoint = 0x400;
 
 // The one place that calls the operating system: exactly the services the walker, path
 // normalisation, the file-system layer, hashing, the privileges and the module check use.
@@ -59,6 +61,13 @@ class Platform : public ByteFiles {
   virtual bool findNextFileA(Handle find, FindData& data) = 0;
   virtual bool findClose(Handle find) = 0;
 
+  // --- Where links lead, so that the walk stays inside the listed folders ---
+  // The final path of an existing folder or file, every link and junction on the way resolved,
+  // in the family's form (long-path form from the wide member). Empty when it cannot be known:
+  // the object is missing, or the system has no such service (the 9x family, early NT).
+  virtual std::u16string finalPathNameW(const std::u16string& path) = 0;
+  virtual std::string finalPathNameA(const std::string& path) = 0;
+
   // ExpandEnvironmentStrings: %NAME% of set variables replaced. `buffer` receives at most
   // `size` units including the NUL (the text without it); returns the size the whole
   // expansion needs including the NUL, 0 on failure.
@@ -66,8 +75,7 @@ class Platform : public ByteFiles {
                                                   std::u16string& buffer, std::uint32_t size) = 0;
   virtual std::uint32_t expandEnvironmentStringsA(const std::string& source, std::string& buffer,
                                                   std::uint32_t size) = 0;
-  virtual bool setEnvironmentVariableW(const std::u16string& name,
-                                       const std::u16string& value) = 0;
+  virtual bool setEnvironmentVariableW(const std::u16string& name, const std::u16string& value) = 0;
   virtual bool setEnvironmentVariableA(const std::string& name, const std::string& value) = 0;
 
   // GetCurrentDirectory with a buffer of `size` units: the length without NUL when it fits
@@ -87,9 +95,8 @@ class Platform : public ByteFiles {
   virtual Handle createFileW(const std::u16string& path, std::uint32_t access,
                              std::uint32_t shareMode, std::uint32_t disposition,
                              std::uint32_t flags) = 0;
-  virtual Handle createFileA(const std::string& path, std::uint32_t access,
-                             std::uint32_t shareMode, std::uint32_t disposition,
-                             std::uint32_t flags) = 0;
+  virtual Handle createFileA(const std::string& path, std::uint32_t access, std::uint32_t shareMode,
+                             std::uint32_t disposition, std::uint32_t flags) = 0;
   // GetFileSize: the low half as result, the high half through `sizeHigh`.
   virtual std::uint32_t getFileSize(Handle file, std::uint32_t* sizeHigh) = 0;
   virtual bool closeHandle(Handle handle) = 0;

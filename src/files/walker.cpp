@@ -16,14 +16,31 @@ namespace {
 // by all string lists and stays in force after the walk.
 constexpr std::int32_t kWalkGrowStep = 65535;
 
+// Last-error codes a failed listing is judged by.
+constexpr std::uint32_t kErrorFileNotFound = 2;
+constexpr std::uint32_t kErrorPathNotFound = 3;
+constexpr std::uint32_t kErrorNoMoreFiles = 18;
+constexpr std::uint32_t kErrorFilenameExcedRange = 206;
+// The longest search text each Windows family opens, in units with the NUL: MAX_PATH for plain
+// paths, the long-path form's limit on NT.
+constexpr std::size_t kMaxPlainSearch = 260;
+constexpr std::size_t kMaxLongSearch = 32767;
+
 // The state of one walk, shared by both enumeration loops.
 struct WalkState {
-  WalkState(FileSystem& fileSystem, const CollectFn& callback)
-      : fs(fileSystem), platform(fileSystem.platform()), collect(callback) {}
+  WalkState(FileSystem& fileSystem, const CollectFn& callback, const FolderBounds& folderBounds,
+            const WalkReports& walkReports)
+      : fs(fileSystem),
+        platform(fileSystem.platform()),
+        collect(callback),
+        bounds(folderBounds),
+        reports(walkReports) {}
 
   FileSystem& fs;
   Platform& platform;
   const CollectFn& collect;
+  const FolderBounds& bounds;
+  const WalkReports& reports;
   std::u16string sPattern;
   // Folders still to be listed, each ending in a separator; last in, first out.
   StrList aDirStack;
@@ -44,7 +61,14 @@ bool firstListing(WalkState& state, const FindData& data) {
 void visitEntry(WalkState& state, const FindData& data, const std::u16string& name) {
   if (name == u"." || name == u"..") return;
   if (data.dwFileAttributes & kAttrDirectory) {
-    state.aDirStack.append(state.sFolder + name + state.fs.separator());
+    const std::u16string folder = state.sFolder + name;
+    // A link to "/" or to /proc would take the walk over the whole file system, and a later
+    // wipe to files nobody listed.
+    if ((data.dwFileAttributes & kAttrReparsePoint) != 0 && !state.bounds.contains(folder)) {
+      if (state.reports.linkNotFollowed) state.reports.linkNotFollowed(folder);
+      return;
+    }
+    state.aDirStack.append(folder + state.fs.separator());
   } else if (!matchPattern(lowerCase(name), state.sPattern)) {
     return;
   }
@@ -55,17 +79,47 @@ void visitEntry(WalkState& state, const FindData& data, const std::u16string& na
   state.collect(state.entry);
 }
 
+void reportNotListed(WalkState& state, NotListed why) {
+  if (state.reports.folderNotListed) state.reports.folderNotListed(state.sFolder, why);
+}
+
+// Reports the current folder after its enumeration failed to open with `error`, unless the
+// folder is simply gone or is no folder. `searchLength`: the search text's length in the
+// units the platform was handed.
+void openFailed(WalkState& state, std::uint32_t error, std::size_t searchLength) {
+  const std::size_t limit = state.fs.bIsNT() ? kMaxLongSearch : kMaxPlainSearch;
+  // Windows does not always say so: a plain path too long for it is often "not found".
+  if (error == kErrorFilenameExcedRange || (!state.fs.isPosix() && searchLength >= limit)) {
+    reportNotListed(state, NotListed::kTooLong);
+  } else if (error != kErrorFileNotFound && error != kErrorPathNotFound &&
+             error != kErrorNoMoreFiles) {
+    reportNotListed(state, NotListed::kUnreadable);
+  }
+}
+
+// After the enumeration reported no further entry: anything but the end cut the listing short.
+void listingEnded(WalkState& state) {
+  if (state.platform.getLastError() != kErrorNoMoreFiles) {
+    reportNotListed(state, NotListed::kUnreadable);
+  }
+}
+
 // The NT loop: long-path folders, wide enumeration.
 void walkStackW(WalkState& state) {
   FindData data;
   while (!state.aDirStack.empty()) {
     state.sFolder = state.aDirStack.takeLast();
-    const Handle find = state.platform.findFirstFileW(state.sFolder + u"*", data);
-    if (find == kInvalidHandle) continue;
+    const std::u16string search = state.sFolder + u"*";
+    const Handle find = state.platform.findFirstFileW(search, data);
+    if (find == kInvalidHandle) {
+      openFailed(state, state.platform.getLastError(), search.size());
+      continue;
+    }
     if (firstListing(state, data)) {
       do {
         visitEntry(state, data, cutNul(data.cFileName));
       } while (state.platform.findNextFileW(find, data));
+      listingEnded(state);
     }
     state.platform.findClose(find);
   }
@@ -76,13 +130,17 @@ void walkStackA(WalkState& state) {
   FindData data;
   while (!state.aDirStack.empty()) {
     state.sFolder = state.aDirStack.takeLast();
-    const Handle find =
-        state.platform.findFirstFileA(state.platform.toNarrow(state.sFolder + u"*"), data);
-    if (find == kInvalidHandle) continue;
+    const std::string search = state.platform.toNarrow(state.sFolder + u"*");
+    const Handle find = state.platform.findFirstFileA(search, data);
+    if (find == kInvalidHandle) {
+      openFailed(state, state.platform.getLastError(), search.size());
+      continue;
+    }
     if (firstListing(state, data)) {
       do {
         visitEntry(state, data, cutNul(state.platform.fromNarrow(data.cFileNameA)));
       } while (state.platform.findNextFileA(find, data));
+      listingEnded(state);
     }
     state.platform.findClose(find);
   }
@@ -107,8 +165,15 @@ void fillFindEntry(const FindData& data, tFindEntry& entry) {
 
 void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16string& sPattern,
                 const CollectFn& collect) {
+  FolderBounds bounds(fs);
+  bounds.addRoot(sRoot);
+  walkFolder(fs, sRoot, sPattern, collect, bounds);
+}
+
+void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16string& sPattern,
+                const CollectFn& collect, const FolderBounds& bounds, const WalkReports& reports) {
   setStrListGrowStep(kWalkGrowStep);
-  WalkState state(fs, collect);
+  WalkState state(fs, collect, bounds, reports);
   // An empty root would become the top of a drive or of the whole file system.
   if (sRoot.empty()) return;
   state.sPattern = lowerCase(sPattern);

@@ -6,15 +6,37 @@
 
 #include "files/file_system.h"
 #include "files/find_entry.h"
+#include "files/folder_bounds.h"
 
 namespace twinnow {
 
 using CollectFn = std::function<void(const tFindEntry&)>;
 
+// Why a folder of the walk was not listed.
+enum class NotListed {
+  kUnreadable,  // access denied, or the listing failed part-way
+  kTooLong,     // its path is longer than the system can open
+};
+
+// What the walk passes over, for the caller to tell the user. Paths are in the walk's form
+// (long-path form on the NT family); a folder ends in a separator. Either may be left empty.
+struct WalkReports {
+  // A link or junction not followed: it leads outside every listed folder.
+  std::function<void(const std::u16string& link)> linkNotFollowed;
+  // A folder that could not be listed (one that is gone or is no folder is not reported).
+  std::function<void(const std::u16string& folder, NotListed why)> folderNotListed;
+};
+
 // Lists the tree under `sRoot` without recursion and calls `collect` for every folder and for
 // every file whose lower-cased name matches `sPattern`. All entries of a folder come before its
 // subfolders; subfolders in reverse order of discovery. Within one walk a folder already listed
-// (same identity) is not listed again, so links back to an ancestor end.
+// (same identity) is not listed again, so links back to an ancestor end. A link or junction to
+// a folder is followed only when it leads inside `bounds`; it is then not reported to `collect`
+// either.
+void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16string& sPattern,
+                const CollectFn& collect, const FolderBounds& bounds,
+                const WalkReports& reports = {});
+// As above, bounded by `sRoot` alone.
 void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16string& sPattern,
                 const CollectFn& collect);
 

@@ -8,12 +8,20 @@ void emitLine(SearchContext& ctx, const std::u16string& marker, const std::u16st
               std::int32_t index) {
   const std::u16string line = marker + fromLongPath(path, ctx.fs.bIsNT());
 
-  // Open and close per line, so the log is complete after every line. A failed open (missing
-  // folder, or a file another command left in the slot) costs only this one line.
-  if (!ctx.state.sLogPath.empty() && ctx.textFile.openAppend(ctx.state.sLogPath)) {
-    ctx.textFile.writeLine(line);
-  }
+  // Open and close per line, so the log is complete after every line. A file another command
+  // left in the slot is closed first rather than costing this line.
   ctx.textFile.close();
+  if (!ctx.state.sLogPath.empty()) {
+    const bool written =
+        ctx.textFile.openAppend(ctx.state.sLogPath) && ctx.textFile.writeLine(line);
+    ctx.textFile.close();
+    if (!written) {
+      // A log with holes would pass for a complete one: stop logging and say so.
+      const std::u16string failed = fromLongPath(ctx.state.sLogPath, ctx.fs.bIsNT());
+      ctx.state.sLogPath.clear();
+      ctx.window.logFailed(failed);
+    }
+  }
 
   ListBox& list = ctx.window.liOutput();
   if (list.listCount() >= ctx.state.lListCap) {

@@ -1,9 +1,11 @@
 #include "search/run.h"
 
+#include "files/folder_bounds.h"
 #include "files/path_normalize.h"
 #include "files/walker.h"
 #include "search/collect.h"
 #include "search/group.h"
+#include "search/passed_over.h"
 #include "util/path_helpers.h"
 
 namespace twinnow {
@@ -64,9 +66,15 @@ void findDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast) {
   setPrivilege(platform, "SeBackupPrivilege", kPrivilegeEnabled);
   setPrivilege(platform, "SeRestorePrivilege", kPrivilegeEnabled);
 
+  // Links are followed only into the listed folders, whichever root they are met in.
+  FolderBounds bounds(ctx.fs);
+  for (std::int32_t i = 0; i <= aRoots.lastIndex(); ++i) bounds.addRoot(aRoots[i]);
+  state.passedOver = {};
+  const WalkReports reports = passedOverReports(ctx);
+
   const CollectFn collect = [&ctx](const tFindEntry& entry) { collectFile(ctx, entry); };
   for (std::int32_t i = 0; i <= aRoots.lastIndex(); ++i) {
-    walkFolder(ctx.fs, aRoots[i], u"*", collect);
+    walkFolder(ctx.fs, aRoots[i], u"*", collect, bounds, reports);
     if (state.bCancel) break;
   }
   // Grouping reorders aFiles, which the path index cannot follow; it is done with anyway.
@@ -86,9 +94,12 @@ void runCommand(SearchContext& ctx) {
   state.bCancel = false;
   window.enableButton(false);
 
-  // A cancelled run leaves "Cancel!" in the entry field; it is not the user's text.
+  // A cancelled run leaves "Cancel!" in the entry field, a run that passed something over
+  // says so there; neither is the user's text.
   std::u16string saved = window.txDir().text();
-  if (saved == u"Cancel!") saved.clear();
+  if (saved == u"Cancel!" || (!state.runReport.empty() && saved == state.runReport)) {
+    saved.clear();
+  }
 
   window.doEvents();
   window.liOutput().clear();
@@ -105,14 +116,23 @@ void runCommand(SearchContext& ctx) {
   StrList aRoots;
   listToStrList(ctx.fs, folders, aRoots, true);
 
+  state.passedOver = {};
   if (!state.bCancel) findDuplicates(ctx, aRoots, window.ckFastMd5().value() != 0);
 
+  // What the walk passed over must be seen, so it takes the place of the user's text.
+  const std::u16string passed = passedOverText(state.passedOver);
   if (state.bCancel) {
     state.bCancel = false;
     window.showStatusNow(u"Cancel!");
-    if (!saved.empty()) window.txDir().setText(saved);
+    state.runReport = passed.empty() ? u"" : u"Cancel! " + passed;
+    if (!state.runReport.empty()) {
+      window.txDir().setText(state.runReport);
+    } else if (!saved.empty()) {
+      window.txDir().setText(saved);
+    }
   } else {
-    window.txDir().setText(saved);
+    state.runReport = passed;
+    window.txDir().setText(passed.empty() ? saved : passed);
   }
 
   window.enableButton(true);

@@ -17,6 +17,13 @@ struct tFileRec {
   std::u16string sHash;
 };
 
+// What a run's walk passed over, counted for the end of its status text.
+struct PassedOver {
+  std::int32_t linksNotFollowed = 0;
+  std::int32_t foldersNotListed = 0;
+  std::int32_t pathsTooLong = 0;
+};
+
 // The process-wide values of a search, gathered in one object. The record tables stay filled
 // after a run: result lines index them until the next run recreates them.
 struct SearchState {
@@ -38,6 +45,11 @@ struct SearchState {
   // Lines the result list holds at most: the list's own limit, unless a front end or a test
   // sets another.
   std::int32_t lListCap = 32767;
+
+  PassedOver passedOver;
+  // The text the last run left in the entry field in place of the user's (empty when it left
+  // the user's): like "Cancel!", the next Run does not take it for the user's text.
+  std::u16string runReport;
 };
 
 }  // namespace twinnow

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "files/walker.h"
 #include "util/toolkit.h"
 
 namespace twinnow {
@@ -30,6 +31,15 @@ class WindowHooks {
   virtual void setListExtent(ListBox& list) = 0;
   // Processes pending events once.
   virtual void doEvents() = 0;
+
+  // What a run passes over or loses, as it happens; each front end tells the user its own way.
+  // A folder (plain form, ending in a separator) the walk could not list.
+  virtual void folderNotListed(const std::u16string& folder, NotListed why) = 0;
+  // A link or junction (plain form) the walk did not follow: it leads outside every listed
+  // folder.
+  virtual void linkNotFollowed(const std::u16string& link) = 0;
+  // The live log (plain form) could not be written: logging has stopped, the run goes on.
+  virtual void logFailed(const std::u16string& path) = 0;
 
   virtual ListBox& liDir() = 0;
   virtual ListBox& liOutput() = 0;

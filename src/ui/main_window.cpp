@@ -109,6 +109,12 @@ void MainWindow::btCancel_Click() {
   showStatusNow(u"cancel...");
 }
 
+void MainWindow::logFailed(const std::u16string& path) {
+  services_.msgBox(u"Cannot write to the log file '" + path +
+                       u"' - the run goes on without the log. Save the log again to resume it.",
+                   kMbOk | kMbIconError, u"Twinnow");
+}
+
 void MainWindow::setListExtent(ListBox& list) {
   std::int32_t widest = 0;
   for (std::int32_t i = 0; i < list.listCount(); ++i) {

@@ -79,6 +79,11 @@ class MainWindow : public WindowHooks {
   void btCancel_Click() override;
   void setListExtent(ListBox& list) override;
   void doEvents() override;
+  // What the walk passed over is counted by the search and shown in the final status text.
+  void folderNotListed(const std::u16string&, NotListed) override {}
+  void linkNotFollowed(const std::u16string&) override {}
+  // A message box; the run goes on without the log.
+  void logFailed(const std::u16string& path) override;
   ListBox& liDir() override { return *ui_.liDir; }
   ListBox& liOutput() override { return *ui_.liOutput; }
   TextBox& txDir() override { return *ui_.txDir; }

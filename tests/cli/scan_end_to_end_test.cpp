@@ -2,6 +2,7 @@
 // Spawns the program through POSIX calls; the Windows build runs it from its test script.
 #ifndef _WIN32
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "cli/scan_process.h"
+#include "support/deep_folders.h"
 #include "support/temp_dir.h"
 
 namespace twinnow {
@@ -118,12 +120,60 @@ TEST_F(ScanTest, LogIsReplacedThenGetsEveryLineWithCrLf) {
   EXPECT_EQ(fileContent(log), lines(expected, "\r\n"));
 }
 
-TEST_F(ScanTest, LogThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
-  const ProcessResult result = scan({"--log=" + (scratch_ / "no/such/run.log").string(), "$/A"});
+// A log that cannot be written fails the scan (status 1) after every result line is printed.
+TEST_F(ScanTest, LogThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+  for (const std::string& log :
+       {(scratch_ / "no/such/run.log").string(), std::string("/dev/full")}) {
+    const ProcessResult result = scan({"--log=" + log, "$/A", "$/B"});
 
-  EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.err.find("cannot create the log file"), std::string::npos) << result.err;
+    EXPECT_EQ(result.status, 1) << log;
+    EXPECT_NE(result.err.find("twinnow-scan: cannot write to the log file '" + log + "'"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, lines({"0$/B/empty.bin", ">$/A/keep.txt", " $/B/copy.txt"})) << log;
+  }
   EXPECT_FALSE(fs::exists(scratch_ / "no"));
+}
+
+// A home folder holding a wine prefix's dosdevices/z: (a link to "/") and a link to /proc.
+TEST_F(ScanTest, LinksOutOfTheListedFoldersAreCountedNotFollowed) {
+  fs::create_directories(root_ / "A/.wine/dosdevices");
+  fs::create_directory_symlink("/", root_ / "A/.wine/dosdevices/z:");
+  fs::create_directory_symlink("/proc", root_ / "A/proc");
+  fs::create_directory_symlink(root_ / "B", root_ / "A/to-b");
+
+  const ProcessResult result = scan({"--quiet", "--no-zero", "$/A", "$/B"});
+
+  EXPECT_EQ(result.status, 0) << result.err;
+  // B's file is found first through the link that leads into it, a listed folder.
+  EXPECT_EQ(result.out, lines({">$/A/keep.txt", " $/A/to-b/copy.txt"}));
+  EXPECT_EQ(result.err,
+            "twinnow-scan: 2 links to folders outside the listed folders not followed\n");
+}
+
+// Run where the folder's permissions bind: as root, in a user namespace of its own.
+TEST_F(ScanTest, FoldersThatCannotBeListedAreNamed) {
+  tmp_.writeFile("t/A/locked/hidden.txt", "same");
+  fs::permissions(root_ / "A/locked", fs::perms::none);
+  const testing::DeepFolders deep(root_ / "B/deep", 4200);
+  std::vector<std::string> args{"--no-zero", root_ / "A", root_ / "B"};
+  std::string exe = TWINNOW_SCAN_PATH;
+  if (::geteuid() == 0) {
+    args.insert(args.begin(), {"-U", "--", exe});
+    exe = "/usr/bin/unshare";
+    if (!fs::exists(exe)) GTEST_SKIP() << "no unshare to drop root's rights";
+  }
+
+  const ProcessResult result = runProcess(exe, args, root_, scratch_);
+
+  if (result.err.starts_with("unshare:")) GTEST_SKIP() << result.err;
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, lines({">$/A/keep.txt", " $/B/copy.txt"}));
+  EXPECT_NE(result.err.find("twinnow-scan: cannot list the folder '" +
+                            (root_ / "A/locked/").string() + "'\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("': its path is too long\n"), std::string::npos) << result.err;
 }
 
 TEST_F(ScanTest, ListFileLinesGoThroughTheAddRuleInTheirPlace) {

@@ -14,6 +14,7 @@ class TerminalWindowTest : public ::testing::Test {
     TerminalWindow::Io io;
     io.resultSink = [this](const std::u16string& line) { results.push_back(line); };
     io.statusSink = [this](const std::u16string& text) { statuses.push_back(text); };
+    io.messageSink = [this](const std::u16string& text) { messages.push_back(text); };
     io.interruptPending = [this] { return interrupt; };
     io.clockSeconds = [this] { return now; };
     TerminalWindow window(std::move(io), bQuiet);
@@ -24,9 +25,31 @@ class TerminalWindowTest : public ::testing::Test {
   SearchState state;
   std::vector<std::u16string> results;
   std::vector<std::u16string> statuses;
+  std::vector<std::u16string> messages;
   bool interrupt = false;
   double now = 100.0;
 };
+
+// Folders are named as met, links counted once the run is over, a lost log marks the scan
+// failed; all of it also when quiet.
+TEST_F(TerminalWindowTest, WhatTheRunPassesOverIsToldEvenWhenQuiet) {
+  TerminalWindow window = make(true);
+  window.folderNotListed(u"/r/locked/", NotListed::kUnreadable);
+  window.folderNotListed(u"/r/deep/", NotListed::kTooLong);
+  window.linkNotFollowed(u"/r/z:");
+  window.linkNotFollowed(u"/r/proc");
+  EXPECT_FALSE(window.logLost());
+  window.logFailed(u"/full/log.txt");
+  window.reportLinksNotFollowed();
+  window.reportLinksNotFollowed();
+  EXPECT_TRUE(window.logLost());
+  EXPECT_TRUE(statuses.empty());
+  EXPECT_EQ(messages, (std::vector<std::u16string>{
+                          u"cannot list the folder '/r/locked/'",
+                          u"cannot list the folder '/r/deep/': its path is too long",
+                          u"cannot write to the log file '/full/log.txt' - going on without it",
+                          u"2 links to folders outside the listed folders not followed"}));
+}
 
 TEST_F(TerminalWindowTest, StatusTextsAreThrottled) {
   TerminalWindow window = make(false);

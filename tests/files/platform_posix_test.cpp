@@ -131,7 +131,9 @@ TEST_F(PosixPlatformTest, PassesOverEverythingButFilesAndFolders) {
   EXPECT_EQ(entries.count(u"dangling"), 0u);
   EXPECT_EQ(entries.count(u"fifo"), 0u);
   ASSERT_EQ(entries.count(u"to-folder"), 1u);
-  EXPECT_EQ(entries[u"to-folder"].dwFileAttributes, kAttrDirectory);
+  // A link to a folder is marked as one, as Windows marks a junction.
+  EXPECT_EQ(entries[u"to-folder"].dwFileAttributes, kAttrDirectory | kAttrReparsePoint);
+  EXPECT_EQ(entries[u"target"].dwFileAttributes, kAttrDirectory);
   EXPECT_EQ(entries[u"to-folder"].entryId, entries[u"target"].entryId);
   EXPECT_EQ(entries.count(u"file.txt"), 1u);
   // Opening a FIFO must neither block nor succeed.

@@ -6,11 +6,19 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
+#include "util/path_helpers.h"
 #include "util/utf8.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "support/deep_folders.h"
+#endif
 
 namespace twinnow {
 namespace {
@@ -34,6 +42,31 @@ std::vector<Seen> walk(FileSystem& files, const std::u16string& root,
     seen.push_back({e.sFolder, e.sName, e.lAttributes, e.lSizeLow, e.lSizeHigh});
   });
   return seen;
+}
+
+// A walk of `root` bounded by `roots`, with what it passed over.
+struct BoundedWalk {
+  std::vector<std::u16string> names;
+  std::vector<std::u16string> linksNotFollowed;
+  std::vector<std::pair<std::u16string, NotListed>> notListed;
+};
+
+BoundedWalk walkWithin(FileSystem& files, const std::u16string& root,
+                       const std::vector<std::u16string>& roots) {
+  FolderBounds bounds(files);
+  for (const auto& r : roots) bounds.addRoot(r);
+  BoundedWalk result;
+  WalkReports reports;
+  reports.linkNotFollowed = [&](const std::u16string& link) {
+    result.linksNotFollowed.push_back(link);
+  };
+  reports.folderNotListed = [&](const std::u16string& folder, NotListed why) {
+    result.notListed.emplace_back(folder, why);
+  };
+  walkFolder(
+      files, root, u"*", [&](const tFindEntry& e) { result.names.push_back(e.sName); }, bounds,
+      reports);
+  return result;
 }
 
 std::vector<std::u16string> names(const std::vector<Seen>& seen) {
@@ -138,6 +171,77 @@ TEST_F(PosixWalkTest, LinkBackToAnAncestorIsReportedButNotListedAgain) {
   EXPECT_EQ(got, (std::vector<std::u16string>{u"a", u"inner.txt", u"loop", u"top.txt"}));
 }
 
+// A wine prefix's dosdevices/z: leads to "/", and /proc/<pid>/root leads there again: links out
+// of the listed folders are not followed; links within them, or into another listed folder, are.
+TEST_F(PosixWalkTest, FollowsLinksOnlyIntoTheListedFolders) {
+  tmp_.writeFile("home/own.txt", "o");
+  tmp_.writeFile("home/real/in.txt", "i");
+  tmp_.writeFile("other/there.txt", "t");
+  tmp_.writeFile("outside/secret.txt", "s");
+  const fs::path home = tmp_.path() / "home";
+  fs::create_directory_symlink("/", home / "z:");
+  fs::create_directory_symlink("/proc", home / "proc");
+  fs::create_directory_symlink(tmp_.path() / "outside", home / "out");
+  fs::create_directory_symlink("real", home / "inside");
+  fs::create_directory_symlink(tmp_.path() / "other", home / "to-other");
+  // Spelt through "..", still outside.
+  fs::create_directory_symlink("../outside", home / "dotdot");
+  const std::u16string homeRoot = u16(home.string());
+  const std::u16string otherRoot = u16((tmp_.path() / "other").string());
+
+  BoundedWalk w = walkWithin(files_, homeRoot, {homeRoot, otherRoot});
+  std::sort(w.names.begin(), w.names.end());
+  // "inside" leads to "real", which the walk lists once.
+  EXPECT_EQ(w.names, (std::vector<std::u16string>{u"in.txt", u"inside", u"own.txt", u"real",
+                                                  u"there.txt", u"to-other"}));
+  std::sort(w.linksNotFollowed.begin(), w.linksNotFollowed.end());
+  EXPECT_EQ(w.linksNotFollowed,
+            (std::vector<std::u16string>{homeRoot + u"/dotdot", homeRoot + u"/out",
+                                         homeRoot + u"/proc", homeRoot + u"/z:"}));
+  EXPECT_TRUE(w.notListed.empty());
+
+  // Without the other root, the link to it leads outside too.
+  w = walkWithin(files_, homeRoot, {homeRoot});
+  EXPECT_EQ(std::count(w.names.begin(), w.names.end(), u"there.txt"), 0);
+  EXPECT_EQ(w.linksNotFollowed.size(), 5u);
+}
+
+TEST_F(PosixWalkTest, RootThatIsALinkIsWalkedWithTheLinksInsideIt) {
+  tmp_.writeFile("target/sub/f.txt", "f");
+  fs::create_directory_symlink("sub", tmp_.path() / "target" / "again");
+  fs::create_directory_symlink(tmp_.path() / "target", tmp_.path() / "alias");
+  const std::u16string alias = u16((tmp_.path() / "alias").string());
+  const BoundedWalk w = walkWithin(files_, alias, {alias});
+  EXPECT_EQ(std::count(w.names.begin(), w.names.end(), u"f.txt"), 1);
+  // "again" leads into the root's target, so it counts as inside.
+  EXPECT_TRUE(w.linksNotFollowed.empty());
+}
+
+#ifndef _WIN32
+// Deeper than PATH_MAX: the folder that cannot be opened is named, the rest is walked.
+TEST_F(PosixWalkTest, FolderWhosePathIsTooLongIsReported) {
+  tmp_.writeFile("top.txt", "t");
+  const testing::DeepFolders deep(tmp_.path() / "deep", 4200);
+  const BoundedWalk w = walkWithin(files_, root(), {root()});
+  ASSERT_EQ(w.notListed.size(), 1u);
+  EXPECT_EQ(w.notListed[0].second, NotListed::kTooLong);
+  EXPECT_GT(w.notListed[0].first.size(), 4096u);
+  EXPECT_TRUE(deep.deepest().starts_with(utf16ToUtf8(cutSlash(w.notListed[0].first))));
+  EXPECT_EQ(std::count(w.names.begin(), w.names.end(), u"top.txt"), 1);
+}
+
+TEST_F(PosixWalkTest, UnreadableFolderIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  tmp_.writeFile("locked/hidden.txt", "h");
+  tmp_.writeFile("open.txt", "o");
+  fs::permissions(tmp_.path() / "locked", fs::perms::none);
+  const BoundedWalk w = walkWithin(files_, root(), {root()});
+  EXPECT_EQ(w.notListed, (std::vector<std::pair<std::u16string, NotListed>>{
+                             {root() + u"locked/", NotListed::kUnreadable}}));
+  EXPECT_EQ(std::count(w.names.begin(), w.names.end(), u"hidden.txt"), 0);
+}
+#endif
+
 TEST_F(PosixWalkTest, CarriesLargeSizesAndUndecodableNames) {
   const fs::path big = tmp_.path() / "big";
   { std::ofstream(big).put('x'); }
@@ -240,7 +344,7 @@ TEST_F(FakeWalkTest, CopiesTimesAttributesAndSizeHalves) {
   EXPECT_EQ(got.lSizeHigh, 3u);
 }
 
-TEST_F(FakeWalkTest, FailuresSkipAFolderOrEndItsListing) {
+TEST_F(FakeWalkTest, FailuresSkipAFolderOrEndItsListingAndAreReported) {
   detect(2);
   // A drive's root lists no "." and "..", so the first entry is "locked".
   fake_.addFile(u"C:\\locked\\hidden.txt");
@@ -248,11 +352,69 @@ TEST_F(FakeWalkTest, FailuresSkipAFolderOrEndItsListing) {
   fake_.addFile(u"C:\\open\\two.txt");
   fake_.denyListing(u"C:\\locked");
   fake_.failNext("findNextFileW");
-  EXPECT_EQ(names(walk(files_, u"C:\\")), (std::vector<std::u16string>{u"locked"}));
+  BoundedWalk w = walkWithin(files_, u"C:\\", {u"C:\\"});
+  EXPECT_EQ(w.names, (std::vector<std::u16string>{u"locked"}));
+  // The root's listing broke off after its first entry; nothing of it is silently lost.
+  EXPECT_EQ(w.notListed, (std::vector<std::pair<std::u16string, NotListed>>{
+                             {u"\\\\?\\C:\\", NotListed::kUnreadable},
+                             {u"\\\\?\\C:\\locked\\", NotListed::kUnreadable}}));
   fake_.clearFailures();
-  EXPECT_EQ(names(walk(files_, u"C:\\")),
-            (std::vector<std::u16string>{u"locked", u"open", u"one.txt", u"two.txt"}));
+  w = walkWithin(files_, u"C:\\", {u"C:\\"});
+  EXPECT_EQ(w.names, (std::vector<std::u16string>{u"locked", u"open", u"one.txt", u"two.txt"}));
+  EXPECT_EQ(w.notListed, (std::vector<std::pair<std::u16string, NotListed>>{
+                             {u"\\\\?\\C:\\locked\\", NotListed::kUnreadable}}));
   EXPECT_EQ(fake_.openHandles(), 0u);
+}
+
+// Gone folders and missing roots are no news; a plain path the 9x family cannot open is.
+TEST_F(FakeWalkTest, MissingFoldersAreNotReportedButTooLongOnesAre) {
+  detect(1);
+  // "C:\\d\\" + 256 units + "\\*" is beyond MAX_PATH.
+  const std::u16string deep = u"C:\\d\\" + std::u16string(256, u'n');
+  fake_.addFile(deep + u"\\f.txt");
+  fake_.addFile(u"C:\\d\\ok.txt");
+  BoundedWalk w = walkWithin(files_, u"C:\\d", {u"C:\\d"});
+  EXPECT_EQ(w.names, (std::vector<std::u16string>{std::u16string(256, u'n'), u"ok.txt"}));
+  EXPECT_EQ(
+      w.notListed,
+      (std::vector<std::pair<std::u16string, NotListed>>{{deep + u"\\", NotListed::kTooLong}}));
+
+  w = walkWithin(files_, u"C:\\missing", {u"C:\\missing"});
+  EXPECT_TRUE(w.names.empty());
+  EXPECT_TRUE(w.notListed.empty());
+}
+
+// Junctions by where they lead, compared case-blind; roots reached through a junction count by
+// their target. On the 9x family there is no way to tell, and no junction is followed.
+TEST_F(FakeWalkTest, FollowsJunctionsOnlyIntoTheListedFolders) {
+  fake_.addFile(u"C:\\Users\\me\\own.txt");
+  fake_.addFile(u"C:\\Windows\\system.dll");
+  fake_.addFile(u"D:\\Data\\d.txt");
+  fake_.addFolderLink(u"C:\\Users\\me\\z", u"C:\\");
+  fake_.addFolderLink(u"C:\\Users\\me\\docs", u"C:\\users\\ME");
+  fake_.addFolderLink(u"C:\\Users\\me\\data", u"D:\\Data");
+  fake_.addFolderLink(u"C:\\DataLink", u"D:\\data");
+  struct Case {
+    const char* name;
+    std::uint32_t platformId;
+    std::vector<std::u16string> roots;
+    std::size_t linksNotFollowed;
+    int dataFiles;
+  };
+  const Case cases[] = {
+      {"NT, other root listed through a junction", 2, {u"C:\\users\\me", u"C:\\DataLink"}, 1, 1},
+      {"NT, home alone", 2, {u"C:\\Users\\me"}, 2, 0},
+      {"9x", 1, {u"C:\\Users\\me", u"D:\\Data"}, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    detect(c.platformId);
+    const BoundedWalk w = walkWithin(files_, c.roots[0], c.roots);
+    EXPECT_EQ(std::count(w.names.begin(), w.names.end(), u"system.dll"), 0);
+    EXPECT_EQ(std::count(w.names.begin(), w.names.end(), u"d.txt"), c.dataFiles);
+    EXPECT_EQ(std::count(w.names.begin(), w.names.end(), u"own.txt"), 1);
+    EXPECT_EQ(w.linksNotFollowed.size(), c.linksNotFollowed);
+  }
 }
 
 TEST_F(FakeWalkTest, FolderLinksEndWhereAFolderWasListedBefore) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "search_fixture.h"
+#include "util/utf8.h"
 
 namespace twinnow::testing {
 namespace {
@@ -28,23 +29,48 @@ TEST_F(EmitTest, LinesGoToTheListAndToTheLogWithCrLf) {
   EXPECT_EQ(window.output.listIndex(), -1);
 }
 
-TEST_F(EmitTest, AFileLeftInTheSlotCostsOneLineAndIsClosed) {
+TEST_F(EmitTest, AFileLeftInTheSlotIsClosedWithoutCostingALine) {
   write("left.lst", "entry\r\n");
   ASSERT_TRUE(slot.openRead(at("left.lst")));
   ctx.state.sLogPath = at("log.txt");
   emitLine(ctx, u">", u"/one", 0);
   EXPECT_FALSE(slot.isOpen());
   emitLine(ctx, u" ", u"/two", 1);
-  EXPECT_EQ(fileContent(tmp.path() / "log.txt"), " /two\r\n");
+  EXPECT_EQ(fileContent(tmp.path() / "log.txt"), ">/one\r\n /two\r\n");
   EXPECT_EQ(window.output.listCount(), 2);
+  EXPECT_TRUE(window.logFailures.empty());
 }
 
-TEST_F(EmitTest, UnwritableLogIsSkippedSilently) {
-  ctx.state.sLogPath = at("missing/log.txt");
-  emitLine(ctx, u">", u"/one", 0);
-  EXPECT_EQ(window.output.listCount(), 1);
-  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "missing"));
-  EXPECT_TRUE(window.statusTexts.empty());
+// A log that cannot be opened, or that fails part-way (a full disk): the window is told once,
+// logging stops, and every line still reaches the list.
+TEST_F(EmitTest, LogFailureIsReportedOnceAndTheListGoesOn) {
+  struct Case {
+    const char* name;
+    std::string logFile;
+    int writesBeforeFailure;  // -1: never fails
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"missing folder", "missing/log.txt", -1, ""},
+      {"disk full after one line", "log.txt", 1, ">/1\r\n"},
+      {"disk full at once", "log.txt", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.output.clear();
+    window.logFailures.clear();
+    std::filesystem::remove(tmp.path() / "log.txt");
+    platform.failWritesAfter(c.writesBeforeFailure);
+    ctx.state.sLogPath = at(c.logFile);
+    for (int i = 1; i <= 3; ++i) emitLine(ctx, u">", u"/" + u16(std::to_string(i)), i);
+
+    EXPECT_EQ(window.output.listCount(), 3);
+    EXPECT_EQ(window.logFailures, std::vector<std::u16string>{at(c.logFile)});
+    EXPECT_TRUE(ctx.state.sLogPath.empty());
+    EXPECT_FALSE(slot.isOpen());
+    EXPECT_EQ(fileContent(tmp.path() / c.logFile), c.logged);
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "missing"));
+  }
 }
 
 TEST_F(EmitTest, FullListCancelsTheRunButStillLogs) {

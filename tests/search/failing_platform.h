@@ -22,6 +22,11 @@ class FailingPlatform : public Platform {
 
   // Opening `path` (plain form) fails from now on.
   void failOpen(const std::u16string& path) { failing_.insert(path); }
+  // Listing the folder `search` names (plain form + "*") fails with access denied, as for a
+  // folder without read permission, which root could still list.
+  void denyListing(const std::u16string& folder) { denied_.insert(folder + u"*"); }
+  // Byte-file writes fail (a full disk) once `count` more have succeeded.
+  void failWritesAfter(int count) { writesLeft_ = count; }
 
   // Every view takes this long to map, as on a slow disk; inSlowView is true meanwhile.
   std::chrono::milliseconds viewDelay{0};
@@ -36,14 +41,20 @@ class FailingPlatform : public Platform {
   bool isPosix() const override { return inner_.isPosix(); }
   std::uint32_t versionPlatformId() override { return inner_.versionPlatformId(); }
   Handle findFirstFileW(const std::u16string& s, FindData& d) override {
+    if (denied(s.starts_with(u"\\\\?\\") ? s.substr(4) : s)) return kInvalidHandle;
     return inner_.findFirstFileW(s, d);
   }
   bool findNextFileW(Handle f, FindData& d) override { return inner_.findNextFileW(f, d); }
   Handle findFirstFileA(const std::string& s, FindData& d) override {
+    if (denied(inner_.fromNarrow(s))) return kInvalidHandle;
     return inner_.findFirstFileA(s, d);
   }
   bool findNextFileA(Handle f, FindData& d) override { return inner_.findNextFileA(f, d); }
   bool findClose(Handle f) override { return inner_.findClose(f); }
+  std::u16string finalPathNameW(const std::u16string& p) override {
+    return inner_.finalPathNameW(p);
+  }
+  std::string finalPathNameA(const std::string& p) override { return inner_.finalPathNameA(p); }
   std::uint32_t expandEnvironmentStringsW(const std::u16string& s, std::u16string& b,
                                           std::uint32_t n) override {
     return inner_.expandEnvironmentStringsW(s, b, n);
@@ -154,12 +165,19 @@ class FailingPlatform : public Platform {
   void* getProcAddress(Handle m, const char* n) override { return inner_.getProcAddress(m, n); }
   bool freeLibrary(Handle m) override { return inner_.freeLibrary(m); }
   std::u16string moduleFileName() override { return inner_.moduleFileName(); }
-  std::uint32_t getLastError() override { return inner_.getLastError(); }
+  // A refused listing's error is read once, at once, by the walker.
+  std::uint32_t getLastError() override {
+    if (!deniedLast_) return inner_.getLastError();
+    deniedLast_ = false;
+    return kErrorAccessDenied;
+  }
   Handle openBytes(const std::u16string& p, OpenMode m) override { return inner_.openBytes(p, m); }
   std::int64_t readBytes(Handle f, char* b, std::int64_t n) override {
     return inner_.readBytes(f, b, n);
   }
   bool writeBytes(Handle f, const char* d, std::int64_t n) override {
+    if (writesLeft_ == 0) return false;
+    if (writesLeft_ > 0) --writesLeft_;
     return inner_.writeBytes(f, d, n);
   }
   void closeBytes(Handle f) override { inner_.closeBytes(f); }
@@ -170,8 +188,19 @@ class FailingPlatform : public Platform {
 
  private:
   static constexpr Handle kToken = 0x7e57;
+  static constexpr std::uint32_t kErrorAccessDenied = 5;
+
+  // True, leaving access denied as the last error, when the search text is a denied one.
+  bool denied(const std::u16string& search) {
+    deniedLast_ = denied_.count(search) != 0;
+    return deniedLast_;
+  }
+
   Platform& inner_;
   std::set<std::u16string> failing_;
+  std::set<std::u16string> denied_;
+  bool deniedLast_ = false;
+  int writesLeft_ = -1;
 };
 
 }  // namespace twinnow::testing

@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::size_t kMaxPlainPath = 260;
 constexpr std::uint32_t kErrorDirectory = 267;
-constexpr std::uint32_t kAttrReparsePoint = 0x400;
 
 bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }

@@ -116,6 +116,12 @@ class FakePlatform : public Platform {
   bool findNextFileA(Handle find, FindData& data) override;
   bool findClose(Handle find) override;
 
+  // The entry's own path, every link on the way resolved: "\\?\C:\a" or
+  // "\\?\UNC\server\share\a" from the wide routine, plain from the narrow one; neither exists on
+  // the 9x family.
+  std::u16string finalPathNameW(const std::u16string& path) override;
+  std::string finalPathNameA(const std::string& path) override;
+
   std::uint32_t expandEnvironmentStringsW(const std::u16string& source, std::u16string& buffer,
                                           std::uint32_t size) override;
   std::uint32_t expandEnvironmentStringsA(const std::string& source, std::string& buffer,
@@ -195,6 +201,7 @@ class FakePlatform : public Platform {
   Object* object(Handle handle, int kind);
 
   Handle findFirst(const std::u16string& search, FindData& data, bool wide);
+  std::u16string finalPath(const std::u16string& path, bool wide);
   bool findNext(Handle find, FindData& data, bool wide);
   std::uint32_t getAttributes(const std::u16string& path, bool wide);
   bool setAttributes(const std::u16string& path, std::uint32_t attributes, bool wide);

@@ -32,6 +32,47 @@ std::string lowerAscii(std::string text) {
 
 }  // namespace
 
+// --- Where links lead ----------------------------------------------------------------------
+
+std::u16string FakePlatform::finalPath(const std::u16string& path, bool wide) {
+  if ((platformId_ & 2u) == 0) {
+    lastError_ = kErrorCallNotImplemented;
+    return {};
+  }
+  const Lookup l = lookup(path, wide);
+  if (l.error != 0) {
+    lastError_ = l.error;
+    return {};
+  }
+  std::shared_ptr<Node> node = l.node;
+  while (node->link) node = node->link;
+  std::u16string rest;
+  const Node* top = node.get();
+  for (; top->parent != nullptr; top = top->parent) rest = u"\\" + top->name + rest;
+  std::u16string head;
+  for (const auto& [letter, root] : drives_) {
+    if (root.get() == top) head = std::u16string{letter, u':'};
+  }
+  for (const auto& [share, root] : shares_) {
+    if (root.get() == top) head = share;
+  }
+  if (rest.empty()) rest = u"\\";
+  if (!wide) return head + rest;
+  return (head.starts_with(u"\\\\") ? u"\\\\?\\UNC" + head.substr(1) : u"\\\\?\\" + head) + rest;
+}
+
+std::u16string FakePlatform::finalPathNameW(const std::u16string& path) {
+  log("finalPathNameW", path);
+  if (injected("finalPathNameW")) return {};
+  return finalPath(path, true);
+}
+
+std::string FakePlatform::finalPathNameA(const std::string& path) {
+  log("finalPathNameA", fromNarrow(path));
+  if (injected("finalPathNameA")) return {};
+  return toNarrow(finalPath(fromNarrow(path), false));
+}
+
 // --- Environment -------------------------------------------------------------------------
 
 std::u16string FakePlatform::expand(const std::u16string& source, bool& ok) const {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "search/search_state.h"
@@ -29,6 +30,12 @@ class TestWindow : public WindowHooks {
   // Counts the calls; the extent is the widest entry in pixels.
   void setListExtent(ListBox& list) override;
   void doEvents() override { processEvents(); }
+  // Recorded, in order.
+  void folderNotListed(const std::u16string& folder, NotListed why) override {
+    notListed.emplace_back(folder, why);
+  }
+  void linkNotFollowed(const std::u16string& link) override { linksNotFollowed.push_back(link); }
+  void logFailed(const std::u16string& path) override { logFailures.push_back(path); }
 
   ListBox& liDir() override { return dir; }
   ListBox& liOutput() override { return output; }
@@ -61,6 +68,9 @@ class TestWindow : public WindowHooks {
   // Every showStatus call, whether the throttle let it act or not.
   std::vector<std::u16string> statusCalls;
   std::vector<bool> enableCalls;
+  std::vector<std::pair<std::u16string, NotListed>> notListed;
+  std::vector<std::u16string> linksNotFollowed;
+  std::vector<std::u16string> logFailures;
   int eventRounds = 0;
   int extentCalls = 0;
   // Steady clock in seconds for the throttle; unset, the throttle is off.

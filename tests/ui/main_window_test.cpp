@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "support/fake_platform.h"
+#include "support/temp_dir.h"
 #include "ui/list_files.h"
 #include "ui/memory_window.h"
+#include "util/utf8.h"
 
 namespace twinnow::testing {
 namespace {
@@ -169,6 +172,29 @@ TEST_F(WindowTest, CloseRequestWhileBusyCancelsAndClosesAfterTheRun) {
   EXPECT_EQ(ui.frame.closeRequests, 1);
   EXPECT_FALSE(ui.window.busy());
   EXPECT_EQ(ui.txDir.text(), u"Cancel!");
+}
+
+// The desktop's ways of telling: a box for the lost log, the status line for skipped links.
+TEST_F(WindowTest, RunTellsOfALostLogInABoxAndOfSkippedLinksInTheStatusLine) {
+  if (!systemPlatform().isPosix()) GTEST_SKIP() << "real POSIX trees";
+  TempDir tmp;
+  tmp.writeFile("r/a", "same");
+  tmp.writeFile("r/b", "same");
+  std::filesystem::create_directory_symlink("/", tmp.path() / "r" / "z:");
+  const std::u16string root = u16(tmp.path().string()) + u"/r";
+  ui.liDir.addItem(root);
+  ui.window.state().sLogPath = u16(tmp.path().string()) + u"/missing/log.txt";
+
+  ui.window.btRun_Click();
+
+  EXPECT_EQ(MemoryWindow::texts(ui.liOutput),
+            (std::vector<std::u16string>{u">" + root + u"/a", u" " + root + u"/b"}));
+  ASSERT_EQ(ui.services.boxes.size(), 1u);
+  EXPECT_NE(ui.services.boxes[0].prompt.find(u"/missing/log.txt"), std::u16string::npos);
+  EXPECT_EQ(ui.services.boxes[0].style, kMbOk | kMbIconError);
+  EXPECT_EQ(ui.services.boxes[0].title, u"Twinnow");
+  EXPECT_TRUE(ui.window.state().sLogPath.empty());
+  EXPECT_EQ(ui.txDir.text(), u"1 link out of the listed folders not followed");
 }
 
 }  // namespace

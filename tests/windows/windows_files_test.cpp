@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "files/folder_bounds.h"
 #include "files/walker.h"
 #include "search/hash.h"
 #include "search/md5_module.h"
@@ -124,6 +126,39 @@ TEST_P(WindowsFilesTest, WalksATreeInTheFamilysPathForm) {
   EXPECT_EQ(walk(dir() + u"\\r\\"), walk(dir() + u"\\r"));
   EXPECT_TRUE(walk(dir() + u"\\r\\a.txt").empty());
   EXPECT_TRUE(walk(dir() + u"\\nothing").empty());
+}
+
+// Wine shows a Unix link to a folder as a reparse-point folder, as Windows shows a junction; the
+// prefix's dosdevices holds two that lead out of it: "c:" to drive_c and "z:" to "/".
+TEST_P(WindowsFilesTest, LinksAreFollowedOnlyIntoTheListedFolders) {
+  write("r\\sub\\a.txt", "a");
+  FolderBounds bounds(fs_);
+  bounds.addRoot(dir() + u"\\r");
+  EXPECT_TRUE(bounds.contains(dir() + u"\\r\\sub"));
+  EXPECT_TRUE(bounds.contains(dir() + u"\\R"));
+  EXPECT_FALSE(bounds.contains(dir()));
+  EXPECT_FALSE(bounds.contains(dir() + u"\\r-other"));
+
+  wchar_t prefix[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) GTEST_SKIP() << "not under wine";
+  std::u16string dosdevices = u"Z:" + std::u16string(reinterpret_cast<char16_t*>(prefix), length) +
+                              u"/dosdevices";
+  std::replace(dosdevices.begin(), dosdevices.end(), u'/', u'\\');
+  if (fs_.getFileAttr(dosdevices + u"\\z:") == kInvalidAttributes) GTEST_SKIP() << "no z:";
+
+  FolderBounds devices(fs_);
+  devices.addRoot(dosdevices);
+  std::vector<std::u16string> folders;
+  std::vector<std::u16string> links;
+  WalkReports reports;
+  reports.linkNotFollowed = [&](const std::u16string& link) { links.push_back(link); };
+  walkFolder(
+      fs_, dosdevices, u"*", [&](const tFindEntry& e) { folders.push_back(e.sFolder); }, devices,
+      reports);
+  const std::u16string root = toLongPath(dosdevices + u"\\", nt());
+  for (const std::u16string& folder : folders) EXPECT_EQ(folder, root);
+  EXPECT_THAT(links, ::testing::IsSupersetOf({root + u"c:", root + u"z:"}));
 }
 
 TEST_P(WindowsFilesTest, AFileOverFourGibibytesKeepsItsHighSizeHalf) {
@@ -282,6 +317,20 @@ TEST_P(WindowsLongPathTest, WalksHashesAndDeletesBeyondMaxPath) {
   EXPECT_EQ(hashFileFast(fs_, file, 0x100000, kGranularity, md5_), digestOf("abc"));
   EXPECT_TRUE(fs_.deleteFile(fromLongPath(file, true)));
   EXPECT_FALSE(fs_.fileExists(file));
+
+  // The 9x family's plain paths end at MAX_PATH: the first folder beyond is reported.
+  win32::overrideVersionPlatformId(1);
+  fs_.detectPlatform();
+  std::vector<std::pair<std::u16string, NotListed>> notListed;
+  WalkReports reports;
+  reports.folderNotListed = [&](const std::u16string& f, NotListed why) {
+    notListed.emplace_back(f, why);
+  };
+  FolderBounds bounds(fs_);
+  walkFolder(fs_, dir(), u"*", [](const tFindEntry&) {}, bounds, reports);
+  ASSERT_EQ(notListed.size(), 1u);
+  EXPECT_EQ(notListed[0].second, NotListed::kTooLong);
+  EXPECT_GE(notListed[0].first.size() + 1, 260u);
 }
 
 INSTANTIATE_TEST_SUITE_P(NtFamily, WindowsLongPathTest, ::testing::Values(2u), familyName);

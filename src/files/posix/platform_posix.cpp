@@ -168,6 +168,11 @@ class PosixPlatform final : public Platform {
   bool findNextFileA(Handle find, FindData& data) override { return posix::findNext(find, data); }
   bool findClose(Handle find) override { return posix::findClose(find); }
 
+  std::string finalPathNameA(const std::string& path) override { return posix::realPath(path); }
+  std::u16string finalPathNameW(const std::u16string& path) override {
+    return fromNarrow(posix::realPath(toNarrow(path)));
+  }
+
   // --- Environment ---------------------------------------------------------------------------
   std::uint32_t expandEnvironmentStringsA(const std::string& source, std::string& buffer,
                                           std::uint32_t size) override {

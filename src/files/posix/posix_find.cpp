@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #include "files/posix/posix_objects.h"
@@ -38,14 +39,16 @@ bool describeEntry(Object& object, const char* name, FindData& data) {
   const int dirFd = ::dirfd(object.dir);
   struct stat st;
   if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISLNK(st.st_mode)) {
-    // Links to folders are descended into; everything else behind a link is passed over.
+  const bool link = S_ISLNK(st.st_mode);
+  if (link) {
+    // Links to folders are reported, marked as links; everything else behind a link is passed
+    // over.
     if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) return false;
   } else if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
     return false;
   }
   data = FindData{};
-  data.dwFileAttributes = attributesOf(st);
+  data.dwFileAttributes = attributesOf(st) | (link ? kAttrReparsePoint : 0);
   data.ftCreationTime = fileTimeOf(st.st_ctim);
   data.ftLastAccessTime = fileTimeOf(st.st_atim);
   data.ftLastWriteTime = fileTimeOf(st.st_mtim);
@@ -122,6 +125,19 @@ bool findClose(Handle find) {
     return false;
   }
   return true;
+}
+
+std::string realPath(const std::string& path) {
+  // With no buffer given realpath allocates one, so a result longer than PATH_MAX is refused
+  // rather than cut.
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                         &std::free);
+  if (real == nullptr) {
+    setLastErrorFromErrno(errno);
+    return {};
+  }
+  setLastError(kErrorSuccess);
+  return real.get();
 }
 
 }  // namespace twinnow::posix

@@ -17,11 +17,16 @@ std::uint64_t fileTimeOf(const struct timespec& ts);
 FileIdentity identityOf(const struct stat& st);
 
 // Directory enumeration in the shape of FindFirstFileA: `search` is a folder followed by a name
-// pattern ("*" for all). Reports ".", "..", folders (also through symbolic links) and regular
-// files; passes over everything else. The name goes into `data.cFileNameA` as raw bytes.
+// pattern ("*" for all). Reports ".", "..", folders (a symbolic link to one with the link bit
+// 0x400, as Windows marks a junction) and regular files; passes over everything else. The name goes
+// into `data.cFileNameA` as raw bytes.
 Handle findFirst(const std::string& search, FindData& data);
 bool findNext(Handle find, FindData& data);
 bool findClose(Handle find);
+
+// The path with every symbolic link, "." and ".." resolved; empty (and the last error set)
+// when it cannot be resolved.
+std::string realPath(const std::string& path);
 
 }  // namespace twinnow::posix
 

@@ -15,9 +15,10 @@ std::uint32_t errorFromErrno(int error) {
     case ENOENT:
       return kErrorFileNotFound;
     case ENOTDIR:
-    case ENAMETOOLONG:
     case ELOOP:
       return kErrorPathNotFound;
+    case ENAMETOOLONG:
+      return kErrorFilenameExcedRange;
     case EACCES:
     case EPERM:
     case EROFS:

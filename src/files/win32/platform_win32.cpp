@@ -148,6 +148,11 @@ class Win32Platform final : public Platform {
 
   bool findClose(Handle find) override { return FindClose(toHandle(find)) != 0; }
 
+  std::u16string finalPathNameW(const std::u16string& path) override {
+    return win32::finalPathW(path);
+  }
+  std::string finalPathNameA(const std::string& path) override { return win32::finalPathA(path); }
+
   // --- Environment ---------------------------------------------------------------------------
   std::uint32_t expandEnvironmentStringsW(const std::u16string& source, std::u16string& buffer,
                                           std::uint32_t size) override {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "files/platform.h"
 
@@ -21,6 +22,12 @@ FileIdentity fileIdentity(std::uint32_t volume, std::uint32_t indexHigh, std::ui
 // Runs `readView`; false when reading a mapped view raised an in-page error (the file's
 // storage went away under the mapping) instead of ending the program.
 bool runGuardedViewRead(const std::function<void()>& readView);
+
+// GetFinalPathNameByHandle of the object at `path`: its name with every link and junction
+// resolved ("\\?\" form from the wide routine). Empty when it cannot be opened or the routine
+// does not exist (the 9x family, NT before Vista).
+std::u16string finalPathW(const std::u16string& path);
+std::string finalPathA(const std::string& path);
 
 }  // namespace twinnow::win32
 
