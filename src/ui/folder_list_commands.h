@@ -35,8 +35,9 @@ void patternCommand(MainWindow& window, bool include);
 // The folder browser: the chosen folder's path, empty when cancelled.
 std::u16string browseFolder(ToolkitServices& services, const std::u16string& title,
                             std::uint32_t flags);
-// The input box prompt of the include (true) or exclude pattern command.
-std::u16string patternPrompt(bool include);
+// The input box prompt of the include (true) or exclude pattern command. Its examples are
+// written with the family's separator: on POSIX "\" would match itself, not a folder's end.
+std::u16string patternPrompt(bool include, bool posix);
 
 }  // namespace twinnow
 

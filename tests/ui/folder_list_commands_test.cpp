@@ -153,16 +153,23 @@ TEST_F(FolderListTest, PatternsAreAskedForAndAddedLowerCase) {
   EXPECT_EQ(entries(), (Lines{u"+*.jpg", u"-*/temp/", u"+*/temp"}));
   EXPECT_EQ(ui.txDir.text(), u"field");
 
+  ASSERT_EQ(ui.services.inputs.size(), 4u);
+  EXPECT_EQ(ui.services.inputs[0].prompt, patternPrompt(true, ui.window.fs().isPosix()));
+  EXPECT_EQ(ui.services.inputs[0].title, u"Include filter");
+  EXPECT_EQ(ui.services.inputs[1].prompt, patternPrompt(false, ui.window.fs().isPosix()));
+  EXPECT_EQ(ui.services.inputs[1].title, u"Exclude filter");
+}
+
+TEST(PatternPromptTest, ExamplesUseTheFamilysSeparator) {
   const std::u16string head =
       u"* = none or any chars\r\n? = one char\r\n# = one digit\r\n"
       u"[CHARLIST] = one char out of CHARLIST eg. [a-d]\r\n"
       u"[!CHARLIST] = one char NOT of CHARLIST eg. [!e-g]\r\n";
-  ASSERT_EQ(ui.services.inputs.size(), 4u);
-  EXPECT_EQ(ui.services.inputs[0].prompt,
+  EXPECT_EQ(patternPrompt(true, false),
             head + u"eg. *\\temp\\*  *\\thumbs.db  *.mp4  *.mkv  *.avi");
-  EXPECT_EQ(ui.services.inputs[0].title, u"Include filter");
-  EXPECT_EQ(ui.services.inputs[1].prompt, head + u"eg. *\\temp\\*   *\\thumbs.db   *.ini");
-  EXPECT_EQ(ui.services.inputs[1].title, u"Exclude filter");
+  EXPECT_EQ(patternPrompt(false, false), head + u"eg. *\\temp\\*   *\\thumbs.db   *.ini");
+  EXPECT_EQ(patternPrompt(true, true), head + u"eg. */temp/*  */thumbs.db  *.mp4  *.mkv  *.avi");
+  EXPECT_EQ(patternPrompt(false, true), head + u"eg. */temp/*   */thumbs.db   *.ini");
 }
 
 TEST(SortStringsTest, OrdersByCodeUnitBothWays) {

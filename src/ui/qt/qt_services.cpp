@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -30,7 +31,57 @@ std::u16string nativePath(const QString& path) {
   return QDir::toNativeSeparators(path).toStdU16String();
 }
 
+// The widest a message box's line may be, in pixels: about as wide as Qt lets a box grow
+// before it wraps the text itself.
+constexpr int kMessageWidth = 480;
+
+// The length of the longest head of `text` that fits in `width`, at least one character.
+qsizetype fittingLength(const QString& text, const QFontMetrics& metrics, int width) {
+  qsizetype low = 1;
+  qsizetype high = text.size();
+  while (low < high) {
+    const qsizetype middle = (low + high + 1) / 2;
+    if (metrics.horizontalAdvance(text.left(middle)) <= width) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return low;
+}
+
 }  // namespace
+
+QString wrapLongLines(const QString& text, const QFontMetrics& metrics, int width) {
+  QStringList out;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    QString current;
+    qsizetype start = 0;
+    while (start < line.size()) {
+      // The next piece runs up to and including a separator, or to the end.
+      qsizetype end = start;
+      while (end < line.size() && line[end] != QLatin1Char('/') && line[end] != QLatin1Char('\\')) {
+        ++end;
+      }
+      QString piece = line.mid(start, end - start + 1);
+      start = end + 1;
+      if (metrics.horizontalAdvance(current + piece) <= width) {
+        current += piece;
+        continue;
+      }
+      if (!current.isEmpty()) out << current;
+      // A name wider than a whole line is cut where the width runs out.
+      while (metrics.horizontalAdvance(piece) > width) {
+        const qsizetype fits = fittingLength(piece, metrics, width);
+        out << piece.left(fits);
+        piece = piece.mid(fits);
+      }
+      current = piece;
+    }
+    out << current;
+  }
+  return out.join(QLatin1Char('\n'));
+}
 
 QString qtFileFilter(const std::u16string& filter, bool caseSensitiveNames) {
   const QStringList parts = QString::fromStdU16String(filter).split(QChar(0));
@@ -58,7 +109,7 @@ int QtToolkitServices::msgBox(const std::u16string& prompt, int style,
                               const std::u16string& title) {
   QMessageBox box(owner_);
   box.setWindowTitle(title.empty() ? QStringLiteral("Twinnow") : QString::fromStdU16String(title));
-  box.setText(displayText(prompt));
+  box.setText(wrapLongLines(displayText(prompt), QFontMetrics(box.font()), kMessageWidth));
   switch (style & 0xF0) {
     case kMbIconError:
       box.setIcon(QMessageBox::Critical);
@@ -94,7 +145,15 @@ std::u16string QtToolkitServices::inputBox(const std::u16string& prompt,
 }
 
 std::u16string QtToolkitServices::browseForFolder(const std::u16string& title, std::uint32_t) {
-  return nativePath(QFileDialog::getExistingDirectory(owner_, QString::fromStdU16String(title)));
+  // Without a root the browse starts at the top of the folder tree; here that is the home
+  // folder, not the program's current folder.
+  QFileDialog dialog(owner_, QString(), QDir::homePath());
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  // After the mode, which would put Qt's own caption in place of the one asked for.
+  dialog.setWindowTitle(QString::fromStdU16String(title));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return u"";
+  return nativePath(dialog.selectedFiles().front());
 }
 
 std::u16string QtToolkitServices::getSaveFileName(const FileDialogRequest& request) {

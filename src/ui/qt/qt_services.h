@@ -2,6 +2,7 @@
 #define TWINNOW_UI_QT_QT_SERVICES_H_
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +14,11 @@ namespace twinnow {
 // On case-sensitive systems each pattern is offered in lower case too, and "*.*" means every
 // file, as it does on Windows.
 QString qtFileFilter(const std::u16string& filter, bool caseSensitiveNames);
+
+// Breaks every line of `text` that is wider than `width` pixels: after a "/" or "\\" where one
+// fits, else where the width runs out. A long path in a message box then shows whole, its
+// file's name included, where the box would otherwise cut it at its edge.
+QString wrapLongLines(const QString& text, const QFontMetrics& metrics, int width);
 
 // The toolkit services with Qt Widgets: modal boxes and dialogs owned by the main window.
 class QtToolkitServices : public ToolkitServices {
