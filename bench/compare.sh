@@ -1,55 +1,77 @@
 #!/usr/bin/env bash
 # Times twinnow-scan (full and --fast) against fdupes, jdupes, rdfind, rmlint and duff on each
-# benchmark corpus, checks that every tool reports the same duplicate sets as twinnow-scan's full
-# run, and prints a table of times and ratios. Exit status 1 when any full-mode set differs.
+# benchmark corpus, measures every tool's peak resident memory, checks that every tool reports
+# the same duplicate sets as twinnow-scan's full run, and prints a table: median wall time,
+# ratio to the fastest of the other tools, peak memory. Exit status 1 when any full-mode set
+# differs.
 #
-# Usage: bench/compare.sh [--scan PATH] [--corpus DIR] [--runs N] [--scale S]
+# Usage: bench/compare.sh [--scan PATH] [--corpus DIR] [--runs N] [--scale S] [NAME ...]
 #   --scan    the twinnow-scan to time (default: build/bin/twinnow-scan in the repository)
-#   --corpus  where the corpora live; written by make_corpus.py when missing (default
+#   --corpus  where the corpora live; each one missing is written by make_corpus.py (default
 #             /tmp/twinnow-corpus)
-#   --runs    timed runs per tool, the best one counts (default 3); one untimed warm-up run
-#             per corpus fills the page cache first
-#   --scale   passed to make_corpus.py when it writes the corpora (default 1)
+#   --runs    timed runs per tool, the median counts (default 5); one untimed warm-up run per
+#             corpus fills the page cache first
+#   --scale   passed to make_corpus.py when it writes a corpus (default 1)
+#   NAME      the corpora to run (default: small deep large tiny lastbyte runs firstpage; the
+#             million-file tree only when named: million)
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 scan="$here/../build/bin/twinnow-scan"
 corpus=/tmp/twinnow-corpus
-runs=3
+runs=5
 scale=1
+names=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --scan) scan="$2"; shift 2 ;;
     --corpus) corpus="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --scale) scale="$2"; shift 2 ;;
-    *) echo "usage: $0 [--scan PATH] [--corpus DIR] [--runs N] [--scale S]" >&2; exit 2 ;;
+    -*) echo "usage: $0 [--scan PATH] [--corpus DIR] [--runs N] [--scale S] [NAME ...]" >&2
+      exit 2 ;;
+    *) names+=("$1"); shift ;;
   esac
 done
+[ ${#names[@]} -gt 0 ] || names=(small deep large tiny lastbyte runs firstpage)
 [ -x "$scan" ] || { echo "no twinnow-scan at $scan (build it, or pass --scan)" >&2; exit 2; }
-for tool in fdupes jdupes rdfind rmlint duff python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
+for tool in fdupes jdupes rdfind rmlint duff python3 bc; do
+  command -v "$tool" >/dev/null || {
+    echo "missing $tool (scripts/install-deps.sh --bench)" >&2
+    exit 2
+  }
 done
+[ -x /usr/bin/time ] || { echo "missing /usr/bin/time (Debian package time)" >&2; exit 2; }
 
-if [ ! -d "$corpus/small" ] || [ ! -d "$corpus/deep" ] || [ ! -d "$corpus/large" ]; then
-  echo "writing the corpora to $corpus ..." >&2
-  python3 "$here/make_corpus.py" "$corpus" --scale "$scale"
-fi
+mkdir -p "$corpus"
+for name in "${names[@]}"; do
+  if [ ! -d "$corpus/$name" ]; then
+    echo "writing the corpus $name to $corpus ..." >&2
+    python3 "$here/make_corpus.py" "$corpus" --scale "$scale" "$name"
+  fi
+done
 corpus="$(cd "$corpus" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/empty"
 
-# run_tool TOOL DIR OUT: one run of TOOL over DIR, its report in OUT.
+# Every run goes through GNU time, which leaves the run's peak resident size (KiB) here.
+measured=(/usr/bin/time -f %M -o "$work/rss")
+
+# run_tool TOOL DIR OUT: one run of TOOL over DIR, its report in OUT. No tool deletes anything
+# with these options.
 run_tool() {
   local tool="$1" dir="$2" out="$3"
   case "$tool" in
-    twinnow) "$scan" --quiet --no-zero "$dir" >"$out" ;;
-    twinnow-fast) "$scan" --quiet --no-zero --fast "$dir" >"$out" ;;
-    fdupes) fdupes -r -q "$dir" >"$out" ;;
-    jdupes) jdupes -r -q "$dir" >"$out" ;;
-    rdfind) rdfind -makeresultsfile true -outputname "$out" "$dir" >/dev/null ;;
-    rmlint) (cd "$work" && rmlint -o "fdupes:$out" -T df "$dir" >/dev/null 2>&1) ;;
-    duff) duff -r "$dir" >"$out" 2>/dev/null ;;
+    twinnow) "${measured[@]}" "$scan" --quiet --no-zero "$dir" >"$out" ;;
+    twinnow-fast) "${measured[@]}" "$scan" --quiet --no-zero --fast "$dir" >"$out" ;;
+    fdupes) "${measured[@]}" fdupes -r -q "$dir" >"$out" ;;
+    jdupes) "${measured[@]}" jdupes -r -q "$dir" >"$out" ;;
+    rdfind) "${measured[@]}" rdfind -makeresultsfile true -outputname "$out" "$dir" >/dev/null ;;
+    # rmlint writes its reports into the current folder.
+    rmlint) (cd "$work" && "${measured[@]}" rmlint -o "fdupes:$out" -T df "$dir" >/dev/null \
+      2>&1) ;;
+    duff) "${measured[@]}" duff -r "$dir" >"$out" 2>/dev/null ;;
   esac
 }
 
@@ -63,27 +85,44 @@ format_of() {
 
 now() { date +%s.%N; }
 
-tools=(twinnow twinnow-fast fdupes jdupes rdfind rmlint duff)
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+  print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# time_tool TOOL DIR OUT: `runs` runs; sets seconds (median) and peak (largest, KiB).
+time_tool() {
+  local times=() i start
+  peak=0
+  for ((i = 0; i < runs; i++)); do
+    start=$(now)
+    run_tool "$1" "$2" "$3"
+    times+=("$(echo "$(now) - $start" | bc -l)")
+    [ "$(cat "$work/rss")" -gt "$peak" ] && peak=$(cat "$work/rss")
+  done
+  seconds=$(median "${times[@]}")
+}
+
+peers=(fdupes jdupes rdfind rmlint duff)
+tools=(twinnow twinnow-fast "${peers[@]}")
 mismatch=0
-printf '%-7s %-13s %9s %7s %6s  %s\n' corpus tool seconds ratio sets "same sets as twinnow-scan"
-for name in small deep large; do
+line() { printf '%-9s %-13s %9s %8s %9s %6s  %s\n' "$@"; }
+line corpus tool seconds "/fastest" "peak MiB" sets "same sets as twinnow-scan"
+time_tool twinnow "$work/empty" "$work/empty.out"
+line "# empty" twinnow "$(printf '%.3f' "$seconds")" "" "$(echo "scale=1; $peak / 1024" | bc)" \
+  "" "(an empty folder)"
+for name in "${names[@]}"; do
   dir="$corpus/$name"
   files=$(find "$dir" -type f | wc -l)
   bytes=$(du -sb "$dir" | cut -f1)
   run_tool twinnow "$dir" "$work/warmup"
-  declare -A best=()
+  declare -A secs=() peaks=()
   for tool in "${tools[@]}"; do
-    for ((i = 0; i < runs; i++)); do
-      start=$(now)
-      run_tool "$tool" "$dir" "$work/$name.$tool.out"
-      t=$(echo "$(now) - $start" | bc -l)
-      if [ -z "${best[$tool]:-}" ] || [ "$(echo "$t < ${best[$tool]}" | bc -l)" = 1 ]; then
-        best[$tool]=$t
-      fi
-    done
+    time_tool "$tool" "$dir" "$work/$name.$tool.out"
+    secs[$tool]=$seconds
+    peaks[$tool]=$peak
     python3 "$here/dupe_sets.py" "$(format_of "$tool")" "$work/$name.$tool.out" \
       >"$work/$name.$tool.sets"
   done
+  fastest=$(for p in "${peers[@]}"; do echo "${secs[$p]}"; done | sort -g | head -1)
   echo "# $name: $files files, $((bytes / 1024 / 1024)) MiB"
   for tool in "${tools[@]}"; do
     sets=$(wc -l <"$work/$name.$tool.sets")
@@ -96,10 +135,10 @@ for name in small deep large; do
       mismatch=1
       diff "$work/$name.twinnow.sets" "$work/$name.$tool.sets" | head -5 >&2 || true
     fi
-    ratio=$(echo "${best[$tool]} / ${best[twinnow]}" | bc -l)
-    printf '%-7s %-13s %9.3f %7.2f %6d  %s\n' "$name" "$tool" "${best[$tool]}" "$ratio" "$sets" \
-      "$same"
+    line "$name" "$tool" "$(printf '%.3f' "${secs[$tool]}")" \
+      "$(printf '%.2f' "$(echo "${secs[$tool]} / $fastest" | bc -l)")" \
+      "$(echo "scale=1; ${peaks[$tool]} / 1024" | bc)" "$sets" "$same"
   done
-  unset best
+  unset secs peaks
 done
 exit $mismatch

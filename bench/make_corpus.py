@@ -1,11 +1,19 @@
 #!/usr/bin/env python3
 """Writes the benchmark corpora, the same bytes on every run (seeded generator).
 
-  small/  many small files in a two-level tree; about a third are copies of an earlier file
-  deep/   ten chains of 45 nested folders, eight files at every level, copies across levels
-  large/  same-size large files: identical, differing in the first byte, in the last byte
+  small/      many small files in a two-level tree; about a third are copies of an earlier file
+  deep/       ten chains of 45 nested folders, eight files at every level, copies across levels
+  large/      same-size large files: identical, differing in the first byte, in the last byte
+  tiny/       200000 files of 40 to 140 bytes: sizes collide, contents differ, a tenth copies
+  lastbyte/   16 files of 32 MiB, one size, differing from each other only in their last byte
+  runs/       120 files of 8 MiB, one size: 40 contents, three copies of each
+  firstpage/  24 files of 32 MiB, one size: 8 copies, 16 differing from them in the first page
+  million/    a million small files (1 B to 1 KiB, a tenth copies) in 1000 folders; written
+              only when named
 
-Usage: make_corpus.py OUTDIR [--scale S]   (S multiplies file counts and sizes; default 1)
+Usage: make_corpus.py OUTDIR [--scale S] [NAME ...]
+  S multiplies file counts and sizes (default 1); NAMEs choose corpora (default: all but
+  million)
 """
 
 import argparse
@@ -49,15 +57,20 @@ def make_deep(root, rng, scale):
                 write(os.path.join(folder, "n%d.bin" % k), pool[rng.randrange(len(pool))])
 
 
+def same_size_content(rng, size, block=1024 * 1024):
+    """`size` bytes of one random block repeated: fast to write, and the block differs from
+    every other call's."""
+    unit = rng.randbytes(block)
+    return bytearray(unit * (size // block) + unit[: size % block])
+
+
 def make_large(root, rng, scale):
     size = int(64 * 1024 * 1024 * scale)
-    block = 1024 * 1024
 
     def content(tag):
-        # Repeated random blocks keep generation fast; the tag makes each family distinct.
-        unit = rng.randbytes(block)
-        data = bytearray(unit * (size // block) + unit[: size % block])
-        data[block // 2 : block // 2 + len(tag)] = tag
+        # The tag makes each family distinct.
+        data = same_size_content(rng, size)
+        data[512 * 1024 : 512 * 1024 + len(tag)] = tag
         return data
 
     same = content(b"same")
@@ -73,12 +86,82 @@ def make_large(root, rng, scale):
     write(os.path.join(root, "late2"), late)
 
 
+def make_tiny_tree(root, rng, count, folders, sizes):
+    # Folders hold about a hundred files each, as a tree of many small files would.
+    paths = [os.path.join(root, "g%02d" % (a // 100), "h%02d" % (a % 100)) for a in range(folders)]
+    for folder in paths:
+        os.makedirs(folder)
+    written = []
+    for i in range(count):
+        if written and rng.random() < 0.1:
+            data = written[rng.randrange(len(written))]
+        else:
+            data = rng.randbytes(rng.randint(*sizes))
+            written.append(data)
+        # Plain open and write: makedirs per file would double the time of a million.
+        with open(os.path.join(paths[i % folders], "t%07d" % i), "wb") as f:
+            f.write(data)
+
+
+def make_tiny(root, rng, scale):
+    make_tiny_tree(root, rng, int(200000 * scale), 2000, (40, 140))
+
+
+def make_million(root, rng, scale):
+    make_tiny_tree(root, rng, int(1000000 * scale), 1000, (1, 1024))
+
+
+def make_lastbyte(root, rng, scale):
+    data = same_size_content(rng, int(32 * 1024 * 1024 * scale))
+    for i in range(16):
+        data[-1] = i
+        write(os.path.join(root, "l%02d" % i), data)
+
+
+def make_runs(root, rng, scale):
+    size = int(8 * 1024 * 1024 * scale)
+    for c in range(40):
+        # Interleaved names, so that no run's members sit next to each other in path order.
+        data = same_size_content(rng, size)
+        for copy in range(3):
+            write(os.path.join(root, "r%d%02d" % (copy, c)), data)
+
+
+def make_firstpage(root, rng, scale):
+    data = same_size_content(rng, int(32 * 1024 * 1024 * scale))
+    for i in range(8):
+        write(os.path.join(root, "same%d" % i), data)
+    for i in range(16):
+        changed = bytearray(data)
+        changed[rng.randrange(4096)] ^= 1 + i
+        write(os.path.join(root, "page%02d" % i), changed)
+
+
+CORPORA = {
+    "small": make_small,
+    "deep": make_deep,
+    "large": make_large,
+    "tiny": make_tiny,
+    "lastbyte": make_lastbyte,
+    "runs": make_runs,
+    "firstpage": make_firstpage,
+    "million": make_million,
+}
+ON_DEMAND = ("million",)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("outdir")
     parser.add_argument("--scale", type=float, default=1.0)
+    parser.add_argument("names", nargs="*", metavar="NAME", help=", ".join(CORPORA))
     args = parser.parse_args()
-    for name, make in (("small", make_small), ("deep", make_deep), ("large", make_large)):
+    unknown = [n for n in args.names if n not in CORPORA]
+    if unknown:
+        parser.error("unknown corpus: " + ", ".join(unknown))
+    names = args.names or [n for n in CORPORA if n not in ON_DEMAND]
+    for name in names:
+        make = CORPORA[name]
         root = os.path.join(args.outdir, name)
         shutil.rmtree(root, ignore_errors=True)
         os.makedirs(root)

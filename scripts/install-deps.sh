@@ -4,12 +4,12 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libssl-dev libgtest-dev libgmock-dev
-  libbenchmark-dev xvfb xauth unicode-data clang libclang-rt-14-dev llvm
+  libbenchmark-dev libxxhash-dev xvfb xauth unicode-data clang libclang-rt-14-dev llvm
   desktop-file-utils appstream bash-completion man-db dpkg-dev file)
 for arg in "$@"; do
   case "$arg" in
     --windows) packages+=(g++-mingw-w64-x86-64 wine wine64) ;;
-    --bench) packages+=(fdupes jdupes rdfind rmlint duff) ;;
+    --bench) packages+=(fdupes jdupes rdfind rmlint duff time) ;;
     *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
   esac
 done
