@@ -70,4 +70,20 @@ std::u16string FileSystem::finalPath(const std::u16string& path) {
   return platform_.fromNarrow(platform_.finalPathNameA(platform_.toNarrow(longPath)));
 }
 
+bool FileSystem::fileStatus(const std::u16string& path, FileStatus& status) {
+  if (path.empty()) return false;
+  const std::u16string longPath = toLongPath(path, bIsNT_);
+  if (bIsNT_) return platform_.getFileStatusW(longPath, status);
+  return platform_.getFileStatusA(platform_.toNarrow(longPath), status);
+}
+
+bool FileSystem::replaceFile(const std::u16string& from, const std::u16string& to) {
+  if (from.empty() || to.empty()) return false;
+  const std::u16string longFrom = toLongPath(from, bIsNT_);
+  const std::u16string longTo = toLongPath(to, bIsNT_);
+  if (bIsNT_) return platform_.moveFileExW(longFrom, longTo, kMoveReplaceExisting);
+  return platform_.moveFileExA(platform_.toNarrow(longFrom), platform_.toNarrow(longTo),
+                               kMoveReplaceExisting);
+}
+
 }  // namespace twinnow

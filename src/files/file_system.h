@@ -8,6 +8,13 @@
 
 namespace twinnow {
 
+// createFile's arguments for reading a file's content, as hashing and comparing do: shared with
+// every other user, sequential, and with backup semantics so that the backup privilege counts.
+inline constexpr std::uint32_t kGenericRead = 0x80000000u;
+inline constexpr std::uint32_t kShareReadWriteDelete = 7;
+inline constexpr std::uint32_t kOpenExisting = 3;
+inline constexpr std::uint32_t kSequentialScanBackupSemantics = 0x08000000u | 0x02000000u;
+
 // The file-system layer over one Platform: the platform family, and the thin path operations
 // that every caller uses so that the wide/narrow and long-path choices are made in one place.
 // Empty paths give the failure value without reaching the platform.
@@ -43,6 +50,10 @@ class FileSystem {
   // Where a folder or file really is, every link and junction on the way resolved, in the
   // family's form; only for comparing. Empty when the platform cannot tell.
   std::u16string finalPath(const std::u16string& path);
+  // What the path names now; false when it cannot be found or opened.
+  bool fileStatus(const std::u16string& path, FileStatus& status);
+  // Renames `from` over `to` (replacing it).
+  bool replaceFile(const std::u16string& from, const std::u16string& to);
 
  private:
   Platform& platform_;

@@ -19,8 +19,9 @@ struct tFindEntry {
   // The folder being listed, as taken from the stack; ends in a separator.
   std::u16string sFolder;
   std::u16string sName;
-  // Identity of the folder being listed (unknown where the platform has none).
+  // Identity of the folder being listed and of the entry (unknown where the platform has none).
   FileIdentity folderId;
+  FileIdentity entryId;
 };
 
 }  // namespace twinnow

@@ -34,6 +34,17 @@ struct FindData {
   FileIdentity entryId;
 };
 
+// What a path names at the moment of asking, links followed: for the checks before a wipe.
+struct FileStatus {
+  std::uint32_t attributes = 0;
+  std::uint64_t size = 0;
+  std::uint64_t lastWrite = 0;  // in the find record's units
+  FileIdentity id;
+};
+
+// MoveFileEx: replace a file that already has the new name.
+inline constexpr std::uint32_t kMoveReplaceExisting = 0x1;
+
 inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kAttrReadOnly = 0x01;
 inline constexpr std::uint32_t kAttrDirectory = 0x10;
@@ -126,6 +137,19 @@ class Platform : public ByteFiles {
   virtual bool freeLibrary(Handle module) = 0;
   // Full path of the running executable, plain form.
   virtual std::u16string moduleFileName() = 0;
+
+  // --- Wipe checks and replacing written files --------------------------------------------
+  // The status of what `path` names now (GetFileInformationByHandle on a handle opened without
+  // access; stat on POSIX). False when it cannot be found or opened.
+  virtual bool getFileStatusW(const std::u16string& path, FileStatus& status) = 0;
+  virtual bool getFileStatusA(const std::string& path, FileStatus& status) = 0;
+  // MoveFileEx: renames `from` to `to`; with kMoveReplaceExisting an existing `to` is replaced,
+  // in one step where the system can.
+  virtual bool moveFileExW(const std::u16string& from, const std::u16string& to,
+                           std::uint32_t flags) = 0;
+  virtual bool moveFileExA(const std::string& from, const std::string& to, std::uint32_t flags) = 0;
+  // (Flushing written bytes, which a replacement needs before its rename, is flushBytes of
+  // ByteFiles.)
 
   // The platform's last-error code as the last call left it (Win32 codes: 2 not found,
   // 5 access denied; POSIX errno values are mapped onto them).

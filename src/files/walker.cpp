@@ -161,6 +161,7 @@ void fillFindEntry(const FindData& data, tFindEntry& entry) {
   entry.ftLastWrite = data.ftLastWriteTime;
   entry.lSizeLow = data.nFileSizeLow;
   entry.lSizeHigh = data.nFileSizeHigh;
+  entry.entryId = data.entryId;
 }
 
 void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16string& sPattern,

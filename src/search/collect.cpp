@@ -49,7 +49,8 @@ void collectFile(SearchContext& ctx, const tFindEntry& entry) {
 
   if (entry.lSizeLow == 0 && entry.lSizeHigh == 0) {
     if (!state.bReportZero) return;
-    appendRecord(state.aZeroFiles, state.nZeroFiles, state.lGrowStep, tFileRec{0, 0, path, {}});
+    appendRecord(state.aZeroFiles, state.nZeroFiles, state.lGrowStep,
+                 tFileRec{0, 0, path, {}, entry.ftLastWrite, entry.entryId});
     emitLine(ctx, u"0", state.aZeroFiles[state.nZeroFiles].sPath, state.nZeroFiles);
     return;
   }
@@ -58,7 +59,12 @@ void collectFile(SearchContext& ctx, const tFindEntry& entry) {
   // again by another root) is the same file, never a duplicate of itself.
   if (isNewPath(ctx, path) && !ctx.recorded.hasEntry(entry.folderId, entry.sName)) {
     appendRecord(state.aFiles, state.nFiles, state.lGrowStep,
-                 tFileRec{entry.lSizeLow, entry.lSizeHigh, std::move(path), {}});
+                 tFileRec{entry.lSizeLow,
+                          entry.lSizeHigh,
+                          std::move(path),
+                          {},
+                          entry.ftLastWrite,
+                          entry.entryId});
     ctx.recorded.add(state.nFiles, entry.folderId, entry.sName.size());
   }
   ctx.window.showStatus(u"listing files (" + u16(std::to_string(state.nFiles)) + u")...");

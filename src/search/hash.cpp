@@ -6,10 +6,6 @@ namespace twinnow {
 
 namespace {
 
-constexpr std::uint32_t kGenericRead = 0x80000000u;
-constexpr std::uint32_t kShareReadWriteDelete = 7;
-constexpr std::uint32_t kOpenExisting = 3;
-constexpr std::uint32_t kSequentialScanBackupSemantics = 0x08000000u | 0x02000000u;
 constexpr std::uint32_t kPageReadOnly = 2;
 constexpr std::uint32_t kFileMapRead = 4;
 constexpr std::u16string_view kEmptyInputDigest = u"d41d8cd98f00b204e9800998ecf8427e";

@@ -5,16 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "files/platform.h"
 #include "util/str_list.h"
 
 namespace twinnow {
 
 // One candidate file. Size as two unsigned halves, low first, compared as one 64-bit number.
+// The last write time and identity are the walk's, kept so that a wipe can tell whether the
+// file is still the one that was listed.
 struct tFileRec {
   std::uint32_t lSizeLow = 0;
   std::uint32_t lSizeHigh = 0;
   std::u16string sPath;  // long-path form
   std::u16string sHash;
+  std::uint64_t ftLastWrite = 0;
+  FileIdentity id;
 };
 
 // What a run's walk passed over, counted for the end of its status text.

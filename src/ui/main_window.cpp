@@ -132,15 +132,19 @@ void MainWindow::wipeFile(const std::u16string& sFile) {
   fs_.deleteFile(sFile);
 }
 
-void MainWindow::btRun_Click() {
+void MainWindow::runExclusive(void (*command)(MainWindow&)) {
   if (running_) return;
   running_ = true;
-  runCommand(search_);
+  command(*this);
   running_ = false;
   if (closePending_) {
     closePending_ = false;
     ui_.fmMain->close();
   }
+}
+
+void MainWindow::btRun_Click() {
+  runExclusive([](MainWindow& window) { runCommand(window.search_); });
 }
 
 void MainWindow::btDirAdd_Click() { addCommand(*this); }
@@ -157,9 +161,10 @@ void MainWindow::btDirSave_Click() { saveFolderListCommand(*this); }
 void MainWindow::btDirLoad_Click() { loadFolderListCommand(*this); }
 void MainWindow::btSaveLog_Click() { saveLogCommand(*this); }
 void MainWindow::btClearLog_Click() { clearLogCommand(*this); }
-void MainWindow::btWipeZero_Click() { wipeZeroCommand(*this); }
-void MainWindow::btWipeIdent_Click() { wipeDuplicatesCommand(*this); }
+// Wipes process events while they compare files, so they too hold the window until they end.
+void MainWindow::btWipeZero_Click() { runExclusive(wipeZeroCommand); }
+void MainWindow::btWipeIdent_Click() { runExclusive(wipeDuplicatesCommand); }
 void MainWindow::liOutput_Click() { showLineCommand(*this); }
-void MainWindow::liOutput_DblClick() { wipeOneCommand(*this); }
+void MainWindow::liOutput_DblClick() { runExclusive(wipeOneCommand); }
 
 }  // namespace twinnow

@@ -130,6 +130,10 @@ class MainWindow : public WindowHooks {
   // Lets the toolkit process its pending events; `now` is the clock's reading.
   void processEvents(double now);
 
+  // Runs a command that processes events (a run, a wipe) unless one is already going on; a
+  // close asked for meanwhile happens once it ends.
+  void runExclusive(void (*command)(MainWindow&));
+
   MainControls ui_;
   ToolkitServices& services_;
   FileSystem fs_;

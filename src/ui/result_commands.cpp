@@ -5,8 +5,10 @@
 #include "files/path_normalize.h"
 #include "ui/list_files.h"
 #include "ui/main_window.h"
+#include "ui/safe_wipe.h"
 #include "ui/save_target.h"
 #include "util/path_helpers.h"
+#include "util/utf8.h"
 
 namespace twinnow {
 
@@ -14,24 +16,101 @@ namespace {
 
 constexpr std::size_t kPromptLimit = 1023;
 
-// The record a line names, or nullptr when its index lies outside the table (no crash for a
-// line that does not come from the last run).
-const tFileRec* recordOf(MainWindow& window, std::int32_t line) {
-  const ListBox& list = window.liOutput();
-  const SearchState& state = window.state();
-  const std::vector<tFileRec>& table =
-      list.text(line).starts_with(u'0') ? state.aZeroFiles : state.aFiles;
-  const std::int32_t index = list.itemData(line);
-  if (index < 0 || static_cast<std::size_t>(index) >= table.size()) return nullptr;
-  return &table[index];
-}
-
-void wipeLine(MainWindow& window, std::int32_t line) {
-  if (const tFileRec* record = recordOf(window, line)) window.wipeFile(record->sPath);
-}
-
 bool confirm(MainWindow& window, const std::u16string& prompt, const std::u16string& title) {
   return window.services().msgBox(prompt, kMbYesNo | kMbIconQuestion, title) == kIdYes;
+}
+
+// A wipe in progress: the window is busy (only Cancel works) while files are checked and
+// deleted, and the status line shows how far it has got; the entry field's text comes back at
+// the end. The window's events are processed whenever the status line is written.
+class WipeProgress {
+ public:
+  WipeProgress(MainWindow& window, std::int32_t total)
+      : window_(window), total_(total), saved_(window.txDir().text()) {
+    window_.state().bCancel = false;
+    window_.enableButton(false);
+  }
+  ~WipeProgress() { finish(); }
+  WipeProgress(const WipeProgress&) = delete;
+  WipeProgress& operator=(const WipeProgress&) = delete;
+
+  // Shows the count reached; false once the user has cancelled.
+  bool step() {
+    window_.showStatus(u"wiping (" + u16(std::to_string(done_)) + u"/" +
+                       u16(std::to_string(total_)) + u")...");
+    return !window_.state().bCancel;
+  }
+  // Between chunks of a comparison.
+  std::function<bool()> betweenChunks() {
+    return [this] { return step(); };
+  }
+  void advance() { ++done_; }
+  bool cancelled() const { return window_.state().bCancel; }
+
+  // Back to idle and the user's text; then the one message about kept files.
+  void finish() {
+    if (finished_) return;
+    finished_ = true;
+    window_.state().bCancel = false;
+    window_.enableButton(true);
+    window_.txDir().setText(saved_);
+    const std::u16string message = kept.message();
+    if (!message.empty()) window_.services().msgBox(message, kMbOk | kMbIconWarning, u"Twinnow");
+  }
+
+  KeptFiles kept;
+
+ private:
+  MainWindow& window_;
+  std::int32_t total_;
+  std::u16string saved_;
+  std::int32_t done_ = 0;
+  bool finished_ = false;
+};
+
+// Deletes the file of a line that has another copy in its run once the checks pass; false (the
+// reason counted) when they do not.
+bool wipeChecked(MainWindow& window, WipeProgress& progress, std::int32_t line,
+                 std::int32_t staysLine) {
+  const ListBox& list = window.liOutput();
+  const tFileRec* doomed = lineRecord(list, window.state(), line);
+  if (doomed == nullptr) return true;
+  const tFileRec* stays = staysLine < 0 ? nullptr : lineRecord(list, window.state(), staysLine);
+  const KeepReason reason =
+      checkDuplicateWipe(window.fs(), *doomed, stays, progress.betweenChunks());
+  if (reason != KeepReason::kNone) {
+    progress.kept.add(reason);
+    return false;
+  }
+  window.wipeFile(doomed->sPath);
+  return true;
+}
+
+// A zero-byte line's file goes only while it is still empty.
+bool wipeEmpty(MainWindow& window, WipeProgress& progress, std::int32_t line) {
+  const tFileRec* zero = lineRecord(window.liOutput(), window.state(), line);
+  if (zero == nullptr) return true;
+  const KeepReason reason = checkEmptyWipe(window.fs(), *zero);
+  if (reason != KeepReason::kNone) {
+    progress.kept.add(reason);
+    return false;
+  }
+  window.wipeFile(zero->sPath);
+  return true;
+}
+
+// The line whose copy stays when `line` of `run` is wiped on its own: for the kept copy, the
+// next line that the promotion makes the kept copy (when it is of the same run), else the
+// run's ">" line, else its nearest other line; -1 when the line is the last of its run.
+std::int32_t staysLineOf(const ListBox& list, RunLines run, std::int32_t line) {
+  if (run.first == run.last) return -1;
+  if (list.text(line).starts_with(u'>') && line < run.last &&
+      list.text(line + 1).starts_with(u' ')) {
+    return line + 1;
+  }
+  const std::int32_t kept = keptLineOf(list, run, line);
+  if (kept >= 0) return kept;
+  return line > run.first ? line - 1 : line + 1;
 }
 
 }  // namespace
@@ -40,7 +119,7 @@ void showLineCommand(MainWindow& window) {
   if (window.busy()) return;
   const std::int32_t line = window.liOutput().listIndex();
   if (line < 0 || line >= window.liOutput().listCount()) return;
-  if (const tFileRec* record = recordOf(window, line)) {
+  if (const tFileRec* record = lineRecord(window.liOutput(), window.state(), line)) {
     window.txDir().setText(fromLongPath(record->sPath, window.fs().bIsNT()));
   }
 }
@@ -54,7 +133,26 @@ void wipeOneCommand(MainWindow& window) {
   if (prompt.size() > kPromptLimit) prompt.resize(kPromptLimit);
   if (!confirm(window, prompt, u"Twinnow")) return;
 
-  wipeLine(window, line);
+  bool wiped = true;
+  {
+    WipeProgress progress(window, 1);
+    if (text.starts_with(u'0')) {
+      wiped = wipeEmpty(window, progress, line);
+    } else {
+      const RunLines run = runOf(list, window.state(), line);
+      const std::int32_t stays = staysLineOf(list, run, line);
+      if (stays < 0) {
+        // The last copy of its run: what the user confirmed.
+        if (const tFileRec* record = lineRecord(list, window.state(), line)) {
+          window.wipeFile(record->sPath);
+        }
+      } else {
+        wiped = wipeChecked(window, progress, line, stays);
+      }
+    }
+  }
+  if (!wiped) return;
+
   if (text.starts_with(u'>') && line < list.listCount() - 1) {
     std::u16string next = list.text(line + 1);
     if (next.starts_with(u' ')) {
@@ -70,23 +168,48 @@ void wipeOneCommand(MainWindow& window) {
 void wipeZeroCommand(MainWindow& window) {
   if (!confirm(window, u"Do you want to wipe ALL 0-byte files?", u"Twinnow")) return;
   ListBox& list = window.liOutput();
-  while (list.listCount() > 0 && list.text(0).starts_with(u'0')) {
-    wipeLine(window, 0);
-    list.removeItem(0);
+  std::int32_t zeros = 0;
+  while (zeros < list.listCount() && list.text(zeros).starts_with(u'0')) ++zeros;
+  WipeProgress progress(window, zeros);
+  // A kept file's line stays in place; the wipe goes on below it, over the leading "0" lines.
+  std::int32_t i = 0;
+  while (i < list.listCount() && list.text(i).starts_with(u'0') && progress.step()) {
+    if (wipeEmpty(window, progress, i)) {
+      list.removeItem(i);
+    } else {
+      ++i;
+    }
+    progress.advance();
   }
 }
 
 void wipeDuplicatesCommand(MainWindow& window) {
   if (!confirm(window, u"Do you want to wipe ALL dublicate files?", u"Twinnow")) return;
   ListBox& list = window.liOutput();
+  std::int32_t duplicates = 0;
+  for (std::int32_t k = 0; k < list.listCount(); ++k) duplicates += list.text(k).starts_with(u' ');
+  WipeProgress progress(window, duplicates);
+  // The run of the line last met, and its kept line; lines removed inside it shift `kept`.
+  RunLines run;
+  std::int32_t kept = -1;
   std::int32_t i = 0;
-  while (i < list.listCount()) {
-    if (list.text(i).starts_with(u' ')) {
-      wipeLine(window, i);
+  while (i < list.listCount() && progress.step()) {
+    if (!list.text(i).starts_with(u' ')) {
+      ++i;
+      continue;
+    }
+    if (i > run.last) {
+      run = runOf(list, window.state(), i);
+      kept = keptLineOf(list, run, -1);
+    }
+    if (wipeChecked(window, progress, i, kept)) {
       list.removeItem(i);
+      --run.last;
+      if (kept > i) --kept;
     } else {
       ++i;
     }
+    progress.advance();
   }
 }
 

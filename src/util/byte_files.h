@@ -26,6 +26,9 @@ class ByteFiles {
   virtual std::int64_t readBytes(Handle file, char* buffer, std::int64_t size) = 0;
   // Writes all bytes; false on any error.
   virtual bool writeBytes(Handle file, const char* data, std::int64_t size) = 0;
+  // Makes what was written reach the disk (FlushFileBuffers, fsync); false on a write error
+  // that shows only now (a full disk under delayed allocation, a network volume).
+  virtual bool flushBytes(Handle file) = 0;
   virtual void closeBytes(Handle file) = 0;
 
   // The narrow code page of text files and narrow routines: the ANSI code page on Windows,

@@ -119,9 +119,9 @@ TEST_F(CollectTest, CancelIgnoresEveryEntry) {
 TEST(AppendRecordTest, TablesGrowByWholeStepsKeepingTheirContents) {
   std::vector<tFileRec> table(8193);
   std::int32_t last = -1;
-  for (int i = 0; i < 8193; ++i) appendRecord(table, last, 8192, tFileRec{1, 0, u"p", {}});
+  for (int i = 0; i < 8193; ++i) appendRecord(table, last, 8192, tFileRec{1, 0, u"p", {}, 0, {}});
   EXPECT_EQ(table.size(), 8193u);
-  appendRecord(table, last, 8192, tFileRec{2, 0, u"q", {}});
+  appendRecord(table, last, 8192, tFileRec{2, 0, u"q", {}, 0, {}});
   EXPECT_EQ(table.size(), 16385u);
   EXPECT_EQ(last, 8193);
   EXPECT_EQ(table[8192].sPath, u"p");

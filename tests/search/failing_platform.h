@@ -14,8 +14,8 @@
 namespace twinnow::testing {
 
 // The real platform, except that opening a chosen file fails as if it were locked: a way to
-// make a file unhashable that works for every user, root included. Also counts the privilege
-// calls, which the real POSIX backend simply fails.
+// make a file unhashable that works for every user, root included. Writes and flushes can be
+// made to fail too. Also counts the privilege calls, which the real POSIX backend simply fails.
 class FailingPlatform : public Platform {
  public:
   explicit FailingPlatform(Platform& inner) : inner_(inner) {}
@@ -31,6 +31,11 @@ class FailingPlatform : public Platform {
   // Every view takes this long to map, as on a slow disk; inSlowView is true meanwhile.
   std::chrono::milliseconds viewDelay{0};
   std::atomic<bool> inSlowView{false};
+
+  // Writes that still succeed (a full disk after that many); -1 for no limit.
+  int writesLeft = -1;
+  // Flushing fails, as a deferred write error would make it.
+  bool failFlush = false;
 
   // Opens of the chosen files, all refused.
   int failedOpens = 0;
@@ -165,6 +170,19 @@ class FailingPlatform : public Platform {
   void* getProcAddress(Handle m, const char* n) override { return inner_.getProcAddress(m, n); }
   bool freeLibrary(Handle m) override { return inner_.freeLibrary(m); }
   std::u16string moduleFileName() override { return inner_.moduleFileName(); }
+  bool getFileStatusW(const std::u16string& p, FileStatus& s) override {
+    return inner_.getFileStatusW(p, s);
+  }
+  bool getFileStatusA(const std::string& p, FileStatus& s) override {
+    return inner_.getFileStatusA(p, s);
+  }
+  bool moveFileExW(const std::u16string& f, const std::u16string& t, std::uint32_t l) override {
+    return inner_.moveFileExW(f, t, l);
+  }
+  bool moveFileExA(const std::string& f, const std::string& t, std::uint32_t l) override {
+    return inner_.moveFileExA(f, t, l);
+  }
+  bool flushBytes(Handle f) override { return !failFlush && inner_.flushBytes(f); }
   // A refused listing's error is read once, at once, by the walker.
   std::uint32_t getLastError() override {
     if (!deniedLast_) return inner_.getLastError();
@@ -176,6 +194,8 @@ class FailingPlatform : public Platform {
     return inner_.readBytes(f, b, n);
   }
   bool writeBytes(Handle f, const char* d, std::int64_t n) override {
+    if (writesLeft == 0) return false;
+    if (writesLeft > 0) --writesLeft;
     if (writesLeft_ == 0) return false;
     if (writesLeft_ > 0) --writesLeft_;
     return inner_.writeBytes(f, d, n);

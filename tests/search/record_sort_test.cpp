@@ -10,7 +10,7 @@ namespace {
 
 tFileRec rec(std::uint64_t size, std::u16string path = {}, std::u16string hash = {}) {
   return tFileRec{static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size >> 32),
-                  std::move(path), std::move(hash)};
+                  std::move(path), std::move(hash), 0, {}};
 }
 
 std::vector<std::u16string> paths(const std::vector<tFileRec>& table) {

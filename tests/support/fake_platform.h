@@ -164,6 +164,14 @@ class FakePlatform : public Platform {
   bool freeLibrary(Handle module) override;
   std::u16string moduleFileName() override;
 
+  // --- Wipe checks and replacing written files ---
+  bool getFileStatusW(const std::u16string& path, FileStatus& status) override;
+  bool getFileStatusA(const std::string& path, FileStatus& status) override;
+  bool moveFileExW(const std::u16string& from, const std::u16string& to,
+                   std::uint32_t flags) override;
+  bool moveFileExA(const std::string& from, const std::string& to, std::uint32_t flags) override;
+  bool flushBytes(Handle file) override;
+
   std::uint32_t getLastError() override;
 
   Handle openBytes(const std::u16string& path, OpenMode mode) override;
@@ -209,6 +217,8 @@ class FakePlatform : public Platform {
   Handle create(const std::u16string& path, std::uint32_t access, std::uint32_t disposition,
                 std::uint32_t flags, bool wide);
   bool setCurrent(const std::u16string& path, bool wide);
+  bool status(const std::u16string& path, FileStatus& status, bool wide);
+  bool move(const std::u16string& from, const std::u16string& to, std::uint32_t flags, bool wide);
 
   std::uint32_t platformId_;
   std::uint32_t granularity_ = 65536;

@@ -521,7 +521,11 @@ Handle FakePlatform::openBytes(const std::u16string& path, OpenMode mode) {
 }
 
 std::int64_t FakePlatform::readBytes(Handle file, char* buffer, std::int64_t size) {
-  Object* object = this->object(file, kFakeBytes);
+  // Text files and files opened with createFile read alike.
+  auto it = objects_.find(file);
+  Object* object = it != objects_.end() && it->second->kind == kFakeFile
+                       ? it->second.get()
+                       : this->object(file, kFakeBytes);
   if (injected("readBytes") || object == nullptr || size < 0) return -1;
   const std::string& content = object->node->content;
   if (object->position >= content.size()) return 0;

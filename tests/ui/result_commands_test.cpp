@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
 #include "ui/memory_window.h"
+#include "util/utf8.h"
 
 namespace twinnow::testing {
 namespace {
@@ -19,16 +20,26 @@ class ResultListTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(ui.window.formLoad()); }
 
   // `marked` holds marker and file name, e.g. ">p"; records are placed in reverse order so
-  // that line and record indexes differ.
+  // that line and record indexes differ. Each ">" line begins a run of copies, which the " "
+  // lines after it join; records hold what the walk saw of their files.
   void show(const std::vector<std::string>& marked) {
     SearchState& state = ui.window.state();
     state.aFiles.assign(marked.size() + 1, tFileRec{});
     state.aZeroFiles.assign(marked.size() + 1, tFileRec{});
+    int run = 0;
     for (std::size_t i = 0; i < marked.size(); ++i) {
       const char marker = marked[i][0];
       const fs::path file = dir.writeFile(marked[i].substr(1), marker == '0' ? "" : "same");
       const auto index = static_cast<std::int32_t>(marked.size() - 1 - i);
-      (marker == '0' ? state.aZeroFiles : state.aFiles)[index].sPath = u16(file);
+      tFileRec& record = (marker == '0' ? state.aZeroFiles : state.aFiles)[index];
+      record.sPath = u16(file);
+      FileStatus status;
+      ASSERT_TRUE(systemPlatform().getFileStatusW(record.sPath, status));
+      record.lSizeLow = static_cast<std::uint32_t>(status.size);
+      record.ftLastWrite = status.lastWrite;
+      record.id = status.id;
+      if (marker != ' ' || i == 0) ++run;
+      record.sHash = u16(std::to_string(run));
       ui.liOutput.addItem(std::u16string(1, char16_t(marker)).append(u16(file)));
       ui.liOutput.setItemData(static_cast<std::int32_t>(i), index);
     }

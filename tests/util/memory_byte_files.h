@@ -54,6 +54,7 @@ class MemoryByteFiles : public ByteFiles {
     return true;
   }
 
+  bool flushBytes(Handle file) override { return open_.count(file) != 0; }
   void closeBytes(Handle file) override { open_.erase(file); }
 
   std::string toNarrow(const std::u16string& text) override {

@@ -20,6 +20,7 @@
 #include "files/posix/posix_env.h"
 #include "files/posix/posix_find.h"
 #include "files/posix/posix_objects.h"
+#include "files/posix/posix_status.h"
 #include "util/utf8.h"
 
 #ifdef __APPLE__
@@ -508,6 +509,26 @@ class PosixPlatform final : public Platform {
   }
 
   std::u16string moduleFileName() override { return fromNarrow(executablePath()); }
+
+  // --- Wipe checks and replacing written files ----------------------------------------------
+  bool getFileStatusA(const std::string& path, FileStatus& status) override {
+    return posix::fileStatus(path, status);
+  }
+  bool getFileStatusW(const std::u16string& path, FileStatus& status) override {
+    return posix::fileStatus(toNarrow(path), status);
+  }
+  bool moveFileExA(const std::string& from, const std::string& to, std::uint32_t flags) override {
+    return posix::moveFile(from, to, flags);
+  }
+  bool moveFileExW(const std::u16string& from, const std::u16string& to,
+                   std::uint32_t flags) override {
+    return posix::moveFile(toNarrow(from), toNarrow(to), flags);
+  }
+  bool flushBytes(Handle file) override {
+    Object* object = handles().get(file, Object::Kind::kFile);
+    if (object == nullptr) return false;
+    return posix::flushFile(object->file->fd());
+  }
 
   std::uint32_t getLastError() override { return posix::lastError(); }
 

@@ -79,6 +79,23 @@ FileIdentity folderIdentity(const Text& search, OpenFn open) {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Fills `status` from an object opened for the query, and closes it.
+bool statusOfHandle(HANDLE object, FileStatus& status) {
+  if (object == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool ok = GetFileInformationByHandle(object, &info) != 0;
+  const DWORD error = GetLastError();
+  CloseHandle(object);
+  SetLastError(error);
+  if (!ok) return false;
+  status.attributes = info.dwFileAttributes;
+  status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  status.lastWrite = fileTime(info.ftLastWriteTime);
+  status.id =
+      win32::fileIdentity(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+  return true;
+}
+
 // The long-path form of an absolute path for the text files' own opens; anything else as it is,
 // as the long-path form cannot name a relative path.
 std::u16string textFileLongPath(const std::u16string& path) {
@@ -333,6 +350,33 @@ class Win32Platform final : public Platform {
       out.resize(out.size() * 2);
     }
   }
+
+  // --- Wipe checks and replacing written files ----------------------------------------------
+  bool getFileStatusW(const std::u16string& path, FileStatus& status) override {
+    return statusOfHandle(CreateFileW(wide(path), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+                          status);
+  }
+  bool getFileStatusA(const std::string& path, FileStatus& status) override {
+    return statusOfHandle(CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+                          status);
+  }
+  bool moveFileExW(const std::u16string& from, const std::u16string& to,
+                   std::uint32_t flags) override {
+    return MoveFileExW(wide(from), wide(to), flags) != 0;
+  }
+  bool moveFileExA(const std::string& from, const std::string& to, std::uint32_t flags) override {
+    if (MoveFileExA(from.c_str(), to.c_str(), flags)) return true;
+    // The 9x family has no MoveFileEx: the old file goes only once the new one is complete.
+    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
+    if ((flags & MOVEFILE_REPLACE_EXISTING) != 0 && !DeleteFileA(to.c_str()) &&
+        GetLastError() != ERROR_FILE_NOT_FOUND) {
+      return false;
+    }
+    return MoveFileA(from.c_str(), to.c_str()) != 0;
+  }
+  bool flushBytes(Handle file) override { return FlushFileBuffers(toHandle(file)) != 0; }
 
   std::uint32_t getLastError() override { return GetLastError(); }
 

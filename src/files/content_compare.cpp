@@ -1,0 +1,68 @@
+#include "files/content_compare.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace twinnow {
+
+namespace {
+
+// A file open for reading, closed when it goes.
+class ReadFile {
+ public:
+  ReadFile(FileSystem& fs, const std::u16string& path)
+      : platform_(fs.platform()),
+        file_(fs.createFile(path, kGenericRead, kShareReadWriteDelete, kOpenExisting,
+                            kSequentialScanBackupSemantics)) {}
+  ~ReadFile() {
+    if (file_ != kInvalidHandle) platform_.closeHandle(file_);
+  }
+  ReadFile(const ReadFile&) = delete;
+  ReadFile& operator=(const ReadFile&) = delete;
+
+  bool isOpen() const { return file_ != kInvalidHandle; }
+
+  // Fills `buffer` as far as the file goes: the count read, -1 on an error. Reads may come
+  // back short before the end, so a chunk is read until full or at the end.
+  std::int64_t fill(std::vector<char>& buffer) {
+    std::int64_t total = 0;
+    const auto size = static_cast<std::int64_t>(buffer.size());
+    while (total < size) {
+      const std::int64_t got = platform_.readBytes(file_, buffer.data() + total, size - total);
+      if (got < 0) return -1;
+      if (got == 0) break;
+      total += got;
+    }
+    return total;
+  }
+
+ private:
+  Platform& platform_;
+  Handle file_;
+};
+
+}  // namespace
+
+ContentMatch compareContent(FileSystem& fs, const std::u16string& first,
+                            const std::u16string& second,
+                            const std::function<bool()>& betweenChunks, std::size_t chunkBytes) {
+  ReadFile a(fs, first);
+  ReadFile b(fs, second);
+  if (!a.isOpen() || !b.isOpen()) return ContentMatch::kUnreadable;
+  std::vector<char> bufferA(chunkBytes == 0 ? 1 : chunkBytes);
+  std::vector<char> bufferB(bufferA.size());
+  for (;;) {
+    const std::int64_t gotA = a.fill(bufferA);
+    const std::int64_t gotB = b.fill(bufferB);
+    if (gotA < 0 || gotB < 0) return ContentMatch::kUnreadable;
+    if (gotA != gotB ||
+        std::memcmp(bufferA.data(), bufferB.data(), static_cast<std::size_t>(gotA)) != 0) {
+      return ContentMatch::kDifferent;
+    }
+    if (gotA < static_cast<std::int64_t>(bufferA.size())) return ContentMatch::kSame;
+    if (betweenChunks && !betweenChunks()) return ContentMatch::kStopped;
+  }
+}
+
+}  // namespace twinnow

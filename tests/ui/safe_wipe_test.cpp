@@ -1,0 +1,333 @@
+// Wipes on real trees after a real run, with the files changed in between the way a user (or
+// another program) changes them: nothing the wipe deletes may be the last copy of its content.
+
+#include "ui/safe_wipe.h"
+
+#include <gtest/gtest.h>
+
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
+
+#include <functional>
+#include <map>
+
+#include "support/temp_dir.h"
+#include "ui/main_window.h"
+#include "ui/memory_window.h"
+
+namespace twinnow::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+// A tree of two folders, a (listed first: its copies are kept) and b, run through the window.
+class SafeWipeTest : public ::testing::Test {
+ public:
+  SafeWipeTest() : ui(systemPlatform()) {}
+  void SetUp() override { ASSERT_TRUE(ui.window.formLoad()); }
+  void TearDown() override {
+#ifdef __linux__
+    for (const fs::path& target : mounts_) ::umount2(target.c_str(), MNT_DETACH);
+#endif
+  }
+
+  void write(const Files& files) {
+    for (const auto& [name, content] : files) dir.writeFile(name, content);
+  }
+  void run(bool fast = false) {
+    ui.liDir.clear();
+    ui.liDir.addItem(u16(dir.path() / "a"));
+    ui.liDir.addItem(u16(dir.path() / "b"));
+    ui.ckFastMd5.setValue(fast ? 1 : 0);
+    ui.window.btRun_Click();
+  }
+  // Every file below the tree with its content.
+  Files files() const {
+    Files out;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+      if (entry.is_regular_file()) {
+        out[fs::relative(entry.path(), dir.path()).generic_string()] = fileContent(entry.path());
+      }
+    }
+    return out;
+  }
+  // The markers and names of the lines, e.g. ">a/p".
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    const std::size_t cut = u16(dir.path()).size() + 1;
+    for (const auto& line : ui.liOutput.lines()) {
+      std::string text(1, static_cast<char>(line.text[0]));
+      for (char16_t c : line.text.substr(1 + cut)) text += static_cast<char>(c);
+      out.push_back(text);
+    }
+    return out;
+  }
+  // Rewrites a file with other content of the same size and gives it back its time stamp, so
+  // that only its bytes tell.
+  void editKeepingTime(const std::string& name, const std::string& content) {
+    const fs::path file = dir.path() / name;
+    const auto time = fs::last_write_time(file);
+    dir.writeFile(name, content);
+    fs::last_write_time(file, time);
+  }
+  bool bindMount(const std::string& source, const std::string& target) {
+#ifdef __linux__
+    const fs::path to = dir.path() / target;
+    if (::mount((dir.path() / source).c_str(), to.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      return false;
+    }
+    mounts_.push_back(to);
+    return true;
+#else
+    (void)source;
+    (void)target;
+    return false;
+#endif
+  }
+  // The one message the wipe showed after its confirmation, empty when none.
+  std::u16string message() const {
+    return ui.services.boxes.size() < 2 ? u"" : ui.services.boxes.back().prompt;
+  }
+
+  TempDir dir;
+  MemoryWindow ui;
+
+ private:
+  std::vector<fs::path> mounts_;
+};
+
+const std::string kMiB(1 << 20, 'm');
+
+TEST_F(SafeWipeTest, WipeDuplicatesDeletesOnlyWhatStillHasItsCopy) {
+  struct Case {
+    const char* name;
+    Files before;
+    std::function<void(SafeWipeTest&)> change;
+    Files after;
+    std::vector<std::string> lines;
+    std::u16string reason;  // empty: no message
+  };
+  const Case cases[] = {
+      {"unchanged", {{"a/p", "same"}, {"b/q", "same"}}, nullptr, {{"a/p", "same"}}, {">a/p"}, u""},
+      {"duplicate rewritten",
+       {{"a/p", "same"}, {"b/q", "same"}},
+       [](SafeWipeTest& t) { t.dir.writeFile("b/q", "SAME"); },
+       {{"a/p", "same"}, {"b/q", "SAME"}},
+       {">a/p", " b/q"},
+       u"1: changed or gone since the run listed it"},
+      {"duplicate rewritten, time stamp kept",
+       {{"a/p", "same"}, {"b/q", "same"}},
+       [](SafeWipeTest& t) { t.editKeepingTime("b/q", "SAME"); },
+       {{"a/p", "same"}, {"b/q", "SAME"}},
+       {">a/p", " b/q"},
+       u"1: its copy to keep no longer has the same content"},
+      {"kept copy deleted",
+       {{"a/p", "same"}, {"b/q", "same"}, {"b/r", "same"}},
+       [](SafeWipeTest& t) { fs::remove(t.dir.path() / "a/p"); },
+       {{"b/q", "same"}, {"b/r", "same"}},
+       {">a/p", " b/q", " b/r"},
+       u"2: its copy to keep is gone"},
+      {"kept copy edited",
+       {{"a/p", "same"}, {"b/q", "same"}},
+       [](SafeWipeTest& t) { t.dir.writeFile("a/p", "SAME"); },
+       {{"a/p", "SAME"}, {"b/q", "same"}},
+       {">a/p", " b/q"},
+       u"1: its copy to keep no longer has the same content"},
+      {"hard link of the kept copy",
+       {{"a/p", "same"}},
+       [](SafeWipeTest&) {},
+       {{"a/p", "same"}, {"b/q", "same"}},
+       {">a/p", " b/q"},
+       u"1: its copy to keep is the same file under another name (a link or a mount)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path() / "a");
+    fs::create_directories(dir.path() / "b");
+    write(c.before);
+    if (std::string(c.name) == "hard link of the kept copy") {
+      fs::create_hard_link(dir.path() / "a/p", dir.path() / "b/q");
+    }
+    run();
+    ASSERT_EQ(lines().size(), files().size());  // every file a copy of the kept one
+    if (c.change) c.change(*this);
+    ui.services.boxes.clear();
+    ui.services.boxAnswers = {kIdYes};
+    ui.window.btWipeIdent_Click();
+    EXPECT_EQ(files(), c.after);
+    EXPECT_EQ(lines(), c.lines);
+    if (c.reason.empty()) {
+      EXPECT_EQ(message(), u"");
+    } else {
+      EXPECT_NE(message().find(c.reason), std::u16string::npos);
+      EXPECT_EQ(ui.services.boxes.back().style, kMbOk | kMbIconWarning);
+      EXPECT_EQ(ui.services.boxes.back().title, u"Twinnow");
+    }
+  }
+}
+
+TEST_F(SafeWipeTest, KeptFilesAreCountedInOneMessage) {
+  fs::create_directories(dir.path() / "a");
+  write({{"a/p", "same"}, {"b/q", "same"}, {"b/r", "same"}, {"a/s", "other"}, {"b/t", "other"}});
+  run();
+  dir.writeFile("b/q", "SAME");
+  fs::remove(dir.path() / "a/s");
+  ui.services.boxAnswers = {kIdYes};
+  ui.window.btWipeIdent_Click();
+  EXPECT_EQ(files(), (Files{{"a/p", "same"}, {"b/q", "SAME"}, {"b/t", "other"}}));
+  ASSERT_EQ(ui.services.boxes.size(), 2u);
+  EXPECT_EQ(message(),
+            u"Kept 2 files that could not be wiped safely; their lines stay:"
+            u"\r1: changed or gone since the run listed it\r1: its copy to keep is gone");
+}
+
+TEST_F(SafeWipeTest, FastRunIsComparedInFullBeforeAWipe) {
+  // Equal heads and tails, another middle: the fast hashes match, the files do not.
+  const std::string p = kMiB + std::string(1 << 20, 'x') + kMiB + kMiB;
+  const std::string q = kMiB + std::string(1 << 20, 'y') + kMiB + kMiB;
+  write({{"a/p", p}, {"b/q", q}});
+  run(true);
+  ASSERT_EQ(lines(), (std::vector<std::string>{">a/p", " b/q"}));
+  ui.services.boxAnswers = {kIdYes};
+  ui.window.btWipeIdent_Click();
+  EXPECT_EQ(files(), (Files{{"a/p", p}, {"b/q", q}}));
+  EXPECT_NE(message().find(u"1: its copy to keep no longer has the same content"),
+            std::u16string::npos);
+}
+
+TEST_F(SafeWipeTest, BindMountOfTheKeptCopyIsNotWiped) {
+  write({{"a/p", "same"}, {"b/q", ""}});
+  if (!bindMount("a/p", "b/q")) GTEST_SKIP() << "bind mounts need root";
+  run();
+  ASSERT_EQ(lines(), (std::vector<std::string>{">a/p", " b/q"}));
+  ui.services.boxAnswers = {kIdYes, kIdOk, kIdYes};
+  ui.window.btWipeIdent_Click();
+  EXPECT_EQ(fileContent(dir.path() / "a/p"), "same");
+  EXPECT_EQ(lines(), (std::vector<std::string>{">a/p", " b/q"}));
+  EXPECT_NE(message().find(u"the same file under another name"), std::u16string::npos);
+
+  // A double-click on the line is checked the same way.
+  ui.liOutput.setListIndex(1);
+  ui.window.liOutput_DblClick();
+  EXPECT_EQ(fileContent(dir.path() / "a/p"), "same");
+  EXPECT_EQ(lines(), (std::vector<std::string>{">a/p", " b/q"}));
+}
+
+TEST_F(SafeWipeTest, DoubleClickChecksTheCopyThatStays) {
+  struct Case {
+    const char* name;
+    std::int32_t line;
+    std::function<void(SafeWipeTest&)> change;
+    Files after;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      // Wiping a duplicate: checked against the kept copy.
+      {"duplicate, kept copy deleted",
+       1,
+       [](SafeWipeTest& t) { fs::remove(t.dir.path() / "a/p"); },
+       {{"b/q", "same"}},
+       {">a/p", " b/q"}},
+      {"duplicate, unchanged", 1, nullptr, {{"a/p", "same"}}, {">a/p"}},
+      // Wiping the kept copy: checked against the line the promotion makes the kept copy.
+      {"kept copy, promoted line changed",
+       0,
+       [](SafeWipeTest& t) { t.editKeepingTime("b/q", "SAME"); },
+       {{"a/p", "same"}, {"b/q", "SAME"}},
+       {">a/p", " b/q"}},
+      {"kept copy, unchanged", 0, nullptr, {{"b/q", "same"}}, {">b/q"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir.path());
+    write({{"a/p", "same"}, {"b/q", "same"}});
+    run();
+    ASSERT_EQ(lines(), (std::vector<std::string>{">a/p", " b/q"}));
+    if (c.change) c.change(*this);
+    ui.services.boxes.clear();
+    ui.liOutput.setListIndex(c.line);
+    ui.services.boxAnswers = {kIdYes};
+    ui.window.liOutput_DblClick();
+    EXPECT_EQ(files(), c.after);
+    EXPECT_EQ(lines(), c.lines);
+    EXPECT_EQ(ui.services.boxes.size(), c.lines.size() == 2 ? 2u : 1u);
+  }
+}
+
+TEST_F(SafeWipeTest, DoubleClickOnTheLastLineOfItsRunDeletesWhatWasConfirmed) {
+  write({{"a/p", "same"}, {"b/q", "same"}});
+  run();
+  ui.liOutput.setListIndex(1);
+  ui.services.boxAnswers = {kIdYes, kIdYes};
+  ui.window.liOutput_DblClick();
+  ASSERT_EQ(lines(), (std::vector<std::string>{">a/p"}));
+  dir.writeFile("a/p", "changed since");  // the user sees the line and confirms it
+  ui.liOutput.setListIndex(0);
+  ui.window.liOutput_DblClick();
+  EXPECT_EQ(files(), Files{});
+  EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(SafeWipeTest, WipeZeroDeletesOnlyFilesThatAreStillEmpty) {
+  write({{"a/y", ""}, {"a/z", ""}, {"b/w", ""}});
+  run();
+  ASSERT_EQ(lines().size(), 3u);
+  dir.writeFile("a/z", "written since");
+  ui.services.boxAnswers = {kIdYes};
+  ui.window.btWipeZero_Click();
+  EXPECT_EQ(files(), (Files{{"a/z", "written since"}}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"0a/z"}));
+  EXPECT_EQ(message(),
+            u"Kept 1 file that could not be wiped safely; its line stays:\r1: it is no longer "
+            u"empty");
+
+  // The same for a double-click on its line.
+  ui.liOutput.setListIndex(0);
+  ui.services.boxAnswers = {kIdYes};
+  ui.window.liOutput_DblClick();
+  EXPECT_EQ(files(), (Files{{"a/z", "written since"}}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"0a/z"}));
+}
+
+TEST_F(SafeWipeTest, LongWipeShowsProgressKeepsTheWindowBusyAndCanBeCancelled) {
+  Files before;
+  for (char c = 'a'; c <= 'f'; ++c) {
+    before["a/" + std::string(1, c)] = std::string(3, c) + kMiB;
+    before["b/" + std::string(1, c)] = std::string(3, c) + kMiB;
+  }
+  write(before);
+  run();
+  ASSERT_EQ(lines().size(), 12u);
+  ui.txDir.setText(u"the user's text");
+
+  std::vector<std::u16string> shown;
+  bool busyThroughout = true;
+  ui.services.onEvents = [&] {
+    shown.push_back(ui.txDir.text());
+    busyThroughout = busyThroughout && ui.window.busy();
+    if (shown.size() == 4 && ui.btCancel.enabled()) ui.window.btCancel_Click();
+  };
+  ui.services.boxAnswers = {kIdYes};
+  ui.window.btWipeIdent_Click();
+  ui.services.onEvents = nullptr;
+
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], u"wiping (0/6)...");
+  EXPECT_TRUE(busyThroughout);
+  EXPECT_FALSE(ui.window.busy());
+  EXPECT_EQ(ui.txDir.text(), u"the user's text");
+  // Cancelled part way: whatever was not wiped is still there with its line.
+  const Files after = files();
+  EXPECT_GT(after.size(), 6u);
+  EXPECT_LT(after.size(), 12u);
+  for (const auto& [name, content] : after) EXPECT_EQ(content, before.at(name)) << name;
+  EXPECT_EQ(lines().size(), after.size());
+  EXPECT_EQ(message(), u"");  // a cancel is no failed check
+  EXPECT_FALSE(ui.window.state().bCancel);
+}
+
+}  // namespace
+}  // namespace twinnow::testing
