@@ -114,6 +114,9 @@ compare_scans() {
   head -c 3145728 /dev/zero | tr '\0' 'm' >"$tree/one/m1.dat"
   cp "$tree/one/m1.dat" "$tree/two/m2.dat"
   printf 'x' | dd of="$tree/two/m2.dat" bs=1 seek=1572864 conv=notrunc status=none
+  # Links out of the listed folders (Wine shows them as junctions): neither scan follows them.
+  ln -s / "$tree/one/root"
+  ln -s /proc "$tree/two/proc"
 
   # Both scanners' result lines for the same arguments, run in folder $1; the native paths turned
   # into what Wine shows for them: drive Z: and "\" separators.
