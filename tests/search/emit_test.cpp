@@ -62,7 +62,7 @@ TEST_F(EmitTest, LogFailureIsReportedOnceAndTheListGoesOn) {
     std::filesystem::remove(tmp.path() / "log.txt");
     platform.failWritesAfter(c.writesBeforeFailure);
     ctx.state.sLogPath = at(c.logFile);
-    for (int i = 1; i <= 3; ++i) emitLine(ctx, u">", u"/" + u16(std::to_string(i)), i);
+    for (int i = 1; i <= 3; ++i) emitLine(ctx, u">", std::u16string(u"/").append(u16(std::to_string(i))), i);
 
     EXPECT_EQ(window.output.listCount(), 3);
     EXPECT_EQ(window.logFailures, std::vector<std::u16string>{at(c.logFile)});

@@ -32,8 +32,6 @@ class FailingPlatform : public Platform {
   std::chrono::milliseconds viewDelay{0};
   std::atomic<bool> inSlowView{false};
 
-  // Writes that still succeed (a full disk after that many); -1 for no limit.
-  int writesLeft = -1;
   // Flushing fails, as a deferred write error would make it.
   bool failFlush = false;
 
@@ -194,8 +192,6 @@ class FailingPlatform : public Platform {
     return inner_.readBytes(f, b, n);
   }
   bool writeBytes(Handle f, const char* d, std::int64_t n) override {
-    if (writesLeft == 0) return false;
-    if (writesLeft > 0) --writesLeft;
     if (writesLeft_ == 0) return false;
     if (writesLeft_ > 0) --writesLeft_;
     return inner_.writeBytes(f, d, n);
