@@ -57,10 +57,29 @@ void writeListFile(TextFileSlot& slot, const std::u16string& path, const ListBox
   slot.close();
 }
 
+bool replaceListFile(FileSystem& fs, TextFileSlot& slot, const std::u16string& path,
+                     const ListBox& list) {
+  const std::u16string fresh = path + std::u16string(kFreshListSuffix);
+  slot.close();
+  bool written = slot.openWrite(fresh);
+  for (std::int32_t i = 0; written && i < list.listCount(); ++i) {
+    written = slot.writeLine(list.text(i));
+  }
+  written = written && slot.flush();
+  slot.close();
+  if (written && fs.replaceFile(fresh, path)) return true;
+  fs.deleteFile(fresh);
+  return false;
+}
+
 void saveFolderListCommand(MainWindow& window) {
   const std::u16string file = chooseSaveFile(window, u"", u"Save folder list...", u".lst");
   if (file.empty()) return;
-  writeListFile(window.textFile(), file, window.liDir());
+  if (!replaceListFile(window.fs(), window.textFile(), file, window.liDir())) {
+    std::u16string message(u"The folder list could not be saved to\r");
+    message.append(file).append(u"\rA list that was already there is left as it was.");
+    window.services().msgBox(message, kMbOk | kMbIconError, u"Twinnow");
+  }
 }
 
 void loadFolderListCommand(MainWindow& window) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/file_system.h"
 #include "util/text_file.h"
 #include "util/toolkit.h"
 #include "util/toolkit_services.h"
@@ -36,7 +37,15 @@ std::u16string fileExt(const std::u16string& path);
 // error leaves the file in the slot for its next user (or a run's next line) to close.
 void writeListFile(TextFileSlot& slot, const std::u16string& path, const ListBox& list);
 
-// Writes the folder list to a file the user names (".lst" added when it has no extension).
+// Writes the list's lines to a new file beside `path` and renames it over `path` only once every
+// line was written and flushed, so that a failure (a full disk) leaves the old file as it was.
+// False on any failure; the new file is then removed.
+inline constexpr std::u16string_view kFreshListSuffix = u".twinnow-new";
+bool replaceListFile(FileSystem& fs, TextFileSlot& slot, const std::u16string& path,
+                     const ListBox& list);
+
+// Writes the folder list to a file the user names (".lst" added when it has no extension); a
+// failure is reported and leaves the earlier file.
 void saveFolderListCommand(MainWindow& window);
 // Adds every non-empty line of a file the user picks through the add command.
 void loadFolderListCommand(MainWindow& window);

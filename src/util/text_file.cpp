@@ -5,6 +5,8 @@ namespace twinnow {
 namespace {
 
 constexpr std::size_t kChunkSize = 64 * 1024;
+// Editors on Windows put it before UTF-8 text; as part of a folder entry it names no folder.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -15,6 +17,7 @@ TextFileSlot::~TextFileSlot() { close(); }
 bool TextFileSlot::openRead(const std::u16string& path) {
   if (isOpen() || path.empty()) return false;
   file_ = files_.openBytes(path, ByteFiles::OpenMode::kRead);
+  atStart_ = true;
   return isOpen();
 }
 
@@ -34,6 +37,7 @@ bool TextFileSlot::isOpen() const { return file_ != kInvalidHandle; }
 
 bool TextFileSlot::readLine(std::u16string& line) {
   if (!isOpen()) return false;
+  if (atStart_ && !skipByteOrderMark()) return false;
   std::string bytes;
   while (true) {
     if (pos_ >= buffer_.size()) {
@@ -79,12 +83,38 @@ bool TextFileSlot::readLine(std::u16string& line) {
   return true;
 }
 
+bool TextFileSlot::skipByteOrderMark() {
+  atStart_ = false;
+  // Reads may come back short, so the start is read until it can tell.
+  char start[kUtf8ByteOrderMark.size()];
+  std::size_t have = 0;
+  while (have < sizeof start && kUtf8ByteOrderMark.starts_with(std::string_view(start, have))) {
+    const std::int64_t got =
+        files_.readBytes(file_, start + have, static_cast<std::int64_t>(sizeof start - have));
+    if (got < 0) {
+      eof_ = true;
+      return false;
+    }
+    if (got == 0) {
+      eof_ = true;
+      break;
+    }
+    have += static_cast<std::size_t>(got);
+  }
+  const std::string_view read(start, have);
+  buffer_.assign(read == kUtf8ByteOrderMark ? std::string_view() : read);
+  pos_ = 0;
+  return true;
+}
+
 bool TextFileSlot::writeLine(const std::u16string& line) {
   if (!isOpen()) return false;
   std::string bytes = files_.toNarrow(line);
   bytes += "\r\n";
   return files_.writeBytes(file_, bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
+
+bool TextFileSlot::flush() { return isOpen() && files_.flushBytes(file_); }
 
 void TextFileSlot::close() {
   if (isOpen()) files_.closeBytes(file_);
@@ -93,6 +123,7 @@ void TextFileSlot::close() {
   pos_ = 0;
   eof_ = false;
   pendingCr_ = false;
+  atStart_ = false;
 }
 
 }  // namespace twinnow

@@ -29,20 +29,27 @@ class TextFileSlot {
 
   // Reads the next line without its line end; false at the end of the file or on an error
   // (and from then on). A last line without a line end is still a line; an empty file has
-  // none. The file is read in large chunks.
+  // none. A UTF-8 byte-order mark at the start of the file is no part of the first line. The
+  // file is read in large chunks.
   bool readLine(std::u16string& line);
   // Writes the line followed by CR LF; false on an error.
   bool writeLine(const std::u16string& line);
+  // Makes what was written reach the disk; false on an error that shows only now.
+  bool flush();
   // Closes whatever the slot holds; harmless when empty.
   void close();
 
  private:
+  // Drops a byte-order mark from the start of the file; false on a read error.
+  bool skipByteOrderMark();
+
   ByteFiles& files_;
   Handle file_ = kInvalidHandle;
   std::string buffer_;
   std::size_t pos_ = 0;
   bool eof_ = false;
   bool pendingCr_ = false;
+  bool atStart_ = false;
 };
 
 }  // namespace twinnow

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
+
+#include <fstream>
+
+#include "search/failing_platform.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
 #include "ui/memory_window.h"
+#include "util/utf8.h"
 
 namespace twinnow::testing {
 namespace {
@@ -114,6 +122,101 @@ TEST_F(ListFilesTest, SavedListLoadsBackTheSame) {
   ui.services.fileAnswers = {u16(dir.path() / "round.lst")};
   ui.window.btDirLoad_Click();
   EXPECT_EQ(entries(), list);
+}
+
+TEST_F(ListFilesTest, AByteOrderMarkIsNoPartOfTheFirstEntry) {
+  dir.writeFile("tree/a", "same");
+  dir.writeFile("tree/b", "same");
+  const std::string tree = (dir.path() / "tree").string();
+  const auto file = dir.writeFile("bom.lst", "\xEF\xBB\xBF" + tree + "\r\n+*\r\n");
+  ui.services.fileAnswers = {u16(file)};
+  ui.window.btDirLoad_Click();
+  EXPECT_EQ(entries(), (Lines{u16(tree), u"+*"}));
+  ui.window.btRun_Click();
+  EXPECT_EQ(ui.liOutput.listCount(), 2);
+}
+
+TEST_F(ListFilesTest, SaveReplacesTheOldListAndLeavesNothingElse) {
+  const auto file = dir.writeFile("my.lst", "/old\r\n/older\r\n");
+  MemoryWindow::fill(ui.liDir, {u"/new"});
+  ui.services.fileAnswers = {u16(file)};
+  ui.window.btDirSave_Click();
+  EXPECT_EQ(fileContent(file), "/new\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_TRUE(ui.services.boxes.empty());
+}
+
+// A save that fails part way (a full disk, or a write error that shows only when flushing)
+// leaves the list that was there before, says so, and leaves nothing else behind.
+class FailingSaveTest : public ::testing::Test {
+ protected:
+  FailingSaveTest() : failing(systemPlatform()), ui(failing) {}
+  void SetUp() override { ASSERT_TRUE(ui.window.formLoad()); }
+  void TearDown() override {
+#ifdef __linux__
+    if (!disk.empty()) ::umount2(disk.c_str(), MNT_DETACH);
+#endif
+  }
+  // `folder` holds the old list; the window holds 600 long entries to save over it.
+  std::filesystem::path prepare(const std::filesystem::path& folder) {
+    const auto file = folder / "my.lst";
+    std::ofstream(file, std::ios::binary) << "/old\r\n";
+    ui.liDir.clear();
+    ui.services.boxes.clear();
+    for (int i = 0; i < 600; ++i) {
+      ui.liDir.addItem(std::u16string(100, u'n').append(u16(std::to_string(i))));
+    }
+    ui.services.fileAnswers = {u16(file)};
+    return file;
+  }
+  void expectOldListKept(const std::filesystem::path& file) {
+    EXPECT_EQ(fileContent(file), "/old\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    ASSERT_EQ(ui.services.boxes.size(), 1u);
+    EXPECT_EQ(ui.services.boxes[0].prompt,
+              std::u16string(u"The folder list could not be saved to\r")
+                  .append(u16(file))
+                  .append(u"\rA list that was already there is left as it was."));
+    EXPECT_EQ(ui.services.boxes[0].style, kMbOk | kMbIconError);
+    EXPECT_EQ(ui.services.boxes[0].title, u"Twinnow");
+  }
+
+  FailingPlatform failing;
+  MemoryWindow ui;
+  TempDir dir;
+  std::filesystem::path disk;
+};
+
+TEST_F(FailingSaveTest, AFailedWriteOrFlushKeepsTheOldList) {
+  failing.failWritesAfter(191);
+  const auto file = prepare(dir.path());
+  ui.window.btDirSave_Click();
+  expectOldListKept(file);
+
+  failing.failWritesAfter(-1);
+  failing.failFlush = true;
+  prepare(dir.path());
+  ui.window.btDirSave_Click();
+  expectOldListKept(file);
+}
+
+TEST_F(FailingSaveTest, AFullDiskKeepsTheOldList) {
+#ifdef __linux__
+  const auto folder = dir.makeDir("disk");
+  if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16k") != 0) {
+    GTEST_SKIP() << "mounting a small disk needs root";
+  }
+  disk = folder;
+  const auto file = prepare(folder);
+  ui.window.btDirSave_Click();
+  expectOldListKept(file);
+#else
+  GTEST_SKIP() << "small disks are mounted on Linux only";
+#endif
 }
 
 TEST_F(ListFilesTest, CancelledDialogsAndMissingFilesChangeNothing) {

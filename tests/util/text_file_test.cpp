@@ -43,6 +43,13 @@ TEST_F(TextFileSlotTest, AcceptsEveryLineEndAcrossChunkBoundaries) {
       {"a\n\rb", {u"a", u"", u"b"}},
       {"a\r\n\nb\r\r", {u"a", u"", u"b", u""}},
       {"x\xE4y", {u"x\u00e4y"}},
+      // A UTF-8 byte-order mark opening the file is no part of its first line.
+      {"\xEF\xBB\xBFone\r\ntwo", {u"one", u"two"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB\xBF\n", {u""}},
+      {"\xEF\xBB", {u"\u00ef\u00bb"}},
+      {"\xEF\xBBone", {u"\u00ef\u00bbone"}},
+      {"one\n\xEF\xBB\xBFtwo", {u"one", u"\u00ef\u00bb\u00bftwo"}},
   };
   // A cap of 2 splits "a\r" from "\n", among others; every cap must read the same lines.
   for (std::int64_t cap : {1, 2, 3, 1 << 30}) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/content_compare.h"
 #include "files/folder_bounds.h"
 #include "files/walker.h"
 #include "search/hash.h"
@@ -142,8 +143,8 @@ TEST_P(WindowsFilesTest, LinksAreFollowedOnlyIntoTheListedFolders) {
   wchar_t prefix[MAX_PATH];
   const DWORD length = GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) GTEST_SKIP() << "not under wine";
-  std::u16string dosdevices = u"Z:" + std::u16string(reinterpret_cast<char16_t*>(prefix), length) +
-                              u"/dosdevices";
+  std::u16string dosdevices =
+      u"Z:" + std::u16string(reinterpret_cast<char16_t*>(prefix), length) + u"/dosdevices";
   std::replace(dosdevices.begin(), dosdevices.end(), u'/', u'\\');
   if (fs_.getFileAttr(dosdevices + u"\\z:") == kInvalidAttributes) GTEST_SKIP() << "no z:";
 
@@ -283,6 +284,51 @@ TEST_P(WindowsFilesTest, AppendingReachesTheEndOfAFileOfFourGibibytesOrMore) {
 TWINNOW_BOTH_FAMILIES(WindowsFilesTest);
 
 // Paths beyond MAX_PATH reach the walker, hashing and deletion through the "\\?\" form.
+// What a wipe checks, on the real services: a status query later gives the size and time stamp
+// the walk saw, a hard link is the same file and a copy another one, and content is compared in
+// full; a saved list replaces the old one in one rename.
+TEST_P(WindowsFilesTest, StatusContentAndReplacementForSafeWipesAndSaves) {
+  const std::u16string p = write("s\\p.bin", bytes(70000, 'p'));
+  const std::u16string q = write("s\\q.bin", bytes(70000, 'p'));
+  const std::u16string r = write("s\\r.bin", bytes(69999, 'p') + "!");
+  tFindEntry seen;
+  walkFolder(fs_, dir() + u"\\s", u"*", [&](const tFindEntry& e) {
+    if (e.sName == u"p.bin") seen = e;
+  });
+  FileStatus status;
+  ASSERT_TRUE(fs_.fileStatus(p, status));
+  EXPECT_EQ(status.size, 70000u);
+  EXPECT_EQ(status.lastWrite, seen.ftLastWrite);
+  EXPECT_EQ(status.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_TRUE(status.id.known);
+  FileStatus copy;
+  ASSERT_TRUE(fs_.fileStatus(q, copy));
+  EXPECT_NE(copy.id, status.id);
+  const std::u16string link = dir() + u"\\s\\link.bin";
+  if (CreateHardLinkW(wideText(link), wideText(p), nullptr)) {
+    FileStatus linked;
+    ASSERT_TRUE(fs_.fileStatus(link, linked));
+    EXPECT_EQ(linked.id, status.id);
+  }
+  EXPECT_FALSE(fs_.fileStatus(dir() + u"\\s\\missing.bin", copy));
+
+  EXPECT_EQ(compareContent(fs_, p, q, nullptr, 4096), ContentMatch::kSame);
+  EXPECT_EQ(compareContent(fs_, p, r, nullptr, 4096), ContentMatch::kDifferent);
+  EXPECT_EQ(compareContent(fs_, p, dir() + u"\\s\\missing.bin", nullptr),
+            ContentMatch::kUnreadable);
+
+  const std::u16string list = write("my.lst", "old\r\n");
+  const std::u16string fresh = dir() + u"\\my.lst.new";
+  const Handle handle = platform_.openBytes(fresh, ByteFiles::OpenMode::kWrite);
+  ASSERT_NE(handle, kInvalidHandle);
+  EXPECT_TRUE(platform_.writeBytes(handle, "new\r\n", 5));
+  EXPECT_TRUE(platform_.flushBytes(handle));
+  platform_.closeBytes(handle);
+  EXPECT_TRUE(fs_.replaceFile(fresh, list));
+  EXPECT_EQ(fileContent(temp_.path() / "my.lst"), "new\r\n");
+  EXPECT_FALSE(fs_.fileExists(fresh));
+}
+
 class WindowsLongPathTest : public WindowsFilesTest {
  protected:
   void TearDown() override {
@@ -327,7 +373,8 @@ TEST_P(WindowsLongPathTest, WalksHashesAndDeletesBeyondMaxPath) {
     notListed.emplace_back(f, why);
   };
   FolderBounds bounds(fs_);
-  walkFolder(fs_, dir(), u"*", [](const tFindEntry&) {}, bounds, reports);
+  walkFolder(
+      fs_, dir(), u"*", [](const tFindEntry&) {}, bounds, reports);
   ASSERT_EQ(notListed.size(), 1u);
   EXPECT_EQ(notListed[0].second, NotListed::kTooLong);
   EXPECT_GE(notListed[0].first.size() + 1, 260u);
