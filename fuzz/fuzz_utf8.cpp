@@ -1,6 +1,7 @@
 // UTF-8/UTF-16 conversion: every byte string survives utf8 -> utf16 -> utf8 (invalid bytes as
-// lone surrogates U+DC80..U+DCFF and nothing else lone); the same bytes read as UTF-16 code
-// units survive utf16 -> utf8 -> utf16 whenever they hold no lone surrogate.
+// lone surrogates U+DC80..U+DCFF and nothing else lone, and well-formed input without any); the
+// same bytes read as UTF-16 code units survive utf16 -> utf8 -> utf16 whenever they hold no lone
+// surrogate.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,12 +28,40 @@ bool hasLoneSurrogate(std::u16string_view text, bool allowEscapes) {
   return false;
 }
 
+// Well-formed UTF-8, judged by each sequence's value: the shortest form, no surrogate, at
+// most U+10FFFF.
+bool wellFormed(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = lead < 0x80    ? 1
+                         : lead >= 0xF0 ? 4
+                         : lead >= 0xE0 ? 3
+                         : lead >= 0xC0 ? 2
+                                        : 0;
+    if (length == 0 || lead > 0xF7 || i + length > bytes.size()) return false;
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kShortest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::u16string wide = twinnow::utf8ToUtf16(bytes);
   if (hasLoneSurrogate(wide, true)) std::abort();
+  // Escapes stand only for bytes of ill-formed input.
+  if (wellFormed(bytes) && hasLoneSurrogate(wide, false)) std::abort();
   if (twinnow::utf16ToUtf8(wide) != bytes) std::abort();
 
   std::u16string units(size / 2, u'\0');
