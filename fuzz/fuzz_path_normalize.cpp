@@ -2,7 +2,8 @@
 // and as 9x, and the real POSIX platform. For every text, resolvePath leaves no "." or ".."
 // segment and no empty one but a final one after the head, leaves the current folders as they
 // were, and resolving its own result again changes nothing. Input: one byte choosing the
-// family (and bTrim for normalizePath), then the text as UTF-8.
+// family, bTrim for normalizePath and a current folder on a drive or a share, then the text as
+// UTF-8.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,21 +56,22 @@ bool splitWindows(const std::u16string& path, std::u16string& rest) {
   return true;
 }
 
-void checkWindows(std::uint32_t platformId, const std::u16string& text, bool trim) {
+void checkWindows(std::uint32_t platformId, const std::u16string& text, bool trim, bool onShare) {
+  const std::u16string current = onShare ? u"\\\\srv\\share\\dir" : u"C:\\work\\sub";
   FakePlatform fake(platformId);
   FileSystem fs(fake);
   fs.detectPlatform();
   fake.addFolder(u"D:\\data");
   fake.setDriveFolder(u'D', u"D:\\data");
   fake.addFolder(u"\\\\srv\\share\\dir");
-  fake.setCurrentFolder(u"C:\\work\\sub");
+  fake.setCurrentFolder(current);
   fake.setEnv(u"A", u"%B%\\a");
   fake.setEnv(u"B", u"D:");
   fake.setEnv(u"SELF", u"x%SELF%");
   const bool nt = fs.bIsNT();
 
   const std::u16string resolved = twinnow::resolvePath(fs, text);
-  check(fake.currentFolder() == u"C:\\work\\sub" && fake.driveFolder(u'D') == u"D:\\data");
+  check(fake.currentFolder() == current && fake.driveFolder(u'D') == u"D:\\data");
   const std::u16string plain = twinnow::fromLongPath(text, nt);
   if (resolved.empty()) {
     // Only a server name without a share resolves to nothing.
@@ -85,7 +87,7 @@ void checkWindows(std::uint32_t platformId, const std::u16string& text, bool tri
   }
 
   const std::u16string normalized = twinnow::normalizePath(fs, text, trim);
-  check(fake.currentFolder() == u"C:\\work\\sub");
+  check(fake.currentFolder() == current);
   if (nt && !normalized.empty()) check(normalized.rfind(u"\\\\?\\", 0) == 0);
 }
 
@@ -105,12 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string text =
       twinnow::utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   const bool trim = (data[0] & 0x10) != 0;
+  const bool onShare = (data[0] & 0x20) != 0;
   switch (data[0] % 3) {
     case 0:
-      checkWindows(2, text, trim);
+      checkWindows(2, text, trim, onShare);
       break;
     case 1:
-      checkWindows(1, text, trim);
+      checkWindows(1, text, trim, onShare);
       break;
     default:
       checkPosix(text);
