@@ -27,9 +27,16 @@ findings="$build/fuzz-findings"
 rm -rf "$findings" "$build/fuzz-corpus"
 mkdir -p "$findings"
 failed=0
-for target in "$build"/bin/fuzz_*; do
-  [ -x "$target" ] || continue
-  name=$(basename "$target")
+# Every target has its seed folder, so the folders name the targets (and a stale binary of a
+# target that is gone does not run).
+for seeds in "$root"/fuzz/corpus/*/; do
+  name=$(basename "$seeds")
+  target="$build/bin/$name"
+  if [ ! -x "$target" ]; then
+    echo "FAILED: fuzz target $name was not built" >&2
+    failed=1
+    continue
+  fi
   # New inputs go to the build folder; the seeds in the repository stay as they are.
   corpus="$build/fuzz-corpus/$name"
   mkdir -p "$corpus"
@@ -37,7 +44,7 @@ for target in "$build"/bin/fuzz_*; do
   dict=()
   [ -f "$root/fuzz/$name.dict" ] && dict=(-dict="$root/fuzz/$name.dict")
   if "$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$findings/$name-" "$corpus" "$root/fuzz/corpus/$name" >"$log" 2>&1; then
+    -artifact_prefix="$findings/$name-" "$corpus" "$seeds" >"$log" 2>&1; then
     echo "fuzz: $name: $(grep -o 'Done [0-9]* runs' "$log" | tail -1), no finding"
   else
     echo "FAILED: fuzz target $name (see $log)" >&2
