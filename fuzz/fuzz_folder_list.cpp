@@ -140,6 +140,9 @@ void checkRoundTrip(ListWindow& w, const std::string& bytes) {
   w.save(out);
   std::string expected;
   for (const std::u16string& entry : loaded) expected += w.narrow(entry) + "\r\n";
+  // A first entry that begins with a byte-order mark's bytes goes behind a mark of its own.
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (expected.starts_with(kMark)) expected.insert(0, kMark);
   check(w.readFile(out) == expected);
 
   if (addRuleKeeps(w, loaded)) {

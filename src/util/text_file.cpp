@@ -24,6 +24,7 @@ bool TextFileSlot::openRead(const std::u16string& path) {
 bool TextFileSlot::openWrite(const std::u16string& path) {
   if (isOpen() || path.empty()) return false;
   file_ = files_.openBytes(path, ByteFiles::OpenMode::kWrite);
+  atStart_ = true;
   return isOpen();
 }
 
@@ -111,6 +112,12 @@ bool TextFileSlot::writeLine(const std::u16string& line) {
   if (!isOpen()) return false;
   std::string bytes = files_.toNarrow(line);
   bytes += "\r\n";
+  // A first line that itself begins with the mark's bytes keeps them behind a mark of its own,
+  // which the reading drops.
+  if (atStart_ && std::string_view(bytes).starts_with(kUtf8ByteOrderMark)) {
+    bytes.insert(0, kUtf8ByteOrderMark);
+  }
+  atStart_ = false;
   return files_.writeBytes(file_, bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
 

@@ -32,7 +32,8 @@ class TextFileSlot {
   // none. A UTF-8 byte-order mark at the start of the file is no part of the first line. The
   // file is read in large chunks.
   bool readLine(std::u16string& line);
-  // Writes the line followed by CR LF; false on an error.
+  // Writes the line followed by CR LF; false on an error. A first line written to a new file
+  // that begins with a byte-order mark's bytes reads back unchanged.
   bool writeLine(const std::u16string& line);
   // Makes what was written reach the disk; false on an error that shows only now.
   bool flush();
@@ -49,7 +50,7 @@ class TextFileSlot {
   std::size_t pos_ = 0;
   bool eof_ = false;
   bool pendingCr_ = false;
-  bool atStart_ = false;
+  bool atStart_ = false;  // nothing read or written since the open
 };
 
 }  // namespace twinnow

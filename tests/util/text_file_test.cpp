@@ -71,6 +71,15 @@ TEST_F(TextFileSlotTest, ReadsLargeFilesInChunks) {
   EXPECT_LT(files.reads, 20);
 }
 
+TEST_F(TextFileSlotTest, AFirstLineThatLooksLikeAByteOrderMarkReadsBackUnchanged) {
+  const std::vector<std::u16string> lines = {u"\u00ef\u00bb\u00bfname", u"\u00ef\u00bb\u00bf"};
+  ASSERT_TRUE(slot.openWrite(u"out"));
+  for (const auto& line : lines) EXPECT_TRUE(slot.writeLine(line));
+  slot.close();
+  EXPECT_EQ(files.files[u"out"], "\xEF\xBB\xBF\xEF\xBB\xBFname\r\n\xEF\xBB\xBF\r\n");
+  EXPECT_EQ(readAll(u"out"), lines);
+}
+
 TEST_F(TextFileSlotTest, WritesLinesWithCrLfAndAppends) {
   ASSERT_TRUE(slot.openWrite(u"out"));
   EXPECT_TRUE(slot.writeLine(u">c:\\a \u00e4"));
