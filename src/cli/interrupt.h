@@ -1,11 +1,16 @@
 #ifndef TWINNOW_CLI_INTERRUPT_H_
 #define TWINNOW_CLI_INTERRUPT_H_
 
+#include <functional>
+
 namespace twinnow {
 
 // Catches Ctrl-C (SIGINT). The first one is only recorded, for the run to cancel at its next
-// cancel point; a second one ends the program at once, for a run stuck in a long hash.
-void installInterruptHandler();
+// cancel point. A second one ends the program with `status`, for a run stuck in a long hash:
+// a watcher thread, woken through a pipe by the handler, first calls `beforeExit` (which flushes
+// what was printed), since nothing but a flag and a write(2) is safe inside the handler itself.
+// A third Ctrl-C ends the program at once, should that flush hang.
+void installInterruptHandler(std::function<void()> beforeExit, int status);
 // True once Ctrl-C has been pressed.
 bool interruptPending();
 

@@ -5,6 +5,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "cli/interrupt.h"
@@ -27,12 +29,7 @@ int scanMain(const std::vector<std::string>& args) {
 #endif
 
   const ParsedArguments parsed = parseScanArguments(args);
-  if (!parsed.ok) {
-    const std::string usage = scanUsage();
-    std::fprintf(stderr, "twinnow-scan: %s\n%s\nTry 'twinnow-scan --help' for more.\n",
-                 parsed.error.c_str(), usage.substr(0, usage.find('\n')).c_str());
-    return kExitUsage;
-  }
+  if (!parsed.ok) return usageError(stderr, parsed.error);
   if (parsed.options.bHelp) {
     std::fputs(scanUsage().c_str(), stdout);
     return kExitDone;
@@ -42,8 +39,22 @@ int scanMain(const std::vector<std::string>& args) {
     return kExitDone;
   }
 
-  installInterruptHandler();
-  return runScan(parsed.options, systemPlatform(), stdout, stderr, interruptPending);
+  TerminalStreams terminals;
+#ifdef _WIN32
+  terminals.out = _isatty(_fileno(stdout)) != 0;
+  terminals.err = _isatty(_fileno(stderr)) != 0;
+#else
+  terminals.out = isatty(STDOUT_FILENO) != 0;
+  terminals.err = isatty(STDERR_FILENO) != 0;
+#endif
+  // A second Ctrl-C exits at once; what was printed so far still goes out.
+  installInterruptHandler(
+      [terminals] {
+        std::fflush(stdout);
+        if (terminals.err) std::fputc('\n', stderr);  // off the progress line
+      },
+      kExitInterrupted);
+  return runScan(parsed.options, systemPlatform(), stdout, stderr, terminals, interruptPending);
 }
 
 }  // namespace

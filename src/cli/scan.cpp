@@ -3,8 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
 
+#include "cli/progress_line.h"
+#include "cli/result_writer.h"
+#include "cli/terminal_quoting.h"
 #include "cli/terminal_window.h"
 #include "files/file_system.h"
 #include "files/path_normalize.h"
@@ -19,12 +24,15 @@ namespace twinnow {
 
 namespace {
 
+// One write per line, so that a forced exit flushes whole lines only.
 void writeLine(std::FILE* file, const std::string& bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fputc('\n', file);
+  const std::string line = bytes + '\n';
+  std::fwrite(line.data(), 1, line.size(), file);
 }
 
 void message(std::FILE* err, const std::string& text) { writeLine(err, "twinnow-scan: " + text); }
+
+std::string shown(const std::u16string& name) { return utf16ToUtf8(quotedName(name)); }
 
 double steadySeconds() {
   using Seconds = std::chrono::duration<double>;
@@ -35,6 +43,29 @@ double steadySeconds() {
 void addEntry(ListBox& liDir, const std::u16string& text, bool bPosix) {
   const AddDecision decision = decideAdd(text, liDir, bPosix);
   if (decision.outcome == AddOutcome::kAppend) liDir.addItem(decision.sEntry);
+}
+
+bool isFolderEntry(const std::u16string& entry) {
+  return !entry.starts_with(u'+') && !entry.starts_with(u'-');
+}
+
+// Names each folder entry that is no folder; false when there is one.
+bool checkFolders(FileSystem& fs, const ListBox& liDir, std::FILE* err) {
+  bool allThere = true;
+  for (std::int32_t i = 0; i < liDir.listCount(); ++i) {
+    const std::u16string entry = liDir.text(i);
+    if (!isFolderEntry(entry)) continue;
+    const std::uint32_t attributes = fs.getFileAttr(normalizePath(fs, entry, true));
+    if (attributes == kInvalidAttributes) {
+      message(err, std::string("cannot find the folder ").append(shown(entry)));
+    } else if ((attributes & kAttrDirectory) == 0) {
+      message(err, shown(entry) + " is not a folder");
+    } else {
+      continue;
+    }
+    allThere = false;
+  }
+  return allThere;
 }
 
 // The folder list load: every non-blank line through the add rule. False when the file
@@ -55,13 +86,37 @@ bool addListFile(FileSystem& fs, TextFileSlot& slot, ListBox& liDir, const std::
 }  // namespace
 
 int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std::FILE* err,
-            const std::function<bool()>& interruptPending) {
+            TerminalStreams terminals, const std::function<bool()>& interruptPending) {
+  SearchState* state = nullptr;
+  std::unique_ptr<ProgressLine> progress;
+  ResultWriter writer(
+      options.format, options.nullEnded,
+      [&](std::string_view bytes) {
+        // Results on the same terminal: they scroll above the progress line.
+        if (progress != nullptr && terminals.out) progress->clear();
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+      },
+      [&state](std::int32_t index) -> std::uint64_t {
+        if (index < 0 || index > state->nFiles) return 0;
+        const tFileRec& record = state->aFiles[index];
+        return (std::uint64_t{record.lSizeHigh} << 32) | record.lSizeLow;
+      });
+
   TerminalWindow::Io io;
-  io.resultSink = [&](const std::u16string& line) { writeLine(out, utf16ToUtf8(line)); };
+  io.resultSink = [&](const std::u16string& line, std::int32_t index) { writer.add(line, index); };
   io.statusSink = [&](const std::u16string& text) { writeLine(err, utf16ToUtf8(text)); };
-  io.messageSink = [&](const std::u16string& text) { message(err, utf16ToUtf8(text)); };
+  io.messageSink = [&](const std::u16string& text) {
+    if (progress != nullptr) progress->clear();
+    message(err, utf16ToUtf8(text));
+  };
   io.interruptPending = interruptPending;
   io.clockSeconds = steadySeconds;
+  if (terminals.err && !options.bQuiet) {
+    progress = std::make_unique<ProgressLine>(
+        [err](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), err); },
+        options.bFast, steadySeconds());
+    io.progress = progress.get();
+  }
   TerminalWindow window(std::move(io), options.bQuiet);
 
   FileSystem fs(platform);
@@ -69,13 +124,9 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
   Md5Module md5;
   SearchContext ctx(fs, window, slot, md5);
   window.attach(ctx.state);
+  if (progress != nullptr) progress->attach(ctx.state);
+  state = &ctx.state;
   startUp(fs, ctx.state);
-
-  if (!Md5Module::present(platform) || !md5.load(platform)) {
-    message(err, std::string("I'm missing the file '") + kMd5ModuleFileName +
-                     "' - Please copy it into my folder. I can't work without it - Thanks!");
-    return kExitFailed;
-  }
 
   // The result list is the terminal: no cap.
   ctx.state.lListCap = std::numeric_limits<std::int32_t>::max();
@@ -88,10 +139,20 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
     if (source.kind == EntrySource::Kind::kEntry) {
       addEntry(liDir, text, fs.isPosix());
     } else if (!addListFile(fs, slot, liDir, text)) {
-      message(err, "cannot read the folder list file '" + source.text + "'");
+      message(err, std::string("cannot read the folder list file ").append(shown(text)));
       return kExitFailed;
     }
   }
+  bool anyFolder = false;
+  for (std::int32_t i = 0; i < liDir.listCount(); ++i) anyFolder |= isFolderEntry(liDir.text(i));
+  if (!anyFolder) return usageError(err, "no folder to scan");
+
+  if (!Md5Module::present(platform) || !md5.load(platform)) {
+    message(err, std::string("I'm missing the file '") + kMd5ModuleFileName +
+                     "' - Please copy it into my folder. I can't work without it - Thanks!");
+    return kExitFailed;
+  }
+  const bool foldersThere = checkFolders(fs, liDir, err);
 
   if (options.bLog) {
     // As the log command with an empty result list: the file starts empty.
@@ -105,6 +166,9 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
   }
 
   runCommand(ctx);
+  window.flushResults();
+  if (progress != nullptr) progress->finish(steadySeconds(), window.interrupted());
+  writer.finish();
   window.reportLinksNotFollowed();
 
   if (std::fflush(out) != 0 || std::ferror(out)) {
@@ -112,8 +176,16 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
     return kExitFailed;
   }
   if (window.interrupted() || interruptPending()) return kExitInterrupted;
-  if (window.logLost()) return kExitFailed;
+  if (window.logLost() || !foldersThere) return kExitFailed;
   return kExitDone;
+}
+
+int usageError(std::FILE* err, const std::string& error) {
+  const std::string usage = scanUsage();
+  message(err, error);
+  writeLine(err, usage.substr(0, usage.find('\n')));
+  writeLine(err, "Try 'twinnow-scan --help' for more.");
+  return kExitUsage;
 }
 
 }  // namespace twinnow

@@ -16,6 +16,12 @@ struct EntrySource {
   bool operator==(const EntrySource&) const = default;
 };
 
+enum class OutputFormat {
+  kLines,   // the result lines as the result list shows them
+  kFdupes,  // each set of identical files, one path a line, each set followed by an empty line
+  kJson,    // one object: the sets, the unreadable files, the zero-byte files
+};
+
 // What the command line asks of twinnow-scan.
 struct ScanOptions {
   bool bFast = false;    // "fast md5"
@@ -26,6 +32,9 @@ struct ScanOptions {
   bool bLog = false;
   std::string sLogFile;
   std::vector<EntrySource> sources;
+  // Output lines end in NUL, and paths are never quoted.
+  bool nullEnded = false;
+  OutputFormat format = OutputFormat::kLines;
 };
 
 struct ParsedArguments {
@@ -35,10 +44,12 @@ struct ParsedArguments {
   ScanOptions options;
 };
 
-// Parses the arguments after the program name. Options begin with "--" ("--log FILE" or
-// "--log=FILE"); "--" alone ends them. Every other argument is a folder-list entry, so "-*.tmp"
-// is an exclude pattern, not an option. A later --log replaces an earlier one; --list may be
-// given more than once and is read in its place among the entries.
+// Parses the arguments after the program name, GNU style. Long options begin with "--"
+// ("--log FILE" or "--log=FILE"); "--" alone ends the options. An argument of "-" and short
+// option letters is a group of short options ("-fq", "-l FILE", "-lFILE"); every other
+// argument is a folder-list entry, so "-*.tmp" is an exclude pattern, not an option. A later
+// --log or --format replaces an earlier one; --list may be given more than once and is read in
+// its place among the entries. A pure function of `args`.
 ParsedArguments parseScanArguments(const std::vector<std::string>& args);
 
 // The usage text for --help and for usage errors.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "cli/progress_line.h"
 #include "search/search_state.h"
 #include "search/window_hooks.h"
 #include "util/memory_controls.h"
@@ -12,12 +13,14 @@
 
 namespace twinnow {
 
-// The result list of a terminal: every line is handed on as it is added and only the count is
-// kept, so a run over a huge tree needs no memory for its lines. Texts and item data are not
-// kept; the search only writes them.
+// The result list of a terminal: every line is handed on with its item data (the index of its
+// record) and only the count is kept, so a run over a huge tree needs no memory for its lines.
+// A line goes on once its data is set, which the search does right after adding it; a line
+// still waiting goes on with -1 when the next one comes or at flush(). Texts and item data are
+// not kept; the search only writes them.
 class StreamingListBox : public ListBox {
  public:
-  using LineSink = std::function<void(const std::u16string& line)>;
+  using LineSink = std::function<void(const std::u16string& line, std::int32_t data)>;
   explicit StreamingListBox(LineSink sink) : sink_(std::move(sink)) {}
 
   bool enabled() const override { return enabled_; }
@@ -37,13 +40,16 @@ class StreamingListBox : public ListBox {
   std::int32_t listIndex() const override { return selected_; }
   void setListIndex(std::int32_t index) override { selected_ = index; }
   std::int32_t itemData(std::int32_t) const override { return 0; }
-  void setItemData(std::int32_t, std::int32_t) override {}
+  void setItemData(std::int32_t index, std::int32_t data) override;
+  // Hands on the line still waiting for its data, if any.
+  void flush();
   std::int32_t textWidthTwips(const std::u16string&) const override { return 0; }
   void setHorizontalExtent(std::int32_t) override {}
 
  private:
   LineSink sink_;
   std::u16string last_;
+  bool pending_ = false;
   std::int32_t count_ = 0;
   std::int32_t newIndex_ = -1;
   std::int32_t selected_ = -1;
@@ -51,8 +57,9 @@ class StreamingListBox : public ListBox {
 };
 
 // The window hooks for a terminal. Status texts go to `statusSink` (unless quiet), throttled
-// as the desktop's status line; processing pending events means looking at `interruptPending`,
-// which plays the Cancel button: the first time it answers true the run is cancelled.
+// as the desktop's status line, or, when `progress` is given, every one to that progress line;
+// processing pending events means looking at `interruptPending`, which plays the Cancel
+// button: the first time it answers true the run is cancelled.
 class TerminalWindow : public WindowHooks {
  public:
   struct Io {
@@ -62,6 +69,7 @@ class TerminalWindow : public WindowHooks {
     std::function<void(const std::u16string&)> messageSink;
     std::function<bool()> interruptPending;
     std::function<double()> clockSeconds;
+    ProgressLine* progress = nullptr;
   };
 
   TerminalWindow(Io io, bool bQuiet);
@@ -89,12 +97,16 @@ class TerminalWindow : public WindowHooks {
 
   ListBox& liDir() override { return liDir_; }
   ListBox& liOutput() override { return liOutput_; }
+  // Hands on the last result line, should it still wait for its data.
+  void flushResults() { liOutput_.flush(); }
   TextBox& txDir() override { return txDir_; }
   CheckBox& ckZero() override { return ckZero_; }
   CheckBox& ckFastMd5() override { return ckFastMd5_; }
 
  private:
   void message(const std::u16string& text);
+  // The text in the entry field, on the terminal, and a look for an interrupt.
+  void show(const std::u16string& text);
 
   Io io_;
   bool bQuiet_;

@@ -139,6 +139,13 @@ std::u16string hashFileFast(FileSystem& fs, const std::u16string& path, std::uin
   return result;
 }
 
+std::uint64_t fastHashedLength(std::uint64_t size, std::uint32_t chunkLength,
+                               std::uint32_t granularity) {
+  const std::uint64_t chunk = fastChunkLength(chunkLength, granularity);
+  if (chunk == 0 || 2 * chunk > size) return size;
+  return chunk + size - (size / chunk - 1) * chunk;
+}
+
 std::u16string hexToBin(std::u16string_view text) {
   if (text.size() != kDigestDigits) return failure();
   std::u16string bytes(kDigestDigits / 2, u'\0');

@@ -32,6 +32,11 @@ std::u16string hashFile(FileSystem& fs, const std::u16string& path, std::uint32_
 std::u16string hashFileFast(FileSystem& fs, const std::u16string& path, std::uint32_t chunkLength,
                             std::uint32_t granularity, const Md5Module& md5);
 
+// How many bytes hashFileFast reads of a file of `size`: all of it below two chunks, else the
+// head chunk and the tail.
+std::uint64_t fastHashedLength(std::uint64_t size, std::uint32_t chunkLength,
+                               std::uint32_t granularity);
+
 // 32 hexadecimal digits (either case) to the 16 digest bytes, byte b as character U+0000 + b.
 // kHashFailureText for any other length, and for a character that is not a hexadecimal digit
 // (a digest buffer the library left unwritten).

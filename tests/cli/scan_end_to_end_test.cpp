@@ -105,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"0$/B/empty.bin", ">$/B/copy.txt", " $/A/keep.txt"}},
         OutputCase{"ExcludePatternLowerCased", {"$/A", "$/B", "-*.TXT"}, {"0$/B/empty.bin"}},
         OutputCase{"IncludePattern", {"$/A", "+*.bin", "$/B"}, {"0$/B/empty.bin"}},
-        OutputCase{"MissingFolder", {"$/none"}, {}}),
+        OutputCase{"ShortOptionsGrouped",
+                   {"-fq", "--no-zero", "$/A", "$/B"},
+                   {">$/A/keep.txt", " $/B/copy.txt", ">$/A/big1", " $/B/big2"}}),
     [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScanTest, LogIsReplacedThenGetsEveryLineWithCrLf) {
@@ -209,6 +211,32 @@ TEST_F(ScanTest, NamesWithInvalidUtf8ArePrintedByteForByte) {
   EXPECT_EQ(fileContent(log), lines(expected, "\r\n"));
 }
 
+TEST_F(ScanTest, PathsWithControlCharactersAreQuotedUnlessNullEnded) {
+  tmp_.writeFile("t/C/a\nb", "twin");
+  tmp_.writeFile("t/C/e\x1b[31m", "twin");
+  tmp_.writeFile("t/C/tab\t'q'", "twin");
+
+  const ProcessResult quoted = scan({"-q", "$/C"});
+  const ProcessResult ended = scan({"-q0", "$/C"});
+
+  EXPECT_EQ(quoted.status, 0) << quoted.err;
+  EXPECT_EQ(quoted.out,
+            lines({">'$/C/a'$'\\n''b'", " '$/C/e'$'\\033''[31m'", " '$/C/tab'$'\\t'\\''q'\\'"}));
+  EXPECT_EQ(ended.out,
+            lines({">$/C/a\nb", " $/C/e\x1b[31m", " $/C/tab\t'q'"}, std::string(1, '\0')));
+}
+
+TEST_F(ScanTest, EachMissingFolderIsNamedAndTheOthersAreScanned) {
+  const ProcessResult result = scan({"$/none", "$/A", "$/B/copy.txt", "$/B"});
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, lines({"0$/B/empty.bin", ">$/A/keep.txt", " $/B/copy.txt"}));
+  EXPECT_NE(result.err.find(expand("cannot find the folder '$/none'")), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find(expand("'$/B/copy.txt' is not a folder")), std::string::npos)
+      << result.err;
+}
+
 struct StatusCase {
   const char* name;
   std::vector<std::string> args;
@@ -245,8 +273,15 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    "cannot read the folder list file 'none.lst'"},
         StatusCase{"ListFileIsAFolder", {"--list", "A"}, 1, false, "cannot read the folder list"},
+        StatusCase{"NoEntry", {}, 2, false, "no folder to scan"},
+        StatusCase{"OnlyOptions", {"-q", "--fast"}, 2, false, "usage: twinnow-scan"},
+        StatusCase{"OnlyPatterns", {"+*.txt", "-*.tmp"}, 2, false, "no folder to scan"},
+        StatusCase{"OnlyMissingFolders", {"$/none"}, 1, false, "cannot find the folder"},
+        StatusCase{"BadFormat", {"--format=xml", "$/A"}, 2, false, "unknown format 'xml'"},
         StatusCase{"Help", {"--help"}, 0, true, "usage: twinnow-scan"},
-        StatusCase{"Version", {"--version"}, 0, true, "twinnow-scan 1."}),
+        StatusCase{"ShortHelp", {"-h"}, 0, true, "--format=FORMAT"},
+        StatusCase{"Version", {"--version"}, 0, true, "twinnow-scan 1."},
+        StatusCase{"ShortVersion", {"-V"}, 0, true, "twinnow-scan 1."}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScanTest, FailedOutputIsAnError) {
@@ -299,6 +334,30 @@ TEST_F(ScanTest, InterruptCancelsAfterTheGroupInProgress) {
   EXPECT_EQ(result.out, ">" + slowText + "/a1\n " + slowText + "/a2\n");
   EXPECT_NE(result.err.find("cancel..."), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("Cancel!"), std::string::npos) << result.err;
+}
+
+TEST_F(ScanTest, SecondInterruptStopsAtOnceKeepingThePrintedLines) {
+  const fs::path slow = tmp_.makeDir("slow");
+  tmp_.writeFile("slow/s1", "small");
+  tmp_.writeFile("slow/s2", "small");
+  constexpr std::uintmax_t kGiB = 1024 * kMiB;
+  makeSparse(slow / "a1", 2 * kGiB);
+  makeSparse(slow / "a2", 2 * kGiB);
+
+  // The small pair is printed (into a file: fully buffered) before the long hashing begins.
+  const ProcessResult result = runProcess(
+      TWINNOW_SCAN_PATH, {slow.string()}, root_, scratch_, [](pid_t pid, const fs::path& err) {
+        testing::waitForContent(err);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(pid, SIGINT);
+      });
+
+  EXPECT_EQ(result.status, 130) << result.err;
+  const std::string slowText = slow.string();
+  EXPECT_EQ(result.out, ">" + slowText + "/s1\n " + slowText + "/s2\n");
+  EXPECT_EQ(result.err.find("Cancel!"), std::string::npos) << "the run did not end by itself";
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ struct ParseCase {
   std::vector<EntrySource> sources = {};
   bool bHelp = false;
   bool bVersion = false;
+  bool nullEnded = false;
+  OutputFormat format = OutputFormat::kLines;
 };
 
 // Test names show the case name rather than the bytes of the case.
@@ -45,6 +47,8 @@ TEST_P(ParseScanArgumentsTest, Parses) {
   EXPECT_EQ(o.sources, c.sources);
   EXPECT_EQ(o.bHelp, c.bHelp);
   EXPECT_EQ(o.bVersion, c.bVersion);
+  EXPECT_EQ(o.nullEnded, c.nullEnded);
+  EXPECT_EQ(o.format, c.format);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,7 +105,66 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ListWithoutValue", {"/a", "--list"}, false},
         ParseCase{"EmptyJoinedValue", {"--log="}, false},
         ParseCase{"EmptySeparateValue", {"--list", ""}, false},
-        ParseCase{"FlagWithValue", {"--fast=1"}, false}),
+        ParseCase{"FlagWithValue", {"--fast=1"}, false},
+        // Short forms, GNU style.
+        ParseCase{.name = "ShortFlags",
+                  .args = {"-f", "-q", "-0"},
+                  .ok = true,
+                  .bFast = true,
+                  .bQuiet = true,
+                  .nullEnded = true},
+        ParseCase{.name = "GroupedShortFlags",
+                  .args = {"-q0f"},
+                  .ok = true,
+                  .bFast = true,
+                  .bQuiet = true,
+                  .nullEnded = true},
+        ParseCase{.name = "ShortListSeparateJoinedAndLastInGroup",
+                  .args = {"-l", "a.lst", "-lb.lst", "-fl", "c.lst", "-ql-d.lst"},
+                  .ok = true,
+                  .bFast = true,
+                  .bQuiet = true,
+                  .sources = {{Kind::kListFile, "a.lst"},
+                              {Kind::kListFile, "b.lst"},
+                              {Kind::kListFile, "c.lst"},
+                              {Kind::kListFile, "-d.lst"}}},
+        ParseCase{.name = "ShortHelpAndVersion",
+                  .args = {"-h", "-V"},
+                  .ok = true,
+                  .bHelp = true,
+                  .bVersion = true},
+        ParseCase{.name = "UnknownLetterMakesAPattern",
+                  .args = {"-fx", "-q*", "-0.tmp", "-F", "-j"},
+                  .ok = true,
+                  .sources = {{Kind::kEntry, "-fx"},
+                              {Kind::kEntry, "-q*"},
+                              {Kind::kEntry, "-0.tmp"},
+                              {Kind::kEntry, "-F"},
+                              {Kind::kEntry, "-j"}}},
+        ParseCase{.name = "ShortFormsAfterDoubleDashAreEntries",
+                  .args = {"--", "-f", "-l", "x"},
+                  .ok = true,
+                  .sources = {{Kind::kEntry, "-f"}, {Kind::kEntry, "-l"}, {Kind::kEntry, "x"}}},
+        ParseCase{"ShortListWithoutValue", {"/a", "-l"}, false},
+        ParseCase{"ShortListInGroupWithoutValue", {"-fl"}, false},
+        ParseCase{.name = "NullLong", .args = {"--null"}, .ok = true, .nullEnded = true},
+        ParseCase{"NullWithValue", {"--null=1"}, false},
+        // Output formats.
+        ParseCase{.name = "FormatFdupesNullEnded",
+                  .args = {"--format=fdupes", "-0"},
+                  .ok = true,
+                  .nullEnded = true,
+                  .format = OutputFormat::kFdupes},
+        ParseCase{.name = "FormatSeparateValueLaterWins",
+                  .args = {"--format", "fdupes", "--format=json"},
+                  .ok = true,
+                  .format = OutputFormat::kJson},
+        ParseCase{.name = "FormatLines", .args = {"--format=lines"}, .ok = true},
+        ParseCase{"UnknownFormat", {"--format=xml"}, false},
+        ParseCase{"FormatCaseMatters", {"--format=JSON"}, false},
+        ParseCase{"FormatWithoutValue", {"/a", "--format"}, false},
+        ParseCase{"EmptyFormat", {"--format="}, false},
+        ParseCase{"JsonIsNotNullEnded", {"--format=json", "-0"}, false}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

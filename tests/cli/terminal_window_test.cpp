@@ -12,7 +12,10 @@ class TerminalWindowTest : public ::testing::Test {
  protected:
   TerminalWindow make(bool bQuiet) {
     TerminalWindow::Io io;
-    io.resultSink = [this](const std::u16string& line) { results.push_back(line); };
+    io.resultSink = [this](const std::u16string& line, std::int32_t data) {
+      results.push_back(line);
+      data_.push_back(data);
+    };
     io.statusSink = [this](const std::u16string& text) { statuses.push_back(text); };
     io.messageSink = [this](const std::u16string& text) { messages.push_back(text); };
     io.interruptPending = [this] { return interrupt; };
@@ -24,6 +27,7 @@ class TerminalWindowTest : public ::testing::Test {
 
   SearchState state;
   std::vector<std::u16string> results;
+  std::vector<std::int32_t> data_;
   std::vector<std::u16string> statuses;
   std::vector<std::u16string> messages;
   bool interrupt = false;
@@ -95,17 +99,51 @@ TEST_F(TerminalWindowTest, ThrottledOutStatusDoesNotLookForAnInterrupt) {
   EXPECT_EQ(statuses, (std::vector<std::u16string>{u"first", u"due", u"cancel..."}));
 }
 
-TEST_F(TerminalWindowTest, ResultLinesStreamAndOnlyTheCountIsKept) {
+TEST_F(TerminalWindowTest, ProgressLineTakesEveryStatusTextInsteadOfTheSink) {
+  std::string drawn;
+  ProgressLine progress([&](std::string_view bytes) { drawn += bytes; }, false, now);
+  progress.attach(state);
+  TerminalWindow::Io io;
+  io.statusSink = [this](const std::u16string& text) { statuses.push_back(text); };
+  io.interruptPending = [this] { return interrupt; };
+  io.clockSeconds = [this] { return now; };
+  io.progress = &progress;
+  TerminalWindow window(std::move(io), false);
+  window.attach(state);
+  window.enableButton(false);
+
+  window.showStatus(u"listing files (0)...");
+  now += 1.0;
+  window.showStatus(u"sort by size...");  // throttled out for the status line, not here
+  interrupt = true;
+  now += 1.0;
+  window.showStatus(u"comparing (0/0)...");  // due: looks for the interrupt
+
+  EXPECT_TRUE(statuses.empty());
+  EXPECT_TRUE(state.bCancel);
+  EXPECT_NE(drawn.find("\rsorting:"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("\rcancel...:"), std::string::npos) << drawn;
+}
+
+TEST_F(TerminalWindowTest, ResultLinesStreamWithTheirDataAndOnlyTheCountIsKept) {
   TerminalWindow window = make(true);
   ListBox& list = window.liOutput();
   list.addItem(u">a");
+  EXPECT_TRUE(results.empty()) << "a line waits for its data";
+  list.setItemData(0, 7);
+  list.setItemData(0, 8);  // a line moved later is not written again
   list.addItem(u" b");
-  EXPECT_EQ(list.listCount(), 2);
-  EXPECT_EQ(list.newIndex(), 1);
+  list.addItem(u"xc");  // " b" never got its data
+  list.setItemData(2, 9);
+  list.addItem(u"0d");
+  EXPECT_EQ(list.listCount(), 4);
+  EXPECT_EQ(list.newIndex(), 3);
+  window.flushResults();
   list.clear();
   EXPECT_EQ(list.listCount(), 0);
   EXPECT_EQ(list.newIndex(), -1);
-  EXPECT_EQ(results, (std::vector<std::u16string>{u">a", u" b"}));
+  EXPECT_EQ(results, (std::vector<std::u16string>{u">a", u" b", u"xc", u"0d"}));
+  EXPECT_EQ(data_, (std::vector<std::int32_t>{7, -1, 9, -1}));
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#ifndef TWINNOW_CLI_PROGRESS_LINE_H_
+#define TWINNOW_CLI_PROGRESS_LINE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "search/search_state.h"
+
+namespace twinnow {
+
+// The one progress line a terminal shows on standard error instead of a status text per line:
+// the phase, the files found, the bytes compared and the time since the start, redrawn in
+// place (carriage return, no escape sequences, so any console shows it). It learns all of it
+// from the run's status texts, each of which it is shown, and from the record tables they
+// point into.
+class ProgressLine {
+ public:
+  using Write = std::function<void(std::string_view bytes)>;
+  static constexpr double kRedrawSeconds = 0.2;
+
+  ProgressLine(Write write, bool bFast, double startSeconds);
+
+  // The run's values the status texts point into; must be set before a run.
+  void attach(const SearchState& state) { state_ = &state; }
+
+  // One status text of the run. Redraws at most every kRedrawSeconds unless `now`.
+  void update(const std::u16string& status, double nowSeconds, bool now);
+  // Blanks the line, for a result line on the same terminal; the next update draws it again.
+  void clear();
+  // Draws the line a last time with "done" (or "cancelled") and ends it with LF.
+  void finish(double nowSeconds, bool cancelled);
+
+  // The line's text for the values given.
+  static std::string text(std::string_view phase, std::int64_t files, std::uint64_t bytes,
+                          double seconds);
+
+ private:
+  void draw(double nowSeconds);
+
+  Write write_;
+  const SearchState* state_ = nullptr;
+  bool bFast_;
+  double start_;
+  double lastDraw_ = 0;
+  bool onScreen_ = false;
+  std::size_t shownLength_ = 0;  // what is on the terminal now, for blanking
+
+  std::string phase_;
+  std::int64_t files_ = 0;
+  std::uint64_t compared_ = 0;
+  // The file being hashed: counted when the next status text shows it done.
+  std::uint64_t hashing_ = 0;
+  std::int32_t lastHashed_ = -1;
+};
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_CLI_PROGRESS_LINE_H_

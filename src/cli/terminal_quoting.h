@@ -1,0 +1,28 @@
+#ifndef TWINNOW_CLI_TERMINAL_QUOTING_H_
+#define TWINNOW_CLI_TERMINAL_QUOTING_H_
+
+#include <string>
+
+namespace twinnow {
+
+// True for the characters a terminal may act on: C0 controls (tab, LF and CR among them), DEL
+// and the C1 controls U+0080 to U+009F.
+bool isControlCharacter(char16_t unit);
+
+// A path as a terminal line may show it, in UTF-8. A path without control characters comes back
+// as its own bytes (undecodable bytes, carried as U+DC80 + byte, included), so ordinary lines
+// stay as they are. One with a control character comes back in the shell-escape quoting of
+// GNU ls: the whole path in '...', each run of control characters (and of undecodable bytes)
+// in $'...' with C escapes (\n, \t, \033, \377), and a quote as \'. The shell gives back the
+// exact bytes, and no line break or escape sequence of a name reaches the terminal raw. Since
+// a path in a result line begins with a separator or a drive, a quoted one is told apart by
+// its leading quote.
+std::string quoteForTerminal(const std::u16string& path);
+
+// A name for a message, in quotes: '...' around the name as it is, or its quoted form, which
+// brings its own.
+std::u16string quotedName(const std::u16string& name);
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_CLI_TERMINAL_QUOTING_H_

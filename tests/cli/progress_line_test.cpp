@@ -1,0 +1,96 @@
+#include "cli/progress_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search/hash.h"
+
+namespace twinnow {
+namespace {
+
+class ProgressLineTest : public ::testing::Test {
+ protected:
+  ProgressLineTest() {
+    // Three files found, one of them of 3 MiB, and a zero-byte one.
+    state.aFiles = {record(10), record(10), record(3 << 20)};
+    state.nFiles = 2;
+    state.aZeroFiles = {record(0)};
+    state.nZeroFiles = 0;
+  }
+  static tFileRec record(std::uint32_t size) {
+    tFileRec file;
+    file.lSizeLow = size;
+    return file;
+  }
+  ProgressLine make(bool bFast) {
+    ProgressLine line([this](std::string_view bytes) { written += bytes; }, bFast, 100.0);
+    line.attach(state);
+    return line;
+  }
+
+  SearchState state;
+  std::string written;
+};
+
+TEST_F(ProgressLineTest, ShowsPhaseFilesBytesAndTimeInPlace) {
+  ProgressLine line = make(false);
+  line.update(u"listing files (2)...", 100.0, false);
+  line.update(u"sort by size...", 100.1, false);
+  line.update(u"comparing (0/3)...", 100.1, false);
+  line.update(u"hashing (2/3)...", 100.1, false);
+  line.update(u"hashing (2/3)...", 165.0, false);  // the same file again: counted once
+  line.finish(3700.0, false);
+
+  EXPECT_EQ(written,
+            "\rlisting: 4 files found, 0 B compared, 0:00"
+            "\rsorting: 4 files found, 0 B compared, 0:00"
+            "\rcomparing: 4 files found, 0 B compared, 0:00"
+            "\rcomparing: 4 files found, 3.0 MiB compared, 1:05"
+            "\rdone: 4 files found, 3.0 MiB compared, 1:00:00  \n");
+}
+
+TEST_F(ProgressLineTest, RedrawsAtItsPaceUnlessToldNow) {
+  ProgressLine line = make(false);
+  line.update(u"listing files (0)...", 100.0, false);
+  line.update(u"listing files (1)...", 100.1, false);
+  line.update(u"listing files (2)...", 100.0 + ProgressLine::kRedrawSeconds, false);
+  line.update(u"cancel...", 100.3, true);
+  EXPECT_EQ(written,
+            "\rlisting: 4 files found, 0 B compared, 0:00"
+            "\rlisting: 4 files found, 0 B compared, 0:00"
+            "\rcancel...: 4 files found, 0 B compared, 0:00");
+}
+
+TEST_F(ProgressLineTest, FastModeCountsTheBytesFastHashingReads) {
+  ProgressLine line = make(true);
+  line.update(u"hashing (2/3)...", 100.0, false);
+  line.update(u"hashing (0/3)...", 100.0, true);
+  const std::uint64_t expected = fastHashedLength(3 << 20, kFastChunkLength, state.lGranularity);
+  ASSERT_LT(expected, std::uint64_t{3} << 20);
+  EXPECT_NE(written.find(ProgressLine::text("comparing", 0, expected, 0)), std::string::npos)
+      << written;
+}
+
+TEST_F(ProgressLineTest, ClearBlanksTheLineAndTheNextUpdateDrawsIt) {
+  ProgressLine line = make(false);
+  line.update(u"sort by size...", 100.0, false);
+  written.clear();
+  line.clear();
+  line.clear();
+  EXPECT_EQ(written, std::string("\r").append(42, ' ').append("\r"));
+  written.clear();
+  line.update(u"sort by size...", 100.01, false);
+  EXPECT_EQ(written, "\rsorting: 4 files found, 0 B compared, 0:00");
+}
+
+TEST(ProgressTextTest, ByteUnits) {
+  EXPECT_EQ(ProgressLine::text("p", 1, 1023, 59.9), "p: 1 files found, 1023 B compared, 0:59");
+  EXPECT_EQ(ProgressLine::text("p", 1, 1536, 60), "p: 1 files found, 1.5 KiB compared, 1:00");
+  EXPECT_EQ(ProgressLine::text("p", 1, std::uint64_t{5} << 40, 0),
+            "p: 1 files found, 5.0 TiB compared, 0:00");
+}
+
+}  // namespace
+}  // namespace twinnow
