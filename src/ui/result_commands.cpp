@@ -45,7 +45,6 @@ class WipeProgress {
     return [this] { return step(); };
   }
   void advance() { ++done_; }
-  bool cancelled() const { return window_.state().bCancel; }
 
   // Back to idle and the user's text; then the one message about kept files.
   void finish() {
