@@ -1,7 +1,8 @@
 // Folder-list files through the window's load and save commands, on the scripted Windows
 // machine (NT) and on the real POSIX platform. Loading any file gives non-empty, unique
-// entries; loading it again adds nothing; saving writes every entry as one line; and a list of
-// entries that the add rule keeps as they are loads back from its saved file unchanged.
+// entries; loading it again adds nothing, and neither does a byte-order mark before it; saving
+// writes every entry as one line; and a list of entries that the add rule keeps as they are
+// loads back from its saved file unchanged.
 // Input: one byte choosing the platform, then the file's bytes.
 
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "support/fake_platform.h"
 #include "ui/add_rule.h"
 #include "ui/memory_window.h"
@@ -26,10 +28,6 @@ namespace {
 using twinnow::testing::FakePlatform;
 using twinnow::testing::MemoryWindow;
 using Lines = std::vector<std::u16string>;
-
-void check(bool holds) {
-  if (!holds) std::abort();
-}
 
 // The scripted machine's MD5 module: start-up only needs it to be there.
 void noDigest(const void*, std::uint32_t, char*) {}
@@ -68,7 +66,7 @@ class WindowsListWindow : public ListWindow {
                     {{"MDStringFix", reinterpret_cast<void*>(&noDigest)}});
     fake_.addFolder(u"C:\\lists");
     ui = std::make_unique<MemoryWindow>(fake_);
-    check(ui->window.formLoad());
+    FUZZ_CHECK(ui->window.formLoad());
   }
   // The window goes before the platform it uses.
   ~WindowsListWindow() override { ui.reset(); }
@@ -90,10 +88,10 @@ class PosixListWindow : public ListWindow {
  public:
   PosixListWindow() {
     char folder[] = "/tmp/twinnow-fuzz-XXXXXX";
-    check(mkdtemp(folder) != nullptr);
+    FUZZ_CHECK(mkdtemp(folder) != nullptr);
     folder_ = folder;
     ui = std::make_unique<MemoryWindow>(twinnow::systemPlatform());
-    check(ui->window.formLoad());
+    FUZZ_CHECK(ui->window.formLoad());
   }
   void writeFile(const std::u16string& file, const std::string& bytes) override {
     std::ofstream(std::string(file.begin(), file.end()), std::ios::binary) << bytes;
@@ -131,23 +129,30 @@ void checkRoundTrip(ListWindow& w, const std::string& bytes) {
   w.writeFile(in, bytes);
   const Lines loaded = w.load(in);
   const std::set<std::u16string> distinct(loaded.begin(), loaded.end());
-  check(distinct.size() == loaded.size());
+  FUZZ_CHECK(distinct.size() == loaded.size());
   for (const std::u16string& entry : loaded) {
-    check(!entry.empty() && entry.find_first_of(u"\r\n") == std::u16string::npos);
+    FUZZ_CHECK(!entry.empty() && entry.find_first_of(u"\r\n") == std::u16string::npos);
   }
-  check(w.load(in) == loaded);
+  FUZZ_CHECK(w.load(in) == loaded);
+
+  // A byte-order mark before the same lines changes nothing (only one mark is skipped).
+  const std::string mark = "\xEF\xBB\xBF";
+  if (bytes.rfind(mark, 0) != 0) {
+    w.ui->liDir.clear();
+    w.writeFile(in, mark + bytes);
+    FUZZ_CHECK(w.load(in) == loaded);
+  }
 
   w.save(out);
   std::string expected;
   for (const std::u16string& entry : loaded) expected += w.narrow(entry) + "\r\n";
   // A first entry that begins with a byte-order mark's bytes goes behind a mark of its own.
-  constexpr std::string_view kMark = "\xEF\xBB\xBF";
-  if (expected.starts_with(kMark)) expected.insert(0, kMark);
-  check(w.readFile(out) == expected);
+  if (expected.starts_with(mark)) expected.insert(0, mark);
+  FUZZ_CHECK(w.readFile(out) == expected);
 
   if (addRuleKeeps(w, loaded)) {
     w.ui->liDir.clear();
-    check(w.load(out) == loaded);
+    FUZZ_CHECK(w.load(out) == loaded);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "util/match_pattern.h"
 #include "util/utf8.h"
 
@@ -114,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string text = cut == std::string_view::npos
                                   ? std::u16string()
                                   : twinnow::utf8ToUtf16(input.substr(cut + 1));
-  if (twinnow::matchPattern(text, pattern) != referenceMatch(text, parse(pattern))) std::abort();
+  FUZZ_CHECK(twinnow::matchPattern(text, pattern) == referenceMatch(text, parse(pattern)));
   return 0;
 }

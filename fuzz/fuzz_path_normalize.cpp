@@ -13,6 +13,7 @@
 
 #include "files/file_system.h"
 #include "files/path_normalize.h"
+#include "fuzz_check.h"
 #include "support/fake_platform.h"
 #include "util/path_helpers.h"
 #include "util/utf8.h"
@@ -21,10 +22,6 @@ namespace {
 
 using twinnow::FileSystem;
 using twinnow::testing::FakePlatform;
-
-void check(bool holds) {
-  if (!holds) std::abort();
-}
 
 // The rest's pieces after its leading separator: none "." or "..", none empty but the last.
 bool restIsFolded(std::u16string_view rest, char16_t sep) {
@@ -71,33 +68,33 @@ void checkWindows(std::uint32_t platformId, const std::u16string& text, bool tri
   const bool nt = fs.bIsNT();
 
   const std::u16string resolved = twinnow::resolvePath(fs, text);
-  check(fake.currentFolder() == current && fake.driveFolder(u'D') == u"D:\\data");
+  FUZZ_CHECK(fake.currentFolder() == current && fake.driveFolder(u'D') == u"D:\\data");
   const std::u16string plain = twinnow::fromLongPath(text, nt);
   if (resolved.empty()) {
     // Only a server name without a share resolves to nothing.
-    check(plain.size() >= 2 && plain[0] == u'\\' && plain[1] == u'\\');
+    FUZZ_CHECK(plain.size() >= 2 && plain[0] == u'\\' && plain[1] == u'\\');
   } else {
     std::u16string rest;
-    check(splitWindows(resolved, rest));
-    check(restIsFolded(rest, u'\\'));
+    FUZZ_CHECK(splitWindows(resolved, rest));
+    FUZZ_CHECK(restIsFolded(rest, u'\\'));
     // A bare drive means that drive's current folder, and on NT a result that still looks like
     // a long path loses that prefix when read again: both are read differently by design.
     const bool looksLong = nt && resolved.rfind(u"\\\\?\\", 0) == 0;
-    if (!rest.empty() && !looksLong) check(twinnow::resolvePath(fs, resolved) == resolved);
+    if (!rest.empty() && !looksLong) FUZZ_CHECK(twinnow::resolvePath(fs, resolved) == resolved);
   }
 
   const std::u16string normalized = twinnow::normalizePath(fs, text, trim);
-  check(fake.currentFolder() == current);
-  if (nt && !normalized.empty()) check(normalized.rfind(u"\\\\?\\", 0) == 0);
+  FUZZ_CHECK(fake.currentFolder() == current);
+  if (nt && !normalized.empty()) FUZZ_CHECK(normalized.rfind(u"\\\\?\\", 0) == 0);
 }
 
 void checkPosix(const std::u16string& text) {
   FileSystem fs(twinnow::systemPlatform());
   fs.detectPlatform();
   const std::u16string resolved = twinnow::resolvePath(fs, text);
-  check(!resolved.empty() && resolved[0] == u'/');
-  check(restIsFolded(resolved, u'/'));
-  check(twinnow::resolvePath(fs, resolved) == resolved);
+  FUZZ_CHECK(!resolved.empty() && resolved[0] == u'/');
+  FUZZ_CHECK(restIsFolded(resolved, u'/'));
+  FUZZ_CHECK(twinnow::resolvePath(fs, resolved) == resolved);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "util/utf8.h"
 
 namespace {
@@ -59,16 +60,16 @@ bool wellFormed(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::u16string wide = twinnow::utf8ToUtf16(bytes);
-  if (hasLoneSurrogate(wide, true)) std::abort();
+  FUZZ_CHECK(!hasLoneSurrogate(wide, true));
   // Escapes stand only for bytes of ill-formed input.
-  if (wellFormed(bytes) && hasLoneSurrogate(wide, false)) std::abort();
-  if (twinnow::utf16ToUtf8(wide) != bytes) std::abort();
+  FUZZ_CHECK(!wellFormed(bytes) || !hasLoneSurrogate(wide, false));
+  FUZZ_CHECK(twinnow::utf16ToUtf8(wide) == bytes);
 
   std::u16string units(size / 2, u'\0');
   for (std::size_t i = 0; i < units.size(); ++i) {
     units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
   }
   const std::string narrow = twinnow::utf16ToUtf8(units);
-  if (!hasLoneSurrogate(units, false) && twinnow::utf8ToUtf16(narrow) != units) std::abort();
+  FUZZ_CHECK(hasLoneSurrogate(units, false) || twinnow::utf8ToUtf16(narrow) == units);
   return 0;
 }
