@@ -1,0 +1,89 @@
+// The scanner's option parser: parsing never fails without saying why, gives the same answer
+// twice, and the options it gives, written back as a canonical command line, parse to the same
+// options. Input: the arguments, each ended by a NUL byte (the last one need not be).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/scan_options.h"
+#include "fuzz_check.h"
+
+namespace {
+
+using twinnow::EntrySource;
+using twinnow::OutputFormat;
+using twinnow::ScanOptions;
+
+bool sameOptions(const ScanOptions& a, const ScanOptions& b) {
+  return a.bFast == b.bFast && a.bNoZero == b.bNoZero && a.bQuiet == b.bQuiet &&
+         a.bHelp == b.bHelp && a.bVersion == b.bVersion && a.bLog == b.bLog &&
+         a.sLogFile == b.sLogFile && a.sources == b.sources && a.nullEnded == b.nullEnded &&
+         a.format == b.format;
+}
+
+// Whether `arg` on its own parses as that one entry, and not as (part of) an option.
+bool readsAsEntry(const std::string& arg) {
+  const twinnow::ParsedArguments alone = twinnow::parseScanArguments({arg});
+  return alone.ok && alone.options.sources.size() == 1 &&
+         alone.options.sources[0] == EntrySource{EntrySource::Kind::kEntry, arg};
+}
+
+// Long options with joined values, then the sources in their order. An entry that reads as an
+// option can only have come after "--", where no list file follows, so "--" goes before it.
+std::vector<std::string> render(const ScanOptions& o) {
+  std::vector<std::string> args;
+  if (o.bFast) args.push_back("--fast");
+  if (o.bNoZero) args.push_back("--no-zero");
+  if (o.bQuiet) args.push_back("--quiet");
+  if (o.nullEnded) args.push_back("--null");
+  if (o.bHelp) args.push_back("--help");
+  if (o.bVersion) args.push_back("--version");
+  if (o.bLog) args.push_back("--log=" + o.sLogFile);
+  if (o.format == OutputFormat::kFdupes) args.push_back("--format=fdupes");
+  if (o.format == OutputFormat::kJson) args.push_back("--format=json");
+  bool ended = false;
+  for (const EntrySource& source : o.sources) {
+    if (source.kind == EntrySource::Kind::kListFile) {
+      FUZZ_CHECK(!ended);
+      args.push_back("--list=" + source.text);
+      continue;
+    }
+    if (!ended && !readsAsEntry(source.text)) {
+      args.push_back("--");
+      ended = true;
+    }
+    args.push_back(source.text);
+  }
+  return args;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> args;
+  for (std::size_t start = 0; start < input.size();) {
+    const std::size_t end = input.find('\0', start);
+    args.emplace_back(input.substr(start, end == input.npos ? input.npos : end - start));
+    if (end == input.npos) break;
+    start = end + 1;
+  }
+
+  const twinnow::ParsedArguments parsed = twinnow::parseScanArguments(args);
+  const twinnow::ParsedArguments again = twinnow::parseScanArguments(args);
+  FUZZ_CHECK(parsed.ok == again.ok && parsed.error == again.error);
+  if (!parsed.ok) {
+    FUZZ_CHECK(!parsed.error.empty());
+    return 0;
+  }
+  FUZZ_CHECK(sameOptions(parsed.options, again.options));
+  FUZZ_CHECK(!parsed.options.bLog || !parsed.options.sLogFile.empty());
+
+  const twinnow::ParsedArguments reparsed = twinnow::parseScanArguments(render(parsed.options));
+  FUZZ_CHECK(reparsed.ok && sameOptions(reparsed.options, parsed.options));
+  return 0;
+}
