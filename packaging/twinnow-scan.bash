@@ -8,6 +8,10 @@ _twinnow_scan() {
       _filedir
       return
       ;;
+    --format)
+      COMPREPLY=($(compgen -W 'lines fdupes json' -- "$cur"))
+      return
+      ;;
     -h | --help | -V | --version)
       return
       ;;
