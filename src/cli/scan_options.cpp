@@ -168,6 +168,7 @@ std::string scanUsage() {
          "      --log FILE       create or replace FILE and append every result line to it\n"
          "  -q, --quiet          no progress on standard error\n"
          "  -0, --null           end every output line with NUL instead of LF; paths unquoted\n"
+         "                       (lines and fdupes)\n"
          "      --format=FORMAT  lines (the default): the result lines;\n"
          "                       fdupes: each set of identical files, one path a line, each\n"
          "                       set followed by an empty line ('x' and '0' files left out);\n"
