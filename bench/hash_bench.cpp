@@ -11,7 +11,7 @@
 
 #include "files/file_system.h"
 #include "search/hash.h"
-#include "search/md5_module.h"
+#include "search/md5_loader.h"
 
 namespace {
 

@@ -53,7 +53,7 @@ class ListWindow {
     ui->services.fileAnswers = {file};
     ui->window.btDirSave_Click();
   }
-  bool posix() { return ui->window.fs().isPosix(); }
+  bool posix() { return ui->window.fs().rules().isPosix(); }
 
   std::unique_ptr<MemoryWindow> ui;
 };

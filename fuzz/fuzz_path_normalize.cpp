@@ -61,14 +61,14 @@ void checkWindows(std::uint32_t platformId, const std::u16string& text, bool tri
   fake.addFolder(u"D:\\data");
   fake.setDriveFolder(u'D', u"D:\\data");
   fake.addFolder(u"\\\\srv\\share\\dir");
-  fake.setCurrentFolder(current);
+  fake.setCurrent(current);
   fake.setEnv(u"A", u"%B%\\a");
   fake.setEnv(u"B", u"D:");
   fake.setEnv(u"SELF", u"x%SELF%");
   const bool nt = fs.bIsNT();
 
   const std::u16string resolved = twinnow::resolvePath(fs, text);
-  FUZZ_CHECK(fake.currentFolder() == current && fake.driveFolder(u'D') == u"D:\\data");
+  FUZZ_CHECK(fake.current() == current && fake.driveFolder(u'D') == u"D:\\data");
   const std::u16string plain = twinnow::fromLongPath(text, nt);
   if (resolved.empty()) {
     // Only a server name without a share resolves to nothing.
@@ -84,7 +84,7 @@ void checkWindows(std::uint32_t platformId, const std::u16string& text, bool tri
   }
 
   const std::u16string normalized = twinnow::normalizePath(fs, text, trim);
-  FUZZ_CHECK(fake.currentFolder() == current);
+  FUZZ_CHECK(fake.current() == current);
   if (nt && !normalized.empty()) FUZZ_CHECK(normalized.rfind(u"\\\\?\\", 0) == 0);
 }
 

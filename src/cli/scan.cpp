@@ -13,7 +13,8 @@
 #include "cli/terminal_window.h"
 #include "files/file_system.h"
 #include "files/path_normalize.h"
-#include "search/md5_module.h"
+#include "search/md5_loader.h"
+#include "search/run.h"
 #include "search/search.h"
 #include "search/startup.h"
 #include "ui/add_rule.h"
@@ -40,8 +41,8 @@ double steadySeconds() {
       .count();
 }
 
-void addEntry(ListBox& liDir, const std::u16string& text, bool bPosix) {
-  const AddDecision decision = decideAdd(text, liDir, bPosix);
+void addEntry(ListBox& liDir, const std::u16string& text, const PathRules& rules) {
+  const AddDecision decision = decideAdd(text, liDir, rules);
   if (decision.outcome == AddOutcome::kAppend) liDir.addItem(decision.sEntry);
 }
 
@@ -77,7 +78,7 @@ bool addListFile(FileSystem& fs, TextFileSlot& slot, ListBox& liDir, const std::
   if (!slot.openRead(path)) return false;
   std::u16string line;
   while (slot.readLine(line)) {
-    if (!line.empty()) addEntry(liDir, line, fs.isPosix());
+    if (!line.empty()) addEntry(liDir, line, fs.rules());
   }
   slot.close();
   return true;
@@ -137,7 +138,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
   for (const EntrySource& source : options.sources) {
     const std::u16string text = utf8ToUtf16(source.text);
     if (source.kind == EntrySource::Kind::kEntry) {
-      addEntry(liDir, text, fs.isPosix());
+      addEntry(liDir, text, fs.rules());
     } else if (!addListFile(fs, slot, liDir, text)) {
       message(err, std::string("cannot read the folder list file ").append(shown(text)));
       return kExitFailed;

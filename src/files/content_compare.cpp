@@ -11,17 +11,9 @@ namespace {
 // A file open for reading, closed when it goes.
 class ReadFile {
  public:
-  ReadFile(FileSystem& fs, const std::u16string& path)
-      : platform_(fs.platform()),
-        file_(fs.createFile(path, kGenericRead, kShareReadWriteDelete, kOpenExisting,
-                            kSequentialScanBackupSemantics)) {}
-  ~ReadFile() {
-    if (file_ != kInvalidHandle) platform_.closeHandle(file_);
-  }
-  ReadFile(const ReadFile&) = delete;
-  ReadFile& operator=(const ReadFile&) = delete;
+  ReadFile(FileSystem& fs, const std::u16string& path) : file_(fs.createFile(path)) {}
 
-  bool isOpen() const { return file_ != kInvalidHandle; }
+  bool isOpen() const { return file_ != nullptr; }
 
   // Fills `buffer` as far as the file goes: the count read, -1 on an error. Reads may come
   // back short before the end, so a chunk is read until full or at the end.
@@ -29,8 +21,8 @@ class ReadFile {
     std::int64_t total = 0;
     const auto size = static_cast<std::int64_t>(buffer.size());
     while (total < size) {
-      const std::int64_t got = platform_.readBytes(file_, buffer.data() + total, size - total);
-      if (got < 0) return -1;
+      std::int64_t got = 0;
+      if (!file_->read(buffer.data() + total, size - total, &got).ok()) return -1;
       if (got == 0) break;
       total += got;
     }
@@ -38,8 +30,7 @@ class ReadFile {
   }
 
  private:
-  Platform& platform_;
-  Handle file_;
+  std::unique_ptr<ReadableFile> file_;
 };
 
 }  // namespace

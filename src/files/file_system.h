@@ -2,50 +2,40 @@
 #define TWINNOW_FILES_FILE_SYSTEM_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "files/path_rules.h"
 #include "files/platform.h"
 
 namespace twinnow {
 
-// createFile's arguments for reading a file's content, as hashing and comparing do: shared with
-// every other user, sequential, and with backup semantics so that the backup privilege counts.
-inline constexpr std::uint32_t kGenericRead = 0x80000000u;
-inline constexpr std::uint32_t kShareReadWriteDelete = 7;
-inline constexpr std::uint32_t kOpenExisting = 3;
-inline constexpr std::uint32_t kSequentialScanBackupSemantics = 0x08000000u | 0x02000000u;
-
-// The file-system layer over one Platform: the platform family, and the thin path operations
-// that every caller uses so that the wide/narrow and long-path choices are made in one place.
+// The file-system layer over one Platform: the platform family with its path rules, and the
+// thin path operations every caller uses, so that the long-path form is chosen in one place.
 // Empty paths give the failure value without reaching the platform.
 class FileSystem {
  public:
-  explicit FileSystem(Platform& platform) : platform_(platform) {}
+  explicit FileSystem(Platform& platform);
 
   Platform& platform() { return platform_; }
 
-  // Sets bIsNT from the platform id (bit value 2) and returns it.
+  // Sets bIsNT from the platform id (bit value 2), and the path rules with it; returns bIsNT.
   bool detectPlatform();
-  // True on the NT family: wide routines, long-path form.
+  // True on the NT family: long-path form.
   bool bIsNT() const { return bIsNT_; }
-  // POSIX path rules ("/" separator, "~", case kept) instead of the Windows ones.
-  bool isPosix() const { return platform_.isPosix(); }
-  // The separator the walker and path folding use.
-  char16_t separator() const { return isPosix() ? u'/' : u'\\'; }
-  // addSlash with the family's separator: on POSIX, where "\" is part of a name, a text without
-  // "/" still gets "/".
-  std::u16string addSeparator(const std::u16string& text) const;
+  const PathRules& rules() const { return rules_; }
 
   // Attribute bits, or kInvalidAttributes.
   std::uint32_t getFileAttr(const std::u16string& path);
   bool setFileAttr(const std::u16string& path, std::uint32_t attributes);
   bool deleteFile(const std::u16string& path);
-  // A platform file handle, or kInvalidHandle.
-  Handle createFile(const std::u16string& path, std::uint32_t access, std::uint32_t shareMode,
-                    std::uint32_t disposition, std::uint32_t flags);
-  // Writes the size halves; leaves them alone for kInvalidHandle.
-  void getOpenFileSize(Handle file, std::uint32_t& lSizeLow, std::uint32_t& lSizeHigh);
-  // False for empty text, folders and unreadable attributes.
+  // The file opened for reading as hashing reads it (shared, sequential, backup semantics);
+  // nullptr when it cannot be opened.
+  std::unique_ptr<ReadableFile> createFile(const std::u16string& path);
+  // Writes the size halves; leaves them alone when there is no file.
+  void getOpenFileSize(ReadableFile* file, std::uint32_t& lSizeLow, std::uint32_t& lSizeHigh);
+  // False for empty text, folders and unreadable attributes, and when the query left an error
+  // code other than none, not found or access denied.
   bool fileExists(const std::u16string& path);
   // Where a folder or file really is, every link and junction on the way resolved, in the
   // family's form; only for comparing. Empty when the platform cannot tell.
@@ -58,6 +48,7 @@ class FileSystem {
  private:
   Platform& platform_;
   bool bIsNT_ = false;
+  PathRules rules_;
 };
 
 }  // namespace twinnow

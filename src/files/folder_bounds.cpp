@@ -5,8 +5,8 @@
 namespace twinnow {
 
 std::u16string FolderBounds::key(const std::u16string& finalPath) const {
-  const std::u16string folder = fs_.addSeparator(finalPath);
-  return fs_.isPosix() ? folder : lowerCase(folder);
+  const std::u16string folder = fs_.rules().addSeparator(finalPath);
+  return fs_.rules().caseBlindNames() ? lowerCase(folder) : folder;
 }
 
 bool FolderBounds::contains(const std::u16string& path) const {

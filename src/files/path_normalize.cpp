@@ -1,10 +1,8 @@
 #include "files/path_normalize.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "util/match_pattern.h"
-#include "util/path_helpers.h"
 #include "util/str_list.h"
 
 namespace twinnow {
@@ -14,10 +12,6 @@ namespace {
 // Self-referring or circular variables never reach a pass that changes nothing.
 constexpr int kMaxExpandPasses = 32;
 constexpr std::uint32_t kFirstExpandSize = 512;
-// Room GetCurrentDirectory gets first: MAX_PATH characters plus the NUL.
-constexpr std::uint32_t kCurDirSize = 261;
-// The current folder may change between two calls; give up after a few growths.
-constexpr int kMaxCurDirCalls = 8;
 constexpr std::int32_t kFoldGrowStep = 128;
 
 std::u16string trimSpaces(const std::u16string& text) {
@@ -83,23 +77,13 @@ std::u16string foldJoin(const std::u16string& head, std::u16string rest, char16_
   return head + foldRest(rest, sep);
 }
 
-// One expansion with a buffer of `size` units, asked again with the size the platform reported
-// when that was too small, and cut to the reported length. `reported` 0: the platform refused.
-std::u16string expandFitted(FileSystem& fs, const std::u16string& text, std::uint32_t size,
-                            std::uint32_t& reported) {
-  std::u16string buffer = expandEnvStrings(fs, text, size, reported);
-  if (reported > size) buffer = expandEnvStrings(fs, text, reported, reported);
-  if (reported != 0) buffer.resize(std::min<std::size_t>(buffer.size(), reported - 1));
-  return buffer;
-}
-
 // "~" alone or before "/" stands for HOME; kept when HOME is unset or empty.
 std::u16string expandHome(FileSystem& fs, const std::u16string& text) {
   if (text.empty() || text[0] != u'~' || (text.size() > 1 && text[1] != u'/')) return text;
   const std::u16string reference = u"%HOME%";
-  std::uint32_t reported = 0;
-  const std::u16string home = expandFitted(fs, reference, kFirstExpandSize, reported);
-  if (reported == 0 || home.empty() || home == reference) return text;
+  std::uint32_t room = kFirstExpandSize;
+  const std::u16string home = expandEnvStrings(fs, reference, room);
+  if (room == 0 || home.empty() || home == reference) return text;
   return home + text.substr(1);
 }
 
@@ -119,9 +103,7 @@ std::u16string upperAscii(std::u16string text) {
 }
 
 bool setCurrentDirectory(FileSystem& fs, const std::u16string& path) {
-  Platform& platform = fs.platform();
-  if (fs.bIsNT()) return platform.setCurrentDirectoryW(path);
-  return platform.setCurrentDirectoryA(platform.toNarrow(path));
+  return fs.platform().setCurrentFolder(path).ok();
 }
 
 }  // namespace
@@ -130,42 +112,37 @@ std::u16string normalizePath(FileSystem& fs, const std::u16string& text, bool bT
   std::u16string path = bTrim ? trimSpaces(text) : text;
   path = expandEnv(fs, path);
   path = resolvePath(fs, path);
-  return toLongPath(path, fs.bIsNT());
+  return fs.rules().longForm(path);
 }
 
 std::u16string expandEnv(FileSystem& fs, const std::u16string& text) {
-  std::uint32_t size = kFirstExpandSize;
+  // Later passes start from the room the previous one needed.
+  std::uint32_t room = kFirstExpandSize;
   std::u16string current = text;
   for (int pass = 0; pass < kMaxExpandPasses; ++pass) {
-    std::uint32_t reported = 0;
-    std::u16string buffer = expandFitted(fs, current, size, reported);
+    std::u16string buffer = expandEnvStrings(fs, current, room);
     // The platform refused (the text grew too long): keep the last good pass.
-    if (reported == 0) return current;
-    size = reported;
+    if (room == 0) return current;
     if (buffer == current) return buffer;
     current = std::move(buffer);
   }
   return current;
 }
 
-std::u16string expandEnvStrings(FileSystem& fs, const std::u16string& text, std::uint32_t size,
-                                std::uint32_t& reported) {
-  Platform& platform = fs.platform();
-  if (fs.bIsNT()) {
-    std::u16string buffer(static_cast<std::size_t>(size) + 1, u'\0');
-    reported = platform.expandEnvironmentStringsW(text, buffer, size);
-    return cutNul(buffer);
+std::u16string expandEnvStrings(FileSystem& fs, const std::u16string& text, std::uint32_t& room) {
+  std::u16string expanded;
+  if (!fs.platform().expandEnvironment(text, &room, &expanded).ok()) {
+    room = 0;
+    return text;
   }
-  std::string buffer(size, '\0');
-  reported = platform.expandEnvironmentStringsA(platform.toNarrow(text), buffer, size);
-  return cutNul(platform.fromNarrow(buffer));
+  return expanded;
 }
 
 std::u16string resolvePath(FileSystem& fs, const std::u16string& text) {
   if (text.empty()) return getCurDir(fs);
-  if (fs.isPosix()) return resolvePosix(fs, text);
+  if (fs.rules().isPosix()) return resolvePosix(fs, text);
 
-  const std::u16string plain = fromLongPath(text, fs.bIsNT());
+  const std::u16string plain = fs.rules().plainForm(text);
   std::u16string head;
   std::u16string rest;
   if (plain.starts_with(u"\\\\")) {
@@ -201,50 +178,26 @@ std::u16string resolvePath(FileSystem& fs, const std::u16string& text) {
 }
 
 std::u16string getCurDir(FileSystem& fs) {
-  Platform& platform = fs.platform();
-  std::uint32_t size = kCurDirSize;
+  const PathRules& rules = fs.rules();
   std::u16string text;
-  bool read = false;
-  for (int call = 0; call < kMaxCurDirCalls; ++call) {
-    std::uint32_t length = 0;
-    if (fs.bIsNT()) {
-      std::u16string buffer;
-      length = platform.getCurrentDirectoryW(size, buffer);
-      text = buffer;
-    } else {
-      std::string buffer;
-      length = platform.getCurrentDirectoryA(size, buffer);
-      text = platform.fromNarrow(buffer);
-    }
-    if (length == 0) break;
-    if (length < size) {
-      text.resize(std::min<std::size_t>(text.size(), length));
-      read = true;
-      break;
-    }
-    size = length + 1;
-  }
-  if (!read) return fs.isPosix() ? std::u16string(u"/") : std::u16string(u"\\");
-  if (fs.bIsNT()) text = fromLongPath(text, true);
-  return fs.addSeparator(text);
+  if (!fs.platform().currentFolder(&text).ok()) return std::u16string(1, rules.separator());
+  return rules.addSeparator(rules.plainForm(text));
 }
 
 bool setCurDir(FileSystem& fs, const std::u16string& path) {
   if (path.empty()) return false;
-  return setCurrentDirectory(fs, fromLongPath(fs.addSeparator(path), fs.bIsNT()));
+  return setCurrentDirectory(fs, fs.rules().plainForm(fs.rules().addSeparator(path)));
 }
 
 bool setCurDrive(FileSystem& fs, const std::u16string& path) {
   // No drives on POSIX.
-  if (path.empty() || fs.isPosix()) return false;
-  const std::u16string plain = fromLongPath(path, fs.bIsNT());
+  if (path.empty() || fs.rules().isPosix()) return false;
+  const std::u16string plain = fs.rules().plainForm(path);
   return setCurrentDirectory(fs, upperAscii(plain.substr(0, 2)));
 }
 
 bool setEnv(FileSystem& fs, const std::u16string& name, const std::u16string& value) {
-  Platform& platform = fs.platform();
-  if (fs.bIsNT()) return platform.setEnvironmentVariableW(name, value);
-  return platform.setEnvironmentVariableA(platform.toNarrow(name), platform.toNarrow(value));
+  return fs.platform().setEnvironmentVariable(name, value).ok();
 }
 
 }  // namespace twinnow

@@ -14,9 +14,10 @@ std::u16string normalizePath(FileSystem& fs, const std::u16string& text, bool bT
 // Expands %NAME% references pass after pass until nothing changes; stops after a bounded
 // number of passes (circular or self-referring variables) with the last good pass's text.
 std::u16string expandEnv(FileSystem& fs, const std::u16string& text);
-// One expansion call with a buffer of `size` units; `reported` is the platform's answer.
-std::u16string expandEnvStrings(FileSystem& fs, const std::u16string& text, std::uint32_t size,
-                                std::uint32_t& reported);
+// One expansion through the platform. `room` is the room in characters to try first; it
+// becomes the room the expansion needed, or 0 when the platform refused (`text` is then given
+// back unchanged).
+std::u16string expandEnvStrings(FileSystem& fs, const std::u16string& text, std::uint32_t& room);
 // Absolute, folded, plain form; the empty text for a server name without a share.
 std::u16string resolvePath(FileSystem& fs, const std::u16string& text);
 // The current folder in plain form, ending in a separator ("\" when it cannot be read).

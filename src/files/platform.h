@@ -1,15 +1,34 @@
 #ifndef TWINNOW_FILES_PLATFORM_H_
 #define TWINNOW_FILES_PLATFORM_H_
 
+// The one place that calls the operating system for files: the services the walker, path
+// normalisation, the file-system layer, hashing, the privileges and the module check use, each
+// named for what it does. Every operation gives its outcome as a Status (Win32 error codes on
+// every backend); there is no last-error state. Files, mappings, views, listings and modules
+// are objects that own their system handle and release it when they go.
+//
+// Paths are UTF-16 texts, absolute, in the form the file-system layer chose (long-path form on
+// the NT family). The backend (posix/ or win32/, chosen at build time) converts them: the
+// Win32 backend picks the wide or narrow routines by its family, the POSIX one encodes UTF-8.
+//
+// Threads: every operation may be called from several threads at once unless its comment says
+// otherwise; one object (listing, file, mapping, view, module) is used by one thread at a time.
+// The current folder and the environment are the process's: changing them while other threads
+// resolve paths gives those threads either state.
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "files/win32_codes.h"
 #include "util/byte_files.h"
+#include "util/status.h"
 
 namespace twinnow {
 
-// Identity of a file-system object where the platform has one (device and inode on POSIX).
+// Identity of a file-system object where the platform has one (device and inode on POSIX,
+// volume serial and file index on Windows).
 struct FileIdentity {
   std::uint64_t volume = 0;
   std::uint64_t file = 0;
@@ -17,143 +36,182 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// The platform's find record as an enumeration fills it: the size comes high half first.
-// Wide enumerations fill `cFileName`, narrow ones `cFileNameA` (bytes in the narrow code page).
-struct FindData {
-  std::uint32_t dwFileAttributes = 0;
-  std::uint64_t ftCreationTime = 0;
-  std::uint64_t ftLastAccessTime = 0;
-  std::uint64_t ftLastWriteTime = 0;
-  std::uint32_t nFileSizeHigh = 0;
-  std::uint32_t nFileSizeLow = 0;
-  std::u16string cFileName;
-  std::string cFileNameA;
-  // The folder being listed and the entry itself (for a link to a folder, the folder it leads
-  // to). Unknown where the platform gives none.
-  FileIdentity folderId;
-  FileIdentity entryId;
+// One entry of a folder as the listing reports it.
+struct FolderEntry {
+  std::uint32_t attributes = 0;
+  // FILETIME units: 100-nanosecond intervals since 1601-01-01 UTC.
+  std::uint64_t creationTime = 0;
+  std::uint64_t lastAccessTime = 0;
+  std::uint64_t lastWriteTime = 0;
+  std::uint64_t size = 0;
+  // The entry's own name, at most 260 characters (the system's name field).
+  std::u16string name;
+  // The entry itself (for a link to a folder, the folder it leads to); unknown where the
+  // platform gives none.
+  FileIdentity id;
+};
+
+// The entries of one folder, in the order the system gives them. Closes its enumeration when
+// it goes.
+class FolderListing {
+ public:
+  explicit FolderListing(FileIdentity folder) : folder_(folder) {}
+  virtual ~FolderListing() = default;
+  FolderListing(const FolderListing&) = delete;
+  FolderListing& operator=(const FolderListing&) = delete;
+
+  // The next entry (".", ".." included where the system reports them); false at the end and on
+  // any failure, after which the listing gives nothing more.
+  virtual bool next(FolderEntry* entry) = 0;
+  // Why next gave false: success at the end of the folder, else the failure that cut the
+  // listing short.
+  const Status& ending() const { return ending_; }
+  // The folder being listed; unknown where the platform cannot tell.
+  const FileIdentity& folder() const { return folder_; }
+
+ protected:
+  void end(Status why) { ending_ = why; }
+
+ private:
+  FileIdentity folder_;
+  Status ending_;
 };
 
 // What a path names at the moment of asking, links followed: for the checks before a wipe.
 struct FileStatus {
   std::uint32_t attributes = 0;
   std::uint64_t size = 0;
-  std::uint64_t lastWrite = 0;  // in the find record's units
+  std::uint64_t lastWrite = 0;  // FILETIME units, as FolderEntry's
   FileIdentity id;
 };
 
-// MoveFileEx: replace a file that already has the new name.
-inline constexpr std::uint32_t kMoveReplaceExisting = 0x1;
+// A read-only view of a range of a mapped file. Unmapped when it goes.
+class MappedView {
+ public:
+  MappedView(const void* data, std::uint32_t length) : data_(data), length_(length) {}
+  virtual ~MappedView() = default;
+  MappedView(const MappedView&) = delete;
+  MappedView& operator=(const MappedView&) = delete;
 
-inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
-inline constexpr std::uint32_t kAttrReadOnly = 0x01;
-inline constexpr std::uint32_t kAttrDirectory = 0x10;
-inline constexpr std::uint32_t kAttrNormal = 0x80;
-// On a find record: the entry is a link or junction (POSIX: a symbolic link to a folder).
-inline constexpr std::uint32_t kAttrReparsePoint = 0x400;
+  // The view's bytes. Read them only inside Platform::guardViewRead: the file may shrink
+  // under the mapping.
+  const void* data() const { return data_; }
+  std::uint32_t length() const { return length_; }
 
-// The one place that calls the operating system: exactly the services the walker, path
-// normalisation, the file-system layer, hashing, the privileges and the module check use.
-// Routines keep the Win32 shape (wide "W" and narrow "A" members, -1 and 0 failure values);
-// backends: posix/ and win32/, chosen at build time. Tests substitute scripted ones.
+ private:
+  const void* data_;
+  std::uint32_t length_;
+};
+
+// A read-only mapping of a whole file. It stays valid when the file object goes. Closed when
+// it goes.
+class FileMapping {
+ public:
+  virtual ~FileMapping() = default;
+  // A view of [offset, offset + length). `offset` must be a multiple of the allocation
+  // granularity; a view reaching past the mapping fails. Failure leaves `*view` empty.
+  virtual Status view(std::uint64_t offset, std::uint32_t length,
+                      std::unique_ptr<MappedView>* view) = 0;
+};
+
+// A file opened for reading, shared for reading, writing and deleting with other programs, for
+// sequential reading with backup semantics (folders open too). Closed when it goes.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // The file's size in bytes now. On failure `*size` is what the system answered.
+  virtual Status size(std::uint64_t* size) = 0;
+  // Reads up to `size` bytes from where the last read ended (the start at first); `*count` is
+  // 0 at the end. A read may come back short before the end.
+  virtual Status read(char* buffer, std::int64_t size, std::int64_t* count) = 0;
+  // A read-only mapping of the first `size` bytes (the whole file). An empty file cannot be
+  // mapped. Failure leaves `*mapping` empty.
+  virtual Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) = 0;
+};
+
+// A loaded module (library). Freed when it goes.
+class LoadedModule {
+ public:
+  virtual ~LoadedModule() = default;
+  // The exported routine's address, nullptr when the module has none of that name.
+  virtual void* routine(const char* name) = 0;
+};
+
 class Platform : public ByteFiles {
  public:
   ~Platform() override = default;
 
+  // --- Family ----------------------------------------------------------------------------
   // True on POSIX systems, whose path rules differ from the Windows families'.
   virtual bool isPosix() const = 0;
-  // GetVersionExA's dwPlatformId: 2 NT family, 1 9x family, 0 on POSIX.
-  virtual std::uint32_t versionPlatformId() = 0;
+  // GetVersionExA's dwPlatformId: 2 NT family, 1 9x family; 0 on POSIX.
+  virtual std::uint32_t platformId() = 0;
 
-  // Directory enumeration. `search` is a folder followed by "*". kInvalidHandle on failure.
-  virtual Handle findFirstFileW(const std::u16string& search, FindData& data) = 0;
-  virtual bool findNextFileW(Handle find, FindData& data) = 0;
-  virtual Handle findFirstFileA(const std::string& search, FindData& data) = 0;
-  virtual bool findNextFileA(Handle find, FindData& data) = 0;
-  virtual bool findClose(Handle find) = 0;
+  // --- Folders ---------------------------------------------------------------------------
+  // Opens the listing of `folder` (ending in the family's separator), every entry. Failure
+  // (missing, not a folder, access denied, path too long) leaves `*listing` empty.
+  virtual Status listFolder(const std::u16string& folder,
+                            std::unique_ptr<FolderListing>* listing) = 0;
 
-  // --- Where links lead, so that the walk stays inside the listed folders ---
-  // The final path of an existing folder or file, every link and junction on the way resolved,
-  // in the family's form (long-path form from the wide member). Empty when it cannot be known:
-  // the object is missing, or the system has no such service (the 9x family, early NT).
-  virtual std::u16string finalPathNameW(const std::u16string& path) = 0;
-  virtual std::string finalPathNameA(const std::string& path) = 0;
+  // Where `path` (an existing folder or file) really is, every link and junction on the way
+  // resolved, in the family's form (long-path form on NT). Fails where the system cannot tell
+  // (the 9x family, NT before Vista) and for a missing path.
+  virtual Status finalPath(const std::u16string& path, std::u16string* resolved) = 0;
 
-  // ExpandEnvironmentStrings: %NAME% of set variables replaced. `buffer` receives at most
-  // `size` units including the NUL (the text without it); returns the size the whole
-  // expansion needs including the NUL, 0 on failure.
-  virtual std::uint32_t expandEnvironmentStringsW(const std::u16string& source,
-                                                  std::u16string& buffer, std::uint32_t size) = 0;
-  virtual std::uint32_t expandEnvironmentStringsA(const std::string& source, std::string& buffer,
-                                                  std::uint32_t size) = 0;
-  virtual bool setEnvironmentVariableW(const std::u16string& name, const std::u16string& value) = 0;
-  virtual bool setEnvironmentVariableA(const std::string& name, const std::string& value) = 0;
+  // --- Environment and current folder ------------------------------------------------------
+  // `text` with every %NAME% of a set variable replaced by its value; unset references stay.
+  // `*room` is the room in characters to try first; it is set to what the expansion needed
+  // (including the NUL), so that the next call can start from there. Failure when the result
+  // would be too long.
+  virtual Status expandEnvironment(const std::u16string& text, std::uint32_t* room,
+                                   std::u16string* expanded) = 0;
+  // Sets a variable of this process.
+  virtual Status setEnvironmentVariable(const std::u16string& name,
+                                        const std::u16string& value) = 0;
+  // The process's current folder as the system reports it (on the NT family possibly in
+  // long-path form), without a trailing separator except at a root.
+  virtual Status currentFolder(std::u16string* folder) = 0;
+  // Makes `path` the current folder; on Windows a drive alone ("D:") switches to that drive's
+  // remembered current folder.
+  virtual Status setCurrentFolder(const std::u16string& path) = 0;
 
-  // GetCurrentDirectory with a buffer of `size` units: the length without NUL when it fits
-  // (the text in `buffer`), else the size needed including the NUL; 0 on failure.
-  virtual std::uint32_t getCurrentDirectoryW(std::uint32_t size, std::u16string& buffer) = 0;
-  virtual std::uint32_t getCurrentDirectoryA(std::uint32_t size, std::string& buffer) = 0;
-  virtual bool setCurrentDirectoryW(const std::u16string& path) = 0;
-  virtual bool setCurrentDirectoryA(const std::string& path) = 0;
+  // --- Attributes, deleting, opening ------------------------------------------------------
+  // The attribute bits of what `path` names; kInvalidAttributes with the failure. A success
+  // carries the error code the system left behind (normally 0).
+  virtual Status attributes(const std::u16string& path, std::uint32_t* attributes) = 0;
+  virtual Status setAttributes(const std::u16string& path, std::uint32_t attributes) = 0;
+  virtual Status deleteFile(const std::u16string& path) = 0;
+  // What `path` names now, links followed (GetFileInformationByHandle on an object opened
+  // without access; stat on POSIX).
+  virtual Status fileStatus(const std::u16string& path, FileStatus* status) = 0;
+  // Renames `from` to `to`, replacing an existing `to` (in one step where the system can).
+  virtual Status renameOver(const std::u16string& from, const std::u16string& to) = 0;
+  // Opens an existing file (or folder) for reading; see ReadableFile. Failure leaves `*file`
+  // empty.
+  virtual Status openForReading(const std::u16string& path,
+                                std::unique_ptr<ReadableFile>* file) = 0;
 
-  // Attributes (kInvalidAttributes on failure), delete, open.
-  virtual std::uint32_t getFileAttributesW(const std::u16string& path) = 0;
-  virtual std::uint32_t getFileAttributesA(const std::string& path) = 0;
-  virtual bool setFileAttributesW(const std::u16string& path, std::uint32_t attributes) = 0;
-  virtual bool setFileAttributesA(const std::string& path, std::uint32_t attributes) = 0;
-  virtual bool deleteFileW(const std::u16string& path) = 0;
-  virtual bool deleteFileA(const std::string& path) = 0;
-  virtual Handle createFileW(const std::u16string& path, std::uint32_t access,
-                             std::uint32_t shareMode, std::uint32_t disposition,
-                             std::uint32_t flags) = 0;
-  virtual Handle createFileA(const std::string& path, std::uint32_t access, std::uint32_t shareMode,
-                             std::uint32_t disposition, std::uint32_t flags) = 0;
-  // GetFileSize: the low half as result, the high half through `sizeHigh`.
-  virtual std::uint32_t getFileSize(Handle file, std::uint32_t* sizeHigh) = 0;
-  virtual bool closeHandle(Handle handle) = 0;
-
-  // Read-only mapping. createFileMappingA gives 0 on failure; mapViewOfFile nullptr.
-  virtual Handle createFileMappingA(Handle file, std::uint32_t protect, std::uint32_t sizeHigh,
-                                    std::uint32_t sizeLow) = 0;
-  virtual const void* mapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHigh,
-                                    std::uint32_t offsetLow, std::uint32_t length) = 0;
-  virtual bool unmapViewOfFile(const void* view) = 0;
-  // GetSystemInfo's dwAllocationGranularity (the page size on POSIX).
+  // --- Mapped reading -----------------------------------------------------------------------
+  // The allocation granularity, which view offsets must be multiples of (the page size on
+  // POSIX).
   virtual std::uint32_t allocationGranularity() = 0;
-  // Runs `readView`, which reads a mapped view. False when the view's pages could not be read
-  // (the file shrank under the mapping) instead of a crash.
-  virtual bool guardViewAccess(const std::function<void()>& readView) = 0;
+  // Runs `readView`, which reads mapped views. A failure instead of a crash when the pages
+  // could not be read (the file shrank or its storage went away under the mapping).
+  virtual Status guardViewRead(const std::function<void()>& readView) = 0;
 
-  // Privileges of the process's own token. On POSIX they all fail.
-  virtual bool openProcessToken(std::uint32_t access, Handle& token) = 0;
-  virtual bool lookupPrivilegeValueA(const std::string& name, std::uint64_t& luid) = 0;
-  virtual bool adjustTokenPrivileges(Handle token, std::uint64_t luid,
-                                     std::uint32_t attributes) = 0;
+  // --- Privileges ----------------------------------------------------------------------------
+  // Gives the named privilege of the process's own token the attributes (kPrivilegeEnabled,
+  // kPrivilegeDisabled). Fails on POSIX, which has none. Not while other threads open files.
+  virtual Status adjustPrivilege(const std::string& name, std::uint32_t attributes) = 0;
 
-  // LoadLibraryExA: a bare name is looked for in the program's folder first. With flags 2
-  // (LOAD_LIBRARY_AS_DATAFILE) nothing of it runs. Returns 0 on failure.
-  virtual Handle loadLibraryExA(const std::string& name, std::uint32_t flags) = 0;
-  virtual void* getProcAddress(Handle module, const char* name) = 0;
-  virtual bool freeLibrary(Handle module) = 0;
-  // Full path of the running executable, plain form.
+  // --- Modules ------------------------------------------------------------------------------
+  // Whether the module `name` can be found (a bare name in the program's folder first) and
+  // read, without running any of it.
+  virtual Status findModule(const std::string& name) = 0;
+  // Loads the module `name`, searched as findModule does. Failure leaves `*module` empty.
+  virtual Status loadModule(const std::string& name, std::unique_ptr<LoadedModule>* module) = 0;
+  // Full path of the running program, plain form; empty when it cannot be read.
   virtual std::u16string moduleFileName() = 0;
-
-  // --- Wipe checks and replacing written files --------------------------------------------
-  // The status of what `path` names now (GetFileInformationByHandle on a handle opened without
-  // access; stat on POSIX). False when it cannot be found or opened.
-  virtual bool getFileStatusW(const std::u16string& path, FileStatus& status) = 0;
-  virtual bool getFileStatusA(const std::string& path, FileStatus& status) = 0;
-  // MoveFileEx: renames `from` to `to`; with kMoveReplaceExisting an existing `to` is replaced,
-  // in one step where the system can.
-  virtual bool moveFileExW(const std::u16string& from, const std::u16string& to,
-                           std::uint32_t flags) = 0;
-  virtual bool moveFileExA(const std::string& from, const std::string& to, std::uint32_t flags) = 0;
-  // (Flushing written bytes, which a replacement needs before its rename, is flushBytes of
-  // ByteFiles.)
-
-  // The platform's last-error code as the last call left it (Win32 codes: 2 not found,
-  // 5 access denied; POSIX errno values are mapped onto them).
-  virtual std::uint32_t getLastError() = 0;
 };
 
 // The backend this program was built with.

@@ -16,28 +16,18 @@ namespace {
 // by all string lists and stays in force after the walk.
 constexpr std::int32_t kWalkGrowStep = 65535;
 
-// Last-error codes a failed listing is judged by.
-constexpr std::uint32_t kErrorFileNotFound = 2;
-constexpr std::uint32_t kErrorPathNotFound = 3;
-constexpr std::uint32_t kErrorNoMoreFiles = 18;
-constexpr std::uint32_t kErrorFilenameExcedRange = 206;
 // The longest search text each Windows family opens, in units with the NUL: MAX_PATH for plain
 // paths, the long-path form's limit on NT.
 constexpr std::size_t kMaxPlainSearch = 260;
 constexpr std::size_t kMaxLongSearch = 32767;
 
-// The state of one walk, shared by both enumeration loops.
+// The state of one walk.
 struct WalkState {
   WalkState(FileSystem& fileSystem, const CollectFn& callback, const FolderBounds& folderBounds,
             const WalkReports& walkReports)
-      : fs(fileSystem),
-        platform(fileSystem.platform()),
-        collect(callback),
-        bounds(folderBounds),
-        reports(walkReports) {}
+      : fs(fileSystem), collect(callback), bounds(folderBounds), reports(walkReports) {}
 
   FileSystem& fs;
-  Platform& platform;
   const CollectFn& collect;
   const FolderBounds& bounds;
   const WalkReports& reports;
@@ -51,31 +41,32 @@ struct WalkState {
 };
 
 // False when the folder being listed has been listed before in this walk.
-bool firstListing(WalkState& state, const FindData& data) {
-  if (!data.folderId.known) return true;
-  return state.listed.insert({data.folderId.volume, data.folderId.file}).second;
+bool firstListing(WalkState& state, const FileIdentity& folder) {
+  if (!folder.known) return true;
+  return state.listed.insert({folder.volume, folder.file}).second;
 }
 
 // Handles one entry of the current folder: folders are stacked and reported, files reported
 // when their lower-cased name matches the pattern.
-void visitEntry(WalkState& state, const FindData& data, const std::u16string& name) {
+void visitEntry(WalkState& state, const FolderEntry& data, const FileIdentity& folder) {
+  const std::u16string name = cutNul(data.name);
   if (name == u"." || name == u"..") return;
-  if (data.dwFileAttributes & kAttrDirectory) {
-    const std::u16string folder = state.sFolder + name;
+  if (data.attributes & kAttrDirectory) {
+    const std::u16string path = state.sFolder + name;
     // A link to "/" or to /proc would take the walk over the whole file system, and a later
     // wipe to files nobody listed.
-    if ((data.dwFileAttributes & kAttrReparsePoint) != 0 && !state.bounds.contains(folder)) {
-      if (state.reports.linkNotFollowed) state.reports.linkNotFollowed(folder);
+    if ((data.attributes & kAttrReparsePoint) != 0 && !state.bounds.contains(path)) {
+      if (state.reports.linkNotFollowed) state.reports.linkNotFollowed(path);
       return;
     }
-    state.aDirStack.append(folder + state.fs.separator());
+    state.aDirStack.append(path + state.fs.rules().separator());
   } else if (!matchPattern(lowerCase(name), state.sPattern)) {
     return;
   }
   fillFindEntry(data, state.entry);
   state.entry.sFolder = state.sFolder;
   state.entry.sName = name;
-  state.entry.folderId = data.folderId;
+  state.entry.folderId = folder;
   state.collect(state.entry);
 }
 
@@ -83,13 +74,18 @@ void reportNotListed(WalkState& state, NotListed why) {
   if (state.reports.folderNotListed) state.reports.folderNotListed(state.sFolder, why);
 }
 
-// Reports the current folder after its enumeration failed to open with `error`, unless the
-// folder is simply gone or is no folder. `searchLength`: the search text's length in the
-// units the platform was handed.
-void openFailed(WalkState& state, std::uint32_t error, std::size_t searchLength) {
-  const std::size_t limit = state.fs.bIsNT() ? kMaxLongSearch : kMaxPlainSearch;
+// Reports the current folder after its listing failed to open with `error`, unless the folder
+// is simply gone or is no folder.
+void openFailed(WalkState& state, std::uint32_t error) {
+  const PathRules& rules = state.fs.rules();
+  // The search text the system was handed: the folder and "*", in its code page on 9x.
+  const std::u16string search = state.sFolder + u"*";
+  const std::size_t length = rules.family() == PathFamily::kWin9x
+                                 ? state.fs.platform().toNarrow(search).size()
+                                 : search.size();
+  const std::size_t limit = rules.usesLongForm() ? kMaxLongSearch : kMaxPlainSearch;
   // Windows does not always say so: a plain path too long for it is often "not found".
-  if (error == kErrorFilenameExcedRange || (!state.fs.isPosix() && searchLength >= limit)) {
+  if (error == kErrorFilenameExcedRange || (!rules.isPosix() && length >= limit)) {
     reportNotListed(state, NotListed::kTooLong);
   } else if (error != kErrorFileNotFound && error != kErrorPathNotFound &&
              error != kErrorNoMoreFiles) {
@@ -97,71 +93,36 @@ void openFailed(WalkState& state, std::uint32_t error, std::size_t searchLength)
   }
 }
 
-// After the enumeration reported no further entry: anything but the end cut the listing short.
-void listingEnded(WalkState& state) {
-  if (state.platform.getLastError() != kErrorNoMoreFiles) {
-    reportNotListed(state, NotListed::kUnreadable);
-  }
-}
-
-// The NT loop: long-path folders, wide enumeration.
-void walkStackW(WalkState& state) {
-  FindData data;
+// Lists the folders on the stack until it is empty. The platform picks its family's
+// enumeration; the folders are in the family's long-path form.
+void walkStack(WalkState& state) {
+  Platform& platform = state.fs.platform();
+  FolderEntry data;
   while (!state.aDirStack.empty()) {
     state.sFolder = state.aDirStack.takeLast();
-    const std::u16string search = state.sFolder + u"*";
-    const Handle find = state.platform.findFirstFileW(search, data);
-    if (find == kInvalidHandle) {
-      openFailed(state, state.platform.getLastError(), search.size());
+    std::unique_ptr<FolderListing> listing;
+    const Status opened = platform.listFolder(state.sFolder, &listing);
+    if (!opened.ok()) {
+      openFailed(state, opened.code());
       continue;
     }
-    if (firstListing(state, data)) {
-      do {
-        visitEntry(state, data, cutNul(data.cFileName));
-      } while (state.platform.findNextFileW(find, data));
-      listingEnded(state);
-    }
-    state.platform.findClose(find);
+    if (!firstListing(state, listing->folder())) continue;
+    while (listing->next(&data)) visitEntry(state, data, listing->folder());
+    // Anything but the end cut the listing short.
+    if (!listing->ending().ok()) reportNotListed(state, NotListed::kUnreadable);
   }
-}
-
-// The 9x and POSIX loop: plain folders, narrow enumeration in the platform's code page.
-void walkStackA(WalkState& state) {
-  FindData data;
-  while (!state.aDirStack.empty()) {
-    state.sFolder = state.aDirStack.takeLast();
-    const std::string search = state.platform.toNarrow(state.sFolder + u"*");
-    const Handle find = state.platform.findFirstFileA(search, data);
-    if (find == kInvalidHandle) {
-      openFailed(state, state.platform.getLastError(), search.size());
-      continue;
-    }
-    if (firstListing(state, data)) {
-      do {
-        visitEntry(state, data, cutNul(state.platform.fromNarrow(data.cFileNameA)));
-      } while (state.platform.findNextFileA(find, data));
-      listingEnded(state);
-    }
-    state.platform.findClose(find);
-  }
-}
-
-// The root's folder text, in long-path form on the NT family.
-std::u16string rootFolder(const FileSystem& fs, const std::u16string& sRoot) {
-  const std::u16string folder = fs.addSeparator(sRoot);
-  return fs.isPosix() ? folder : toLongPath(folder, fs.bIsNT());
 }
 
 }  // namespace
 
-void fillFindEntry(const FindData& data, tFindEntry& entry) {
-  entry.lAttributes = data.dwFileAttributes;
-  entry.ftCreation = data.ftCreationTime;
-  entry.ftLastAccess = data.ftLastAccessTime;
-  entry.ftLastWrite = data.ftLastWriteTime;
-  entry.lSizeLow = data.nFileSizeLow;
-  entry.lSizeHigh = data.nFileSizeHigh;
-  entry.entryId = data.entryId;
+void fillFindEntry(const FolderEntry& data, tFindEntry& entry) {
+  entry.lAttributes = data.attributes;
+  entry.ftCreation = data.creationTime;
+  entry.ftLastAccess = data.lastAccessTime;
+  entry.ftLastWrite = data.lastWriteTime;
+  entry.lSizeLow = static_cast<std::uint32_t>(data.size);
+  entry.lSizeHigh = static_cast<std::uint32_t>(data.size >> 32);
+  entry.entryId = data.id;
 }
 
 void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16string& sPattern,
@@ -178,12 +139,8 @@ void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16strin
   // An empty root would become the top of a drive or of the whole file system.
   if (sRoot.empty()) return;
   state.sPattern = lowerCase(sPattern);
-  state.aDirStack.append(rootFolder(fs, sRoot));
-  if (fs.bIsNT()) {
-    walkStackW(state);
-  } else {
-    walkStackA(state);
-  }
+  state.aDirStack.append(fs.rules().rootPrefix(sRoot));
+  walkStack(state);
 }
 
 }  // namespace twinnow

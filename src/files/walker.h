@@ -40,8 +40,8 @@ void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16strin
 void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16string& sPattern,
                 const CollectFn& collect);
 
-// Copies attributes, time stamps and size (swapping the halves) from find data.
-void fillFindEntry(const FindData& data, tFindEntry& entry);
+// Copies attributes, time stamps and size (cut into its halves) from a listed entry.
+void fillFindEntry(const FolderEntry& data, tFindEntry& entry);
 
 }  // namespace twinnow
 

@@ -5,7 +5,6 @@
 #include "search/emit.h"
 #include "util/lower_case.h"
 #include "util/match_pattern.h"
-#include "util/path_helpers.h"
 #include "util/utf8.h"
 
 namespace twinnow {
@@ -39,7 +38,7 @@ void collectFile(SearchContext& ctx, const tFindEntry& entry) {
   if (entry.lAttributes & kAttrDirectory) return;
 
   std::u16string path = entry.sFolder + entry.sName;
-  const std::u16string key = lowerCase(fromLongPath(path, ctx.fs.bIsNT()));
+  const std::u16string key = lowerCase(ctx.fs.rules().plainForm(path));
 
   if (!matchesAny(state.aInclude, key)) return;
   if (matchesAny(state.aExclude, key)) {

@@ -1,12 +1,10 @@
 #include "search/emit.h"
 
-#include "util/path_helpers.h"
-
 namespace twinnow {
 
 void emitLine(SearchContext& ctx, const std::u16string& marker, const std::u16string& path,
               std::int32_t index) {
-  const std::u16string line = marker + fromLongPath(path, ctx.fs.bIsNT());
+  const std::u16string line = marker + ctx.fs.rules().plainForm(path);
 
   // Open and close per line, so the log is complete after every line. A file another command
   // left in the slot is closed first rather than costing this line.
@@ -17,7 +15,7 @@ void emitLine(SearchContext& ctx, const std::u16string& marker, const std::u16st
     ctx.textFile.close();
     if (!written) {
       // A log with holes would pass for a complete one: stop logging and say so.
-      const std::u16string failed = fromLongPath(ctx.state.sLogPath, ctx.fs.bIsNT());
+      const std::u16string failed = ctx.fs.rules().plainForm(ctx.state.sLogPath);
       ctx.state.sLogPath.clear();
       ctx.window.logFailed(failed);
     }

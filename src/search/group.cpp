@@ -9,7 +9,6 @@
 #include "search/hash.h"
 #include "search/record_hash.h"
 #include "search/record_sort.h"
-#include "util/path_helpers.h"
 #include "util/utf8.h"
 
 namespace twinnow {
@@ -17,16 +16,6 @@ namespace twinnow {
 namespace {
 
 const std::u16string kFileNotFound(kHashFailureText);
-
-// The text every path below `root` begins with, as the walk spelt the root; empty when none
-// can: the walk never begins an empty root, whose "\" would otherwise cover every network path
-// on the 9x family. On POSIX "\" is part of a name, so a root ending in one still needs the "/"
-// that the walk put after it.
-std::u16string rootPrefix(const FileSystem& fs, const std::u16string& root) {
-  if (root.empty()) return {};
-  if (!fs.isPosix()) return toLongPath(addSlash(root), fs.bIsNT());
-  return root.back() == u'/' ? root : root + u'/';
-}
 
 bool sameSize(const tFileRec& a, const tFileRec& b) {
   return a.lSizeLow == b.lSizeLow && a.lSizeHigh == b.lSizeHigh;
@@ -91,7 +80,7 @@ void emitRun(SearchContext& ctx, const StrList& aRoots, std::int32_t r, std::int
     std::vector<bool> emitted(static_cast<std::size_t>(s - r + 1), false);
     bool first = true;
     for (std::int32_t i = 0; i <= aRoots.lastIndex(); ++i) {
-      const std::u16string prefix = rootPrefix(ctx.fs, aRoots[i]);
+      const std::u16string prefix = ctx.fs.rules().rootPrefix(aRoots[i]);
       if (prefix.empty()) continue;
       for (std::int32_t j = r; j <= s; ++j) {
         if (emitted[j - r]) continue;

@@ -1,13 +1,12 @@
 #include "search/hash.h"
 
 #include <limits>
+#include <memory>
 
 namespace twinnow {
 
 namespace {
 
-constexpr std::uint32_t kPageReadOnly = 2;
-constexpr std::uint32_t kFileMapRead = 4;
 constexpr std::u16string_view kEmptyInputDigest = u"d41d8cd98f00b204e9800998ecf8427e";
 constexpr std::size_t kDigestDigits = 32;
 
@@ -17,32 +16,23 @@ std::u16string failure() { return std::u16string(kHashFailureText); }
 // mapping first, so every way out of a hash call releases them.
 class MappedFile {
  public:
-  MappedFile(FileSystem& fs, const std::u16string& path) : platform_(fs.platform()) {
-    file_ = fs.createFile(path, kGenericRead, kShareReadWriteDelete, kOpenExisting,
-                          kSequentialScanBackupSemantics);
-    if (file_ == kInvalidHandle) return;
+  MappedFile(FileSystem& fs, const std::u16string& path)
+      : platform_(fs.platform()), file_(fs.createFile(path)) {
+    if (file_ == nullptr) return;
     std::uint32_t low = 0;
     std::uint32_t high = 0;
-    fs.getOpenFileSize(file_, low, high);
+    fs.getOpenFileSize(file_.get(), low, high);
     size_ = (static_cast<std::uint64_t>(high) << 32) | low;
   }
-  ~MappedFile() {
-    if (mapping_ != 0) platform_.closeHandle(mapping_);
-    if (file_ != kInvalidHandle) platform_.closeHandle(file_);
-  }
+  ~MappedFile() { mapping_.reset(); }
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
-  bool opened() const { return file_ != kInvalidHandle; }
+  bool opened() const { return file_ != nullptr; }
   std::uint64_t size() const { return size_; }
 
   // Creates the mapping over the whole file; false when the platform refuses (an empty file).
-  bool map() {
-    mapping_ =
-        platform_.createFileMappingA(file_, kPageReadOnly, static_cast<std::uint32_t>(size_ >> 32),
-                                     static_cast<std::uint32_t>(size_));
-    return mapping_ != 0;
-  }
+  bool map() { return file_->map(size_, &mapping_).ok(); }
 
   // Appends the 16 characters of the digest of [offset, offset + length) to `result`. False
   // when the view cannot be mapped or read, or no digest comes back.
@@ -51,18 +41,17 @@ class MappedFile {
     // Views are 32-bit long; a longer one would silently hash a different range.
     if (length > std::numeric_limits<std::uint32_t>::max() || !md5.loaded()) return false;
     const auto viewLength = static_cast<std::uint32_t>(length);
-    const void* view =
-        platform_.mapViewOfFile(mapping_, kFileMapRead, static_cast<std::uint32_t>(offset >> 32),
-                                static_cast<std::uint32_t>(offset), viewLength);
-    if (view == nullptr) return false;
+    std::unique_ptr<MappedView> view;
+    if (!mapping_->view(offset, viewLength, &view).ok()) return false;
     std::string buffer = platform_.toNarrow(std::u16string(kDigestDigits, u' '));
     // The library writes 32 bytes whatever the code page made of the blanks.
     if (buffer.size() < kDigestDigits) buffer.resize(kDigestDigits, ' ');
     // Reading a view of a file that shrank after mapping faults; the guard turns that into a
     // failed view.
     const bool read =
-        platform_.guardViewAccess([&] { md5.mdStringFix(view, viewLength, buffer.data()); });
-    platform_.unmapViewOfFile(view);
+        platform_.guardViewRead([&] { md5.mdStringFix(view->data(), viewLength, buffer.data()); })
+            .ok();
+    view.reset();
     if (!read) return false;
     std::u16string digest = platform_.fromNarrow(buffer);
     digest.resize(kDigestDigits, u' ');
@@ -74,8 +63,8 @@ class MappedFile {
 
  private:
   Platform& platform_;
-  Handle file_ = kInvalidHandle;
-  Handle mapping_ = 0;
+  std::unique_ptr<ReadableFile> file_;
+  std::unique_ptr<FileMapping> mapping_;
   std::uint64_t size_ = 0;
 };
 

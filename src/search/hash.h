@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "files/file_system.h"
-#include "search/md5_module.h"
+#include "search/md5_loader.h"
 
 namespace twinnow {
 

@@ -22,13 +22,13 @@ WalkReports passedOverReports(SearchContext& ctx) {
   reports.linkNotFollowed = [&ctx](const std::u16string& link) {
     if (ctx.state.bCancel) return;
     ++ctx.state.passedOver.linksNotFollowed;
-    ctx.window.linkNotFollowed(fromLongPath(link, ctx.fs.bIsNT()));
+    ctx.window.linkNotFollowed(ctx.fs.rules().plainForm(link));
   };
   reports.folderNotListed = [&ctx](const std::u16string& folder, NotListed why) {
     if (ctx.state.bCancel) return;
     PassedOver& counts = ctx.state.passedOver;
     ++(why == NotListed::kTooLong ? counts.pathsTooLong : counts.foldersNotListed);
-    ctx.window.folderNotListed(fromLongPath(folder, ctx.fs.bIsNT()), why);
+    ctx.window.folderNotListed(ctx.fs.rules().plainForm(folder), why);
   };
   return reports;
 }

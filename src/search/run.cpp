@@ -6,15 +6,11 @@
 #include "search/collect.h"
 #include "search/group.h"
 #include "search/passed_over.h"
-#include "util/path_helpers.h"
 
 namespace twinnow {
 
 namespace {
 
-constexpr std::uint32_t kTokenAdjustPrivileges = 0x20;
-constexpr std::uint32_t kTokenQuery = 0x8;
-constexpr std::uint32_t kPrivilegeEnabled = 2;
 constexpr std::int32_t kTableGrowStep = 8192;
 
 // The patterns of the entries that begin with `marker`, without it.
@@ -29,15 +25,7 @@ void collectPatterns(const ListBox& list, char16_t marker, StrList& patterns) {
 }  // namespace
 
 bool setPrivilege(Platform& platform, const std::string& name, std::uint32_t attribute) {
-  Handle token = kInvalidHandle;
-  if (!platform.openProcessToken(kTokenAdjustPrivileges | kTokenQuery, token)) return false;
-  bool ok = false;
-  std::uint64_t luid = 0;
-  if (platform.lookupPrivilegeValueA(name, luid)) {
-    ok = platform.adjustTokenPrivileges(token, luid, attribute);
-  }
-  platform.closeHandle(token);
-  return ok;
+  return platform.adjustPrivilege(name, attribute).ok();
 }
 
 void listToStrList(FileSystem& fs, const ListBox& list, StrList& target, bool bNormalize) {
@@ -48,7 +36,7 @@ void listToStrList(FileSystem& fs, const ListBox& list, StrList& target, bool bN
     if (!bNormalize) {
       target.append(entry);
     } else if (!entry.starts_with(u'-') && !entry.starts_with(u'+')) {
-      target.append(fromLongPath(normalizePath(fs, entry, true), fs.bIsNT()));
+      target.append(fs.rules().plainForm(normalizePath(fs, entry, true)));
     }
   }
 }
@@ -82,8 +70,8 @@ void findDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast) {
 
   if (!state.bCancel) groupDuplicates(ctx, aRoots, bFast);
 
-  setPrivilege(platform, "SeBackupPrivilege", 0);
-  setPrivilege(platform, "SeRestorePrivilege", 0);
+  setPrivilege(platform, "SeBackupPrivilege", kPrivilegeDisabled);
+  setPrivilege(platform, "SeRestorePrivilege", kPrivilegeDisabled);
 }
 
 void runCommand(SearchContext& ctx) {

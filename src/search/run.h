@@ -20,6 +20,9 @@ void listToStrList(FileSystem& fs, const ListBox& list, StrList& target, bool bN
 // into collectFile, the grouping phase unless cancelled, privileges off on every path.
 void findDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast);
 
+// The Run command: busy, read the folder list, findDuplicates, idle again.
+void runCommand(SearchContext& ctx);
+
 // Enables (attribute 2) or disables (0) a privilege of the process's own token. False when the
 // token cannot be opened, the name is unknown or the adjustment fails.
 bool setPrivilege(Platform& platform, const std::string& name, std::uint32_t attribute);

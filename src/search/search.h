@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "files/file_system.h"
-#include "search/md5_module.h"
+#include "search/md5_loader.h"
 #include "search/recorded_paths.h"
 #include "search/search_state.h"
 #include "search/window_hooks.h"
@@ -26,9 +26,6 @@ struct SearchContext {
   // The paths collected so far by the walk, for the test that each file is recorded once.
   RecordedPaths recorded;
 };
-
-// The Run command: busy, read the folder list, findDuplicates, idle again.
-void runCommand(SearchContext& ctx);
 
 }  // namespace twinnow
 

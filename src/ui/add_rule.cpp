@@ -29,16 +29,13 @@ bool namesRoot(const std::u16string& text) {
 
 }  // namespace
 
-AddDecision decideAdd(const std::u16string& sText, const ListBox& entries, bool bPosix) {
+AddDecision decideAdd(const std::u16string& sText, const ListBox& entries, const PathRules& rules) {
   AddDecision decision;
   if (sText.empty()) return decision;
 
   const bool bPattern = sText[0] == u'+' || sText[0] == u'-';
-  std::u16string text = bPattern || !bPosix ? lowerCase(sText) : sText;
-  if (text[0] != u'-' && !(!bPattern && namesRoot(text))) {
-    // On POSIX "\" is part of a name: cutting it would name another folder.
-    if (!bPosix || text.back() == u'/') text = cutSlash(text);
-  }
+  std::u16string text = bPattern || !rules.keepsEntryCase() ? lowerCase(sText) : sText;
+  if (text[0] != u'-' && !(!bPattern && namesRoot(text))) text = rules.cutSeparator(text);
 
   decision.sEntry = text;
   decision.outcome = AddOutcome::kAppend;

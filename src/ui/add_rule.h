@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "files/path_rules.h"
 #include "util/toolkit.h"
 
 namespace twinnow {
@@ -21,11 +22,11 @@ struct AddDecision {
 };
 
 // The add command's text rule. "+" and "-" patterns are always lower-cased; folder entries only
-// on Windows (`bPosix` false), as POSIX names are case-sensitive. One trailing separator is cut
-// ("/" only on POSIX, where "\" belongs to the name) unless the text begins with "-" or is a
+// where the family's rules do not keep their case. One trailing separator is cut (the rules'
+// cutSeparator) unless the text begins with "-" or is a
 // folder entry naming a root ("/", "\", "c:\", "\\?\c:\"), which the cut would turn into
 // another folder. The comparison with the entries of `entries` is exact.
-AddDecision decideAdd(const std::u16string& sText, const ListBox& entries, bool bPosix);
+AddDecision decideAdd(const std::u16string& sText, const ListBox& entries, const PathRules& rules);
 
 }  // namespace twinnow
 

@@ -24,7 +24,7 @@ void exchange(ListBox& list, std::int32_t a, std::int32_t b) {
 
 void addCommand(MainWindow& window) {
   ListBox& list = window.liDir();
-  const AddDecision decision = decideAdd(window.txDir().text(), list, window.fs().isPosix());
+  const AddDecision decision = decideAdd(window.txDir().text(), list, window.fs().rules());
   if (decision.outcome == AddOutcome::kNothing) return;
   if (decision.outcome == AddOutcome::kAppend) {
     list.addItem(decision.sEntry);
@@ -105,7 +105,7 @@ std::u16string patternPrompt(bool include, bool posix) {
 
 void patternCommand(MainWindow& window, bool include) {
   const std::u16string answer =
-      window.services().inputBox(patternPrompt(include, window.fs().isPosix()),
+      window.services().inputBox(patternPrompt(include, window.fs().rules().isPosix()),
                                  include ? u"Include filter" : u"Exclude filter");
   if (answer.empty()) return;
   window.txDir().setText((include ? u"+" : u"-") + answer);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "search/run.h"
 #include "search/startup.h"
 #include "ui/folder_list_commands.h"
 #include "ui/list_files.h"
@@ -9,10 +10,6 @@
 #include "util/utf8.h"
 
 namespace twinnow {
-
-namespace {
-constexpr std::uint32_t kFileAttributeNormal = 128;
-}  // namespace
 
 MainWindow::MainWindow(const MainControls& controls, ToolkitServices& services, Platform& platform)
     : ui_(controls),
@@ -128,7 +125,7 @@ void MainWindow::setListExtent(ListBox& list) {
 
 void MainWindow::wipeFile(const std::u16string& sFile) {
   // A read-only file goes too; a file that cannot be deleted simply stays.
-  fs_.setFileAttr(sFile, kFileAttributeNormal);
+  fs_.setFileAttr(sFile, kAttrNormal);
   fs_.deleteFile(sFile);
 }
 

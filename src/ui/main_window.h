@@ -7,7 +7,7 @@
 
 #include "files/file_system.h"
 #include "files/platform.h"
-#include "search/md5_module.h"
+#include "search/md5_loader.h"
 #include "search/search.h"
 #include "search/window_hooks.h"
 #include "util/status_throttle.h"

@@ -119,7 +119,7 @@ void showLineCommand(MainWindow& window) {
   const std::int32_t line = window.liOutput().listIndex();
   if (line < 0 || line >= window.liOutput().listCount()) return;
   if (const tFileRec* record = lineRecord(window.liOutput(), window.state(), line)) {
-    window.txDir().setText(fromLongPath(record->sPath, window.fs().bIsNT()));
+    window.txDir().setText(window.fs().rules().plainForm(record->sPath));
   }
 }
 
@@ -216,7 +216,7 @@ void saveLogCommand(MainWindow& window) {
   SearchState& state = window.state();
   const std::u16string defaultName = state.sLogPath.empty()
                                          ? window.services().exeName()
-                                         : fromLongPath(state.sLogPath, window.fs().bIsNT());
+                                         : window.fs().rules().plainForm(state.sLogPath);
   const std::u16string file = chooseSaveFile(window, defaultName, u"Save folder list...", u".txt");
   if (file.empty()) {
     state.sLogPath.clear();

@@ -22,7 +22,7 @@ std::u16string chooseSaveFile(MainWindow& window, const std::u16string& fileName
     if (file.empty() || !fileExt(file).empty()) return file;
     file += extension;
     if (!window.fs().fileExists(file)) return file;
-    const int answer = window.services().msgBox(replacePrompt(file, window.fs().isPosix()),
+    const int answer = window.services().msgBox(replacePrompt(file, window.fs().rules().isPosix()),
                                                 kMbYesNo | kMbIconWarning | kMbDefButton2, title);
     if (answer == kIdYes) return file;
     proposed = file.substr(0, file.size() - extension.size());

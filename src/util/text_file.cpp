@@ -16,25 +16,25 @@ TextFileSlot::~TextFileSlot() { close(); }
 
 bool TextFileSlot::openRead(const std::u16string& path) {
   if (isOpen() || path.empty()) return false;
-  file_ = files_.openBytes(path, ByteFiles::OpenMode::kRead);
+  files_.openBytes(path, ByteFiles::OpenMode::kRead, &file_);
   atStart_ = true;
   return isOpen();
 }
 
 bool TextFileSlot::openWrite(const std::u16string& path) {
   if (isOpen() || path.empty()) return false;
-  file_ = files_.openBytes(path, ByteFiles::OpenMode::kWrite);
+  files_.openBytes(path, ByteFiles::OpenMode::kWrite, &file_);
   atStart_ = true;
   return isOpen();
 }
 
 bool TextFileSlot::openAppend(const std::u16string& path) {
   if (isOpen() || path.empty()) return false;
-  file_ = files_.openBytes(path, ByteFiles::OpenMode::kAppend);
+  files_.openBytes(path, ByteFiles::OpenMode::kAppend, &file_);
   return isOpen();
 }
 
-bool TextFileSlot::isOpen() const { return file_ != kInvalidHandle; }
+bool TextFileSlot::isOpen() const { return file_ != nullptr; }
 
 bool TextFileSlot::readLine(std::u16string& line) {
   if (!isOpen()) return false;
@@ -44,13 +44,14 @@ bool TextFileSlot::readLine(std::u16string& line) {
     if (pos_ >= buffer_.size()) {
       if (eof_) break;
       buffer_.resize(kChunkSize);
-      const std::int64_t got =
-          files_.readBytes(file_, buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
+      std::int64_t got = 0;
+      const Status read =
+          file_->read(buffer_.data(), static_cast<std::int64_t>(buffer_.size()), &got);
       pos_ = 0;
-      if (got <= 0) {
+      if (!read.ok() || got <= 0) {
         buffer_.clear();
         eof_ = true;
-        if (got < 0) return false;  // a read error ends the file, half a line included
+        if (!read.ok()) return false;  // a read error ends the file, half a line included
         break;
       }
       buffer_.resize(static_cast<std::size_t>(got));
@@ -90,9 +91,8 @@ bool TextFileSlot::skipByteOrderMark() {
   char start[kUtf8ByteOrderMark.size()];
   std::size_t have = 0;
   while (have < sizeof start && kUtf8ByteOrderMark.starts_with(std::string_view(start, have))) {
-    const std::int64_t got =
-        files_.readBytes(file_, start + have, static_cast<std::int64_t>(sizeof start - have));
-    if (got < 0) {
+    std::int64_t got = 0;
+    if (!file_->read(start + have, static_cast<std::int64_t>(sizeof start - have), &got).ok()) {
       eof_ = true;
       return false;
     }
@@ -118,14 +118,13 @@ bool TextFileSlot::writeLine(const std::u16string& line) {
     bytes.insert(0, kUtf8ByteOrderMark);
   }
   atStart_ = false;
-  return files_.writeBytes(file_, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  return file_->write(bytes.data(), static_cast<std::int64_t>(bytes.size())).ok();
 }
 
-bool TextFileSlot::flush() { return isOpen() && files_.flushBytes(file_); }
+bool TextFileSlot::flush() { return isOpen() && file_->flush().ok(); }
 
 void TextFileSlot::close() {
-  if (isOpen()) files_.closeBytes(file_);
-  file_ = kInvalidHandle;
+  file_.reset();
   buffer_.clear();
   pos_ = 0;
   eof_ = false;

@@ -1,6 +1,7 @@
 #ifndef TWINNOW_UTIL_TEXT_FILE_H_
 #define TWINNOW_UTIL_TEXT_FILE_H_
 
+#include <memory>
 #include <string>
 
 #include "util/byte_files.h"
@@ -45,7 +46,7 @@ class TextFileSlot {
   bool skipByteOrderMark();
 
   ByteFiles& files_;
-  Handle file_ = kInvalidHandle;
+  std::unique_ptr<ByteFile> file_;
   std::string buffer_;
   std::size_t pos_ = 0;
   bool eof_ = false;

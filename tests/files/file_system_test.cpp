@@ -19,10 +19,6 @@ namespace {
 
 using testing::FakePlatform;
 
-constexpr std::uint32_t kGenericRead = 0x80000000u;
-constexpr std::uint32_t kOpenExisting = 3;
-constexpr std::uint32_t kHashFlags = 0x02000000u | 0x08000000u;
-
 TEST(DetectPlatformTest, NtIsThePlatformIdBitTwo) {
   const struct {
     std::uint32_t id;
@@ -45,7 +41,7 @@ class FakeFileSystemTest : public ::testing::TestWithParam<std::uint32_t> {
   FileSystem fs_;
 };
 
-// Each path operation reaches exactly one routine of the family, with the path in its form.
+// Each path operation reaches the platform once, with the path in the family's form.
 TEST_P(FakeFileSystemTest, PathOperationsUseTheFamilysRoutineAndPathForm) {
   fake_.addFile(u"C:\\d\\caf\u00e9.txt", "x");
   fake_.addShare(u"\\\\srv\\share");
@@ -61,13 +57,10 @@ TEST_P(FakeFileSystemTest, PathOperationsUseTheFamilysRoutineAndPathForm) {
     const char* routine;
     std::function<void(FileSystem&, const std::u16string&)> call;
   } operations[] = {
-      {"getFileAttributes", [](FileSystem& fs, const auto& p) { fs.getFileAttr(p); }},
-      {"setFileAttributes", [](FileSystem& fs, const auto& p) { fs.setFileAttr(p, 0x20); }},
+      {"attributes", [](FileSystem& fs, const auto& p) { fs.getFileAttr(p); }},
+      {"setAttributes", [](FileSystem& fs, const auto& p) { fs.setFileAttr(p, 0x20); }},
       {"deleteFile", [](FileSystem& fs, const auto& p) { fs.deleteFile(p); }},
-      {"createFile",
-       [](FileSystem& fs, const auto& p) {
-         fs.createFile(p, kGenericRead, 7, kOpenExisting, kHashFlags);
-       }},
+      {"openForReading", [](FileSystem& fs, const auto& p) { fs.createFile(p); }},
   };
   for (const auto& op : operations) {
     for (const auto& p : paths) {
@@ -75,7 +68,7 @@ TEST_P(FakeFileSystemTest, PathOperationsUseTheFamilysRoutineAndPathForm) {
       fake_.clearCalls();
       op.call(fs_, p.path);
       ASSERT_EQ(fake_.calls().size(), 1u) << op.routine;
-      EXPECT_EQ(fake_.calls()[0].name, std::string(op.routine) + (nt() ? "W" : "A"));
+      EXPECT_EQ(fake_.calls()[0].name, op.routine);
       // The fake logs narrow arguments decoded from Latin-1, so both read as the same text.
       EXPECT_EQ(fake_.calls()[0].argument, nt() ? p.ntForm : p.path) << op.routine;
     }
@@ -87,14 +80,14 @@ TEST_P(FakeFileSystemTest, EmptyPathsNeverReachThePlatform) {
   EXPECT_EQ(fs_.getFileAttr(u""), kInvalidAttributes);
   EXPECT_FALSE(fs_.setFileAttr(u"", kAttrNormal));
   EXPECT_FALSE(fs_.deleteFile(u""));
-  EXPECT_EQ(fs_.createFile(u"", kGenericRead, 7, kOpenExisting, kHashFlags), kInvalidHandle);
+  EXPECT_EQ(fs_.createFile(u""), nullptr);
   EXPECT_FALSE(fs_.fileExists(u""));
-  fs_.getOpenFileSize(kInvalidHandle, low, high);
+  fs_.getOpenFileSize(nullptr, low, high);
   EXPECT_EQ(low, 7u);
   EXPECT_EQ(high, 9u);
   // detectPlatform is the only call so far.
   ASSERT_EQ(fake_.calls().size(), 1u);
-  EXPECT_EQ(fake_.calls()[0].name, "versionPlatformId");
+  EXPECT_EQ(fake_.calls()[0].name, "platformId");
 }
 
 TEST_P(FakeFileSystemTest, WipeSequenceClearsReadOnlyThenDeletes) {
@@ -113,15 +106,13 @@ TEST_P(FakeFileSystemTest, WipeSequenceClearsReadOnlyThenDeletes) {
 TEST_P(FakeFileSystemTest, OpenFileSizeGivesBothHalves) {
   fake_.addFile(u"C:\\big.bin");
   fake_.setSize(u"C:\\big.bin", (std::uint64_t{5} << 32) | 17);
-  const Handle file = fs_.createFile(u"C:\\big.bin", kGenericRead, 7, kOpenExisting, kHashFlags);
-  ASSERT_NE(file, kInvalidHandle);
+  std::unique_ptr<ReadableFile> file = fs_.createFile(u"C:\\big.bin");
+  ASSERT_NE(file, nullptr);
   std::uint32_t low = 0, high = 0;
-  fs_.getOpenFileSize(file, low, high);
+  fs_.getOpenFileSize(file.get(), low, high);
   EXPECT_EQ(low, 17u);
   EXPECT_EQ(high, 5u);
-  EXPECT_TRUE(fake_.closeHandle(file));
-  EXPECT_EQ(fs_.createFile(u"C:\\missing.bin", kGenericRead, 7, kOpenExisting, kHashFlags),
-            kInvalidHandle);
+  EXPECT_EQ(fs_.createFile(u"C:\\missing.bin"), nullptr);
 }
 
 TEST_P(FakeFileSystemTest, FileExistsDependsOnKindAndLastError) {
@@ -140,7 +131,7 @@ TEST_P(FakeFileSystemTest, FileExistsDependsOnKindAndLastError) {
       {u"C:\\d\\locked.txt", 0, false}, {u"", 0, false},
   };
   for (const auto& c : cases) {
-    fake_.setLastError(c.errorBefore);
+    fake_.setLeftCode(c.errorBefore);
     EXPECT_EQ(fs_.fileExists(c.path), c.exists)
         << utf16ToUtf8(c.path) << " after error " << c.errorBefore;
   }
@@ -181,13 +172,14 @@ TEST(SystemFileSystemTest, OperationsOnARealFile) {
   EXPECT_EQ(fs.getFileAttr(file) & (kAttrReadOnly | kAttrDirectory), kAttrReadOnly);
   EXPECT_TRUE(fs.setFileAttr(file, kAttrNormal));
   EXPECT_EQ(fs.getFileAttr(file) & (kAttrReadOnly | kAttrDirectory), 0u);
-  const Handle h = fs.createFile(file, kGenericRead, 7, kOpenExisting, kHashFlags);
-  ASSERT_NE(h, kInvalidHandle);
-  std::uint32_t low = 0, high = 1;
-  fs.getOpenFileSize(h, low, high);
-  EXPECT_EQ(low, 5u);
-  EXPECT_EQ(high, 0u);
-  fs.platform().closeHandle(h);
+  {
+    const std::unique_ptr<ReadableFile> opened = fs.createFile(file);
+    ASSERT_NE(opened, nullptr);
+    std::uint32_t low = 0, high = 1;
+    fs.getOpenFileSize(opened.get(), low, high);
+    EXPECT_EQ(low, 5u);
+    EXPECT_EQ(high, 0u);
+  }
   EXPECT_TRUE(fs.deleteFile(file));
   EXPECT_FALSE(fs.deleteFile(file));
   EXPECT_EQ(fs.getFileAttr(file), kInvalidAttributes);

@@ -30,7 +30,7 @@ class WindowsPathTest : public ::testing::TestWithParam<std::uint32_t> {
     fake_.addFolder(u"D:\\data");
     fake_.setDriveFolder(u'D', u"D:\\data");
     fake_.addFolder(u"\\\\srv\\share\\dir");
-    fake_.setCurrentFolder(u"C:\\work\\sub");
+    fake_.setCurrent(u"C:\\work\\sub");
   }
   bool nt() const { return GetParam() == 2; }
   void expectRows(std::initializer_list<Row> rows) {
@@ -64,7 +64,7 @@ TEST_P(WindowsPathTest, ResolvesAgainstDrivesAndTheCurrentFolder) {
       {u"Q:\\x", u"Q:\\x"},
   });
   // Reading D's folder switched drives and back.
-  EXPECT_EQ(fake_.currentFolder(), u"C:\\work\\sub");
+  EXPECT_EQ(fake_.current(), u"C:\\work\\sub");
   EXPECT_EQ(fake_.driveFolder(u'D'), u"D:\\data");
 }
 
@@ -90,7 +90,7 @@ TEST_P(WindowsPathTest, NetworkPathsKeepServerAndShare) {
       {u"\\\\srv", u""},
       {u"\\\\", u""},
   });
-  fake_.setCurrentFolder(u"\\\\srv\\share\\dir");
+  fake_.setCurrent(u"\\\\srv\\share\\dir");
   expectRows({
       {u"", u"\\\\srv\\share\\dir\\"},
       {u"\\x", u"\\\\srv\\share\\x"},
@@ -122,15 +122,12 @@ TEST_P(WindowsPathTest, NormalizeExpandsTrimsAndGivesTheLongForm) {
             (nt() ? u"\\\\?\\UNC\\srv\\share\\d" : u"\\\\srv\\share\\d"));
 }
 
-TEST_P(WindowsPathTest, UsesOnlyTheFamilysRoutines) {
+TEST_P(WindowsPathTest, AsksThePlatformForTheEnvironmentAndTheDrive) {
   fake_.setEnv(u"V", u"D:");
   normalizePath(fs_, u"%V%x");
   setEnv(fs_, u"N", u"v");
-  for (const auto& call : fake_.calls()) {
-    if (call.name == "versionPlatformId") continue;
-    EXPECT_EQ(call.name.back(), nt() ? 'W' : 'A') << call.name;
-  }
-  EXPECT_GT(fake_.callCount(nt() ? "setCurrentDirectoryW" : "setCurrentDirectoryA"), 0);
+  EXPECT_GT(fake_.callCount("setCurrentFolder"), 0);
+  EXPECT_GT(fake_.callCount("expandEnvironment"), 0);
 }
 
 TEST_P(WindowsPathTest, RestoresTheListGrowthStep) {
@@ -174,32 +171,28 @@ TEST_P(WindowsPathTest, ExpandEnvEndsForCircularAndSelfReferringVariables) {
   // Doubling until the platform refuses: the last pass it accepted is the answer.
   const std::u16string doubled = expandEnv(fs_, u"%D%");
   EXPECT_GT(doubled.size(), 1000u);
-  std::uint32_t reported = 1;
-  expandEnvStrings(fs_, doubled, FakePlatform::kMaxExpansion, reported);
-  EXPECT_EQ(reported, 0u);
+  std::uint32_t room = FakePlatform::kMaxExpansion;
+  EXPECT_EQ(expandEnvStrings(fs_, doubled, room), doubled);
+  EXPECT_EQ(room, 0u);
   // A platform that fails at once leaves the text as it was.
-  fake_.failNext(nt() ? "expandEnvironmentStringsW" : "expandEnvironmentStringsA");
+  fake_.failNext("expandEnvironment");
   EXPECT_EQ(expandEnv(fs_, u"%C%"), u"%C%");
 }
 
-TEST_P(WindowsPathTest, ExpandEnvStringsReportsTheNeededSize) {
+TEST_P(WindowsPathTest, ExpandEnvStringsReportsTheNeededRoom) {
   fake_.setEnv(u"V", u"value");
-  std::uint32_t reported = 0;
-  EXPECT_EQ(expandEnvStrings(fs_, u"%V%!", 512, reported), u"value!");
-  EXPECT_EQ(reported, 7u);
-  const std::u16string cut = expandEnvStrings(fs_, u"%V%!", 3, reported);
-  EXPECT_EQ(reported, 7u);
-  EXPECT_LT(cut.size(), 3u);
+  std::uint32_t room = 512;
+  EXPECT_EQ(expandEnvStrings(fs_, u"%V%!", room), u"value!");
+  EXPECT_EQ(room, 7u);
 }
 
 TEST_P(WindowsPathTest, CurrentFolderOperations) {
   EXPECT_EQ(getCurDir(fs_), u"C:\\work\\sub\\");
-  // Deeper than the first 260-unit buffer: read again with the reported size.
   std::u16string deep = u"C:\\deep";
   while (deep.size() < 400) deep += u"\\abcdefghij";
-  fake_.setCurrentFolder(deep);
+  fake_.setCurrent(deep);
   EXPECT_EQ(getCurDir(fs_), deep + u"\\");
-  fake_.failNext(nt() ? "getCurrentDirectoryW" : "getCurrentDirectoryA");
+  fake_.failNext("currentFolder");
   EXPECT_EQ(getCurDir(fs_), u"\\");
 
   fake_.clearCalls();
@@ -212,12 +205,12 @@ TEST_P(WindowsPathTest, CurrentFolderOperations) {
   EXPECT_EQ(getCurDir(fs_), u"D:\\data\\");
   EXPECT_FALSE(setCurDir(fs_, u"D:\\missing"));
   EXPECT_EQ(getCurDir(fs_), u"D:\\data\\");
-  fake_.setCurrentFolder(u"C:\\work");
+  fake_.setCurrent(u"C:\\work");
   EXPECT_TRUE(setCurDrive(fs_, u"d:\\anything"));
   EXPECT_EQ(fake_.calls().back().argument, u"D:");
   EXPECT_EQ(getCurDir(fs_), u"D:\\data\\");
   EXPECT_FALSE(setCurDrive(fs_, u"q:"));
-  EXPECT_EQ(fake_.currentFolder(), u"D:\\data");
+  EXPECT_EQ(fake_.current(), u"D:\\data");
 
   EXPECT_TRUE(setEnv(fs_, u"CWD", u"C:\\prog"));
   ASSERT_NE(fake_.env(u"CWD"), nullptr);
@@ -228,7 +221,7 @@ TEST_P(WindowsPathTest, CurrentFolderOperations) {
 TEST_P(WindowsPathTest, LongFormCurrentFolderIsReadInPlainForm) {
   if (!nt()) GTEST_SKIP() << "no long-path form on the 9x family";
   ASSERT_TRUE(setCurDir(fs_, u"\\\\?\\D:\\data"));
-  ASSERT_TRUE(fake_.setCurrentDirectoryW(u"\\\\?\\D:\\data"));
+  ASSERT_TRUE(fake_.setCurrentFolder(u"\\\\?\\D:\\data").ok());
   EXPECT_EQ(getCurDir(fs_), u"D:\\data\\");
   EXPECT_EQ(resolvePath(fs_, u"x"), u"D:\\data\\x");
 }
@@ -264,7 +257,7 @@ class PosixPathTest : public ::testing::Test {
 };
 
 TEST_F(PosixPathTest, ResolvesFoldsAndKeepsCase) {
-  ASSERT_TRUE(fs_.isPosix());
+  ASSERT_TRUE(fs_.rules().isPosix());
   ASSERT_FALSE(fs_.bIsNT());
   const std::u16string cwd = getCurDir(fs_);
   ASSERT_TRUE(cwd.starts_with(u"/") && cwd.ends_with(u"/")) << utf16ToUtf8(cwd);

@@ -287,7 +287,7 @@ TEST_F(FakeWalkTest, ListsSubfoldersInReverseOfEnumerationOrder) {
   EXPECT_EQ(listingOrder(seen), (std::vector<std::u16string>{
                                     u"\\\\?\\C:\\r\\", u"\\\\?\\C:\\r\\third\\",
                                     u"\\\\?\\C:\\r\\first\\", u"\\\\?\\C:\\r\\first\\deep\\"}));
-  EXPECT_EQ(fake_.callCount("findFirstFileA"), 0);
+  EXPECT_EQ(fake_.callCount("listFolder"), 5);
   EXPECT_EQ(fake_.openHandles(), 0u);
 }
 
@@ -312,7 +312,7 @@ TEST_F(FakeWalkTest, NtRootsTakeTheLongPathForm) {
     ASSERT_EQ(seen.size(), 1u) << utf16ToUtf8(c.root);
     EXPECT_EQ(seen[0].sFolder, c.folder);
     ASSERT_FALSE(fake_.calls().empty());
-    EXPECT_EQ(fake_.calls()[0].name, "findFirstFileW");
+    EXPECT_EQ(fake_.calls()[0].name, "listFolder");
     EXPECT_EQ(fake_.calls()[0].argument, c.folder + u"*");
   }
 }
@@ -326,7 +326,11 @@ TEST_F(FakeWalkTest, NinetyFiveFamilyUsesPlainPathsAndNarrowNames) {
   EXPECT_EQ(seen[0].sFolder, u"C:\\data\\");
   EXPECT_EQ(seen[0].sName, u"caf\u00e9.txt");
   EXPECT_EQ(seen[2].sFolder, u"C:\\data\\sub\\");
-  EXPECT_EQ(fake_.callCount("findFirstFileW"), 0);
+  std::vector<std::u16string> searched;
+  for (const auto& call : fake_.calls()) {
+    if (call.name == "listFolder") searched.push_back(call.argument);
+  }
+  EXPECT_EQ(searched, (std::vector<std::u16string>{u"C:\\data\\*", u"C:\\data\\sub\\*"}));
 }
 
 TEST_F(FakeWalkTest, CopiesTimesAttributesAndSizeHalves) {
@@ -351,7 +355,7 @@ TEST_F(FakeWalkTest, FailuresSkipAFolderOrEndItsListingAndAreReported) {
   fake_.addFile(u"C:\\open\\one.txt");
   fake_.addFile(u"C:\\open\\two.txt");
   fake_.denyListing(u"C:\\locked");
-  fake_.failNext("findNextFileW");
+  fake_.failNext("next");
   BoundedWalk w = walkWithin(files_, u"C:\\", {u"C:\\"});
   EXPECT_EQ(w.names, (std::vector<std::u16string>{u"locked"}));
   // The root's listing broke off after its first entry; nothing of it is silently lost.

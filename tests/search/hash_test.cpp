@@ -163,7 +163,7 @@ FakePlatform* gFake = nullptr;
 // Digests like the module would, and makes the next view fail after the first one.
 void digestThenFailNextView(const void*, std::uint32_t, char* digest) {
   std::fill(digest, digest + 32, 'a');
-  gFake->failNext("mapViewOfFile");
+  gFake->failNext("view");
 }
 
 class HashFaultTest : public ::testing::Test {
@@ -185,8 +185,7 @@ class HashFaultTest : public ::testing::Test {
 
 TEST_F(HashFaultTest, EveryFailureGivesTheFailureTextAndReleasesEverything) {
   detect(2);
-  for (const char* call :
-       {"createFileW", "createFileMappingA", "mapViewOfFile", "guardViewAccess"}) {
+  for (const char* call : {"openForReading", "map", "view", "guardViewRead"}) {
     fake_.failNext(call);
     EXPECT_EQ(hashFile(files_, path_, 64 * kKiB, md5_), kFailure) << call;
     fake_.failNext(call);
@@ -205,7 +204,7 @@ TEST_F(HashFaultTest, FailedSecondViewReplacesWhatWasCollected) {
   failing.useRoutine(&digestThenFailNextView);
   EXPECT_EQ(hashFile(files_, path_, 64 * kKiB, failing), kFailure);
   EXPECT_EQ(hashFileFast(files_, path_, 64 * kKiB, 64 * kKiB, failing), kFailure);
-  EXPECT_EQ(fake_.callCount("mapViewOfFile"), 4);
+  EXPECT_EQ(fake_.callCount("view"), 4);
   EXPECT_EQ(fake_.openHandles(), 0u);
   EXPECT_EQ(fake_.openViews(), 0u);
 }
@@ -217,12 +216,13 @@ TEST_F(HashFaultTest, WithoutALoadedModuleNothingIsHashed) {
   EXPECT_EQ(fake_.openHandles(), 0u);
 }
 
-TEST_F(HashFaultTest, NinetyFiveFamilyOpensThroughTheNarrowRoutine) {
+TEST_F(HashFaultTest, NinetyFiveFamilyOpensThePlainPath) {
   detect(1);
   const std::u16string plain = u"C:\\d\\f.bin";
   EXPECT_EQ(hashFile(files_, plain, 64 * kKiB, md5_).size(), 64u);
-  EXPECT_EQ(fake_.callCount("createFileW"), 0);
-  EXPECT_GT(fake_.callCount("createFileA"), 0);
+  ASSERT_EQ(fake_.callCount("openForReading"), 1);
+  EXPECT_EQ(fake_.calls()[1].name, "openForReading");
+  EXPECT_EQ(fake_.calls()[1].argument, plain);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 
 #include "failing_platform.h"
 #include "files/file_system.h"
-#include "search/md5_module.h"
+#include "search/md5_loader.h"
+#include "search/run.h"
 #include "search/search.h"
 #include "support/temp_dir.h"
 #include "support/test_window.h"

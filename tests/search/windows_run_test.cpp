@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "files/file_system.h"
-#include "search/md5_module.h"
+#include "search/md5_loader.h"
+#include "search/run.h"
 #include "search/search.h"
 #include "support/fake_platform.h"
 #include "support/test_window.h"

@@ -9,7 +9,6 @@ namespace twinnow::testing {
 namespace {
 
 constexpr std::size_t kMaxPlainPath = 260;
-constexpr std::uint32_t kErrorDirectory = 267;
 
 bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
@@ -24,27 +23,6 @@ std::vector<std::u16string> splitPieces(const std::u16string& rest) {
     start = end + 1;
   }
   return pieces;
-}
-
-// "*" and "?" only, case-blind, as FindFirstFile matches names.
-bool matchName(std::u16string_view name, std::u16string_view pattern) {
-  const std::u16string text = foldName(name);
-  const std::u16string pat = foldName(pattern);
-  if (pat == u"*" || pat == u"*.*") return true;
-  std::size_t t = 0, p = 0, star = std::u16string::npos, mark = 0;
-  while (t < text.size()) {
-    if (p < pat.size() && (pat[p] == u'?' || pat[p] == text[t])) {
-      ++t, ++p;
-    } else if (p < pat.size() && pat[p] == u'*') {
-      star = p++, mark = t;
-    } else if (star != std::u16string::npos) {
-      p = star + 1, t = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pat.size() && pat[p] == u'*') ++p;
-  return p == pat.size();
 }
 
 }  // namespace
@@ -225,7 +203,7 @@ void FakePlatform::setContent(const std::u16string& path, std::string_view conte
   }
 }
 
-void FakePlatform::setCurrentFolder(const std::u16string& path) {
+void FakePlatform::setCurrent(const std::u16string& path) {
   if (!ensure(path, true)) return;
   const Resolved r = resolve(path, true, false);
   current_ = r.display();
@@ -276,32 +254,27 @@ int FakePlatform::callCount(std::string_view call) const {
       std::count_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.name == call; }));
 }
 
-void FakePlatform::log(const char* name, const std::u16string& argument) {
+Status FakePlatform::enter(const char* name, const std::u16string& argument) {
   calls_.push_back(Call{name, argument});
-}
-
-bool FakePlatform::injected(const char* name) {
   auto it = failures_.find(name);
-  if (it == failures_.end()) return false;
-  lastError_ = it->second.first;
+  if (it == failures_.end()) return Status::success();
+  const std::uint32_t error = it->second.first;
   if (it->second.second > 0 && --it->second.second == 0) failures_.erase(it);
-  return true;
+  return Status::failure(error);
 }
 
-bool FakePlatform::wideMissing() {
-  if ((platformId_ & 2u) != 0) return false;
-  lastError_ = kErrorCallNotImplemented;
-  return true;
+std::u16string FakePlatform::seen(const std::u16string& text) {
+  return wide() ? text : fromNarrow(toNarrow(text));
 }
 
 // --- Paths -------------------------------------------------------------------------------
 
-FakePlatform::Resolved FakePlatform::resolve(const std::u16string& path, bool wide,
+FakePlatform::Resolved FakePlatform::resolve(const std::u16string& path, bool longForms,
                                              bool limitLength) const {
   Resolved r;
   std::u16string p = path;
   if (p.starts_with(u"\\\\?\\")) {
-    if (!wide) return failed(kErrorPathNotFound);
+    if (!longForms) return failed(kErrorPathNotFound);
     r.longForm = true;
     p = p.starts_with(u"\\\\?\\UNC\\") ? u"\\\\" + p.substr(8) : p.substr(4);
   } else {
@@ -330,7 +303,7 @@ FakePlatform::Resolved FakePlatform::resolve(const std::u16string& path, bool wi
     r.head = resolve(current_, true, false).head;
     rest = p;
   } else {
-    return resolve(current_ + u'\\' + p, wide, limitLength);
+    return resolve(current_ + u'\\' + p, longForms, limitLength);
   }
   for (const auto& piece : splitPieces(rest)) {
     if (piece.empty()) continue;
@@ -356,9 +329,9 @@ std::shared_ptr<FakePlatform::Node> FakePlatform::rootOf(const std::u16string& h
   return it == shares_.end() ? nullptr : it->second;
 }
 
-FakePlatform::Lookup FakePlatform::lookup(const std::u16string& path, bool wide) const {
+FakePlatform::Lookup FakePlatform::lookup(const std::u16string& path) const {
   Lookup l;
-  l.path = resolve(path, wide);
+  l.path = resolve(path, wide());
   if ((l.error = l.path.error) != 0) return l;
   std::shared_ptr<Node> node = rootOf(l.path.head);
   if (!node) {
@@ -391,171 +364,171 @@ FakePlatform::Lookup FakePlatform::lookup(const std::u16string& path, bool wide)
   return l;
 }
 
-std::uint32_t FakePlatform::versionPlatformId() {
-  log("versionPlatformId", u"");
+std::uint32_t FakePlatform::platformId() {
+  enter("platformId");
   return platformId_;
 }
 
-std::uint32_t FakePlatform::getAttributes(const std::u16string& path, bool wide) {
-  const Lookup l = lookup(path, wide);
-  if (l.error != 0) {
-    lastError_ = l.error;
-    return kInvalidAttributes;
+// --- Listing -----------------------------------------------------------------------------
+
+namespace {
+
+class FakeListing final : public FolderListing, FakeObject {
+ public:
+  using Entries = std::vector<std::pair<std::shared_ptr<FakePlatform::Node>, std::u16string>>;
+  FakeListing(FakePlatform& fake, Entries entries, FileIdentity folder)
+      : FolderListing(folder), FakeObject(fake), entries_(std::move(entries)) {}
+
+  // The first entry comes with the opening, as FindFirstFile gives it.
+  bool next(FolderEntry* entry) override {
+    if (next_ > 0 && next_ < entries_.size()) {
+      const Status status = fake().enter("next");
+      if (!status.ok()) {
+        end(status);
+        next_ = entries_.size();
+      }
+    }
+    if (next_ >= entries_.size()) return false;
+    const auto& [node, name] = entries_[next_++];
+    const std::shared_ptr<FakePlatform::Node> target = node->link ? node->link : node;
+    *entry = FolderEntry{};
+    entry->attributes = node->attributes;
+    entry->creationTime = target->creation;
+    entry->lastAccessTime = target->lastAccess;
+    entry->lastWriteTime = target->lastWrite;
+    entry->size = target->isFolder() ? 0 : target->size();
+    entry->name = name;
+    entry->id = FileIdentity{1, target->id, true};
+    return true;
   }
-  return l.node->attributes;
+
+ private:
+  Entries entries_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+Status FakePlatform::listFolder(const std::u16string& folder,
+                                std::unique_ptr<FolderListing>* listing) {
+  const std::u16string search = seen(folder + u"*");
+  Status status = enter("listFolder", search);
+  if (!status.ok()) return status;
+  Lookup l = lookup(search.substr(0, search.size() - 1));
+  if (l.error == 0 && l.node->link) l.node = l.node->link;
+  if (l.error == 0 && !l.node->isFolder()) l.error = kErrorPathNotFound;
+  if (l.error == 0 && l.node->listingDenied) l.error = kErrorAccessDenied;
+  if (l.error != 0) {
+    return Status::failure(l.error == kErrorFileNotFound ? kErrorPathNotFound : l.error);
+  }
+  FakeListing::Entries entries;
+  if (l.node->parent != nullptr) {
+    for (const char16_t* dots : {u".", u".."}) entries.emplace_back(l.node, dots);
+  }
+  for (const auto& child : l.node->children) entries.emplace_back(child, seen(child->name));
+  // An empty drive root has no entry at all, not even a dot.
+  if (entries.empty()) return Status::failure(kErrorFileNotFound);
+  *listing =
+      std::make_unique<FakeListing>(*this, std::move(entries), FileIdentity{1, l.node->id, true});
+  return Status::success();
 }
 
-bool FakePlatform::setAttributes(const std::u16string& path, std::uint32_t attributes, bool wide) {
-  const Lookup l = lookup(path, wide);
-  if (l.error != 0) {
-    lastError_ = l.error;
-    return false;
+Status FakePlatform::finalPath(const std::u16string& path, std::u16string* resolved) {
+  const std::u16string given = seen(path);
+  Status status = enter("finalPath", given);
+  if (!status.ok()) return status;
+  if (!wide()) return Status::failure(kErrorCallNotImplemented);
+  const Lookup l = lookup(given);
+  if (l.error != 0) return Status::failure(l.error);
+  std::shared_ptr<Node> node = l.node;
+  while (node->link) node = node->link;
+  std::u16string rest;
+  const Node* top = node.get();
+  for (; top->parent != nullptr; top = top->parent) rest = u"\\" + top->name + rest;
+  std::u16string head;
+  for (const auto& [letter, root] : drives_) {
+    if (root.get() == top) head = std::u16string{letter, u':'};
   }
+  for (const auto& [share, root] : shares_) {
+    if (root.get() == top) head = share;
+  }
+  if (rest.empty()) rest = u"\\";
+  *resolved =
+      (head.starts_with(u"\\\\") ? u"\\\\?\\UNC" + head.substr(1) : u"\\\\?\\" + head) + rest;
+  return Status::success();
+}
+
+// --- Current folder, attributes, deleting ---------------------------------------------------
+
+Status FakePlatform::currentFolder(std::u16string* folder) {
+  Status status = enter("currentFolder");
+  if (!status.ok()) return status;
+  const std::u16string text =
+      wide() && currentLong_ ? (current_.starts_with(u"\\\\") ? u"\\\\?\\UNC" + current_.substr(1)
+                                                              : u"\\\\?\\" + current_)
+                             : current_;
+  *folder = seen(text);
+  return Status::success();
+}
+
+Status FakePlatform::setCurrentFolder(const std::u16string& path) {
+  const std::u16string given = seen(path);
+  Status status = enter("setCurrentFolder", given);
+  if (!status.ok()) return status;
+  std::u16string target = given;
+  if (given.size() == 2 && isLetter(given[0]) && given[1] == u':') {
+    // A drive alone: that drive's remembered folder, or its root when that is gone.
+    const char16_t letter = upper(given[0]);
+    if (drives_.count(letter) == 0) return Status::failure(kErrorPathNotFound);
+    target = driveFolder(letter);
+    const Lookup l = lookup(target);
+    if (l.error != 0 || !l.node->isFolder()) target = std::u16string{letter, u':', u'\\'};
+  }
+  const Lookup l = lookup(target);
+  if (l.error != 0) return Status::failure(l.error);
+  if (!l.node->isFolder()) return Status::failure(kErrorDirectory);
+  current_ = l.path.display();
+  currentLong_ = l.path.longForm;
+  if (l.path.head.size() == 2) driveFolders_[l.path.head[0]] = current_;
+  return Status::success();
+}
+
+Status FakePlatform::attributes(const std::u16string& path, std::uint32_t* attributes) {
+  *attributes = kInvalidAttributes;
+  const std::u16string given = seen(path);
+  Status status = enter("attributes", given);
+  if (!status.ok()) return status;
+  const Lookup l = lookup(given);
+  if (l.error != 0) return Status::failure(l.error);
+  *attributes = l.node->attributes;
+  return Status::success(leftCode_);
+}
+
+Status FakePlatform::setAttributes(const std::u16string& path, std::uint32_t attributes) {
+  const std::u16string given = seen(path);
+  Status status = enter("setAttributes", given);
+  if (!status.ok()) return status;
+  const Lookup l = lookup(given);
+  if (l.error != 0) return Status::failure(l.error);
   // The folder and link bits are the entry's own; "normal" only stands alone.
   const std::uint32_t kept = l.node->attributes & (kAttrDirectory | kAttrReparsePoint);
   std::uint32_t value = (attributes & ~(kAttrDirectory | kAttrNormal | kAttrReparsePoint)) | kept;
   if (value == 0) value = kAttrNormal;
   l.node->attributes = value;
-  return true;
+  return Status::success();
 }
 
-bool FakePlatform::remove(const std::u16string& path, bool wide) {
-  const Lookup l = lookup(path, wide);
-  if (l.error != 0) {
-    lastError_ = l.error;
-    return false;
-  }
+Status FakePlatform::deleteFile(const std::u16string& path) {
+  const std::u16string given = seen(path);
+  Status status = enter("deleteFile", given);
+  if (!status.ok()) return status;
+  const Lookup l = lookup(given);
+  if (l.error != 0) return Status::failure(l.error);
   if (l.node->isFolder() || (l.node->attributes & kAttrReadOnly) != 0) {
-    lastError_ = kErrorAccessDenied;
-    return false;
+    return Status::failure(kErrorAccessDenied);
   }
   std::erase(l.parent->children, l.node);
-  return true;
-}
-
-bool FakePlatform::setCurrent(const std::u16string& path, bool wide) {
-  std::u16string target = path;
-  if (path.size() == 2 && isLetter(path[0]) && path[1] == u':') {
-    // A drive alone: that drive's remembered folder, or its root when that is gone.
-    const char16_t letter = upper(path[0]);
-    if (drives_.count(letter) == 0) {
-      lastError_ = kErrorPathNotFound;
-      return false;
-    }
-    target = driveFolder(letter);
-    const Lookup l = lookup(target, true);
-    if (l.error != 0 || !l.node->isFolder()) target = std::u16string{letter, u':', u'\\'};
-  }
-  const Lookup l = lookup(target, wide);
-  if (l.error != 0) {
-    lastError_ = l.error;
-    return false;
-  }
-  if (!l.node->isFolder()) {
-    lastError_ = kErrorDirectory;
-    return false;
-  }
-  current_ = l.path.display();
-  currentLong_ = l.path.longForm;
-  if (l.path.head.size() == 2) driveFolders_[l.path.head[0]] = current_;
-  return true;
-}
-
-// --- Enumeration -------------------------------------------------------------------------
-
-Handle FakePlatform::findFirst(const std::u16string& search, FindData& data, bool wide) {
-  std::u16string folder = search;
-  std::u16string pattern = u"*";
-  const std::size_t cut = search.find_last_of(search.starts_with(u"\\\\?\\") ? u"\\" : u"\\/");
-  if (cut != std::u16string::npos) {
-    folder = search.substr(0, cut + 1);
-    pattern = search.substr(cut + 1);
-  }
-  Lookup l = lookup(folder, wide);
-  if (l.error == 0 && l.node->link) l.node = l.node->link;
-  if (l.error == 0 && !l.node->isFolder()) l.error = kErrorPathNotFound;
-  if (l.error == 0 && l.node->listingDenied) l.error = kErrorAccessDenied;
-  if (l.error != 0) {
-    lastError_ = l.error == kErrorFileNotFound ? kErrorPathNotFound : l.error;
-    return kInvalidHandle;
-  }
-  auto find = std::make_unique<Object>();
-  find->kind = kFakeFind;
-  find->node = l.node;
-  find->folderId = FileIdentity{1, l.node->id, true};
-  if (l.node->parent != nullptr) {
-    for (const char16_t* dots : {u".", u".."}) {
-      if (matchName(dots, pattern)) find->entries.emplace_back(l.node, dots);
-    }
-  }
-  for (const auto& child : l.node->children) {
-    if (matchName(child->name, pattern)) find->entries.emplace_back(child, child->name);
-  }
-  if (find->entries.empty()) {
-    lastError_ = kErrorFileNotFound;
-    return kInvalidHandle;
-  }
-  const Handle handle = addObject(std::move(find));
-  findNext(handle, data, wide);
-  return handle;
-}
-
-bool FakePlatform::findNext(Handle handle, FindData& data, bool wide) {
-  Object* find = object(handle, kFakeFind);
-  if (find == nullptr) return false;
-  if (find->next >= find->entries.size()) {
-    lastError_ = kErrorNoMoreFiles;
-    return false;
-  }
-  const auto& [node, name] = find->entries[find->next++];
-  const std::shared_ptr<Node> target = node->link ? node->link : node;
-  data = FindData{};
-  data.dwFileAttributes = node->attributes;
-  data.ftCreationTime = target->creation;
-  data.ftLastAccessTime = target->lastAccess;
-  data.ftLastWriteTime = target->lastWrite;
-  const std::uint64_t size = target->isFolder() ? 0 : target->size();
-  data.nFileSizeHigh = static_cast<std::uint32_t>(size >> 32);
-  data.nFileSizeLow = static_cast<std::uint32_t>(size);
-  if (wide) {
-    data.cFileName = name;
-  } else {
-    data.cFileNameA = toNarrow(name);
-  }
-  data.folderId = find->folderId;
-  data.entryId = FileIdentity{1, target->id, true};
-  return true;
-}
-
-Handle FakePlatform::findFirstFileW(const std::u16string& search, FindData& data) {
-  log("findFirstFileW", search);
-  if (injected("findFirstFileW") || wideMissing()) return kInvalidHandle;
-  return findFirst(search, data, true);
-}
-
-bool FakePlatform::findNextFileW(Handle find, FindData& data) {
-  log("findNextFileW", u"");
-  if (injected("findNextFileW") || wideMissing()) return false;
-  return findNext(find, data, true);
-}
-
-Handle FakePlatform::findFirstFileA(const std::string& search, FindData& data) {
-  log("findFirstFileA", fromNarrow(search));
-  if (injected("findFirstFileA")) return kInvalidHandle;
-  return findFirst(fromNarrow(search), data, false);
-}
-
-bool FakePlatform::findNextFileA(Handle find, FindData& data) {
-  log("findNextFileA", u"");
-  if (injected("findNextFileA")) return false;
-  return findNext(find, data, false);
-}
-
-bool FakePlatform::findClose(Handle find) {
-  log("findClose", u"");
-  if (injected("findClose") || object(find, kFakeFind) == nullptr) return false;
-  objects_.erase(find);
-  return true;
+  return Status::success();
 }
 
 }  // namespace twinnow::testing

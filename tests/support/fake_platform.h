@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,30 +14,25 @@
 namespace twinnow::testing {
 
 // A scripted Windows machine in memory: drives with a remembered current folder each, network
-// shares, "\\?\" and "\\?\UNC\" long paths (wide routines only), case-blind names, an
-// environment block, files and folders with attributes and content, enumeration in insertion
-// order, file mappings, fault injection and a log of every platform call.
+// shares, "\\?\" and "\\?\UNC\" long paths (NT family only), case-blind names, an environment
+// block, files and folders with attributes and content, listings in insertion order, mappings,
+// fault injection and a log of every platform call.
 //
-// Platform id 2 behaves as the NT family; with id 1 (9x) every wide routine fails with error
-// 120, as those routines do not exist there, so a test sees a wrong-family call at once.
-// Narrow texts are Latin-1. Successful calls leave the last error as it was, as Win32 does.
+// Platform id 2 behaves as the NT family (the wide routines); with id 1 (9x) every path and
+// text goes through the narrow code page (Latin-1 here, others become "?") and long-path forms
+// are not understood, as the narrow routines do not know them.
 class FakePlatform : public Platform {
  public:
-  static constexpr std::uint32_t kErrorFileNotFound = 2;
-  static constexpr std::uint32_t kErrorPathNotFound = 3;
-  static constexpr std::uint32_t kErrorAccessDenied = 5;
-  static constexpr std::uint32_t kErrorInvalidHandle = 6;
-  static constexpr std::uint32_t kErrorNoMoreFiles = 18;
-  static constexpr std::uint32_t kErrorFileExists = 80;
-  static constexpr std::uint32_t kErrorInvalidParameter = 87;
-  static constexpr std::uint32_t kErrorCallNotImplemented = 120;
-  static constexpr std::uint32_t kErrorFileInvalid = 1006;
-  static constexpr std::uint32_t kErrorMappedAlignment = 1132;
+  static constexpr std::uint32_t kErrorFileNotFound = twinnow::kErrorFileNotFound;
+  static constexpr std::uint32_t kErrorPathNotFound = twinnow::kErrorPathNotFound;
+  static constexpr std::uint32_t kErrorAccessDenied = twinnow::kErrorAccessDenied;
+  static constexpr std::uint32_t kErrorFileInvalid = twinnow::kErrorFileInvalid;
+  static constexpr std::uint32_t kErrorMappedAlignment = twinnow::kErrorMappedAlignment;
   // The longest environment expansion, in units including the NUL.
   static constexpr std::uint32_t kMaxExpansion = 32767;
 
-  // One platform call: the routine's name and the path or text it was given (empty for
-  // routines that take a handle).
+  // One platform call: the operation's name and the path or text it was given as the family's
+  // routine sees it (empty for calls on an object).
   struct Call {
     std::string name;
     std::u16string argument;
@@ -63,7 +59,7 @@ class FakePlatform : public Platform {
                 std::uint64_t lastWrite);
   // Every call that names the path, or a path through it, fails with `error`.
   void setError(const std::u16string& path, std::uint32_t error);
-  // Only enumerations of this folder fail, with access denied.
+  // Only listings of this folder fail, with access denied.
   void denyListing(const std::u16string& path);
   // Whether the entry exists, its attributes and content.
   bool exists(const std::u16string& path) const;
@@ -73,10 +69,10 @@ class FakePlatform : public Platform {
   void setContent(const std::u16string& path, std::string_view content);
 
   // The process's current folder, set directly (no length limit); the drive remembers it.
-  void setCurrentFolder(const std::u16string& path);
+  void setCurrent(const std::u16string& path);
   // A drive's remembered current folder, without switching to it.
   void setDriveFolder(char16_t letter, const std::u16string& path);
-  const std::u16string& currentFolder() const { return current_; }
+  const std::u16string& current() const { return current_; }
   std::u16string driveFolder(char16_t letter) const;
 
   void setEnv(const std::u16string& name, const std::u16string& value);
@@ -86,143 +82,87 @@ class FakePlatform : public Platform {
 
   void setPlatformId(std::uint32_t id) { platformId_ = id; }
   void setGranularity(std::uint32_t granularity) { granularity_ = granularity; }
-  void setLastError(std::uint32_t error) { lastError_ = error; }
+  // The error code a successful attribute query reports as left behind by earlier calls.
+  void setLeftCode(std::uint32_t code) { leftCode_ = code; }
   void setModuleFileName(const std::u16string& path) { moduleFileName_ = path; }
-  // A module loadLibraryExA finds (by bare name, case-blind) with its exported symbols.
-  void addModule(const std::string& name, std::map<std::string, void*> symbols = {});
+  // A module loadModule and findModule find (by bare name, case-blind) with its routines.
+  void addModule(const std::string& name, std::map<std::string, void*> routines = {});
 
-  // The next `times` calls of the routine named `call` ("getFileAttributesW", "findNextFileW",
-  // "mapViewOfFile", "guardViewAccess", ...) fail with `error`; times < 0 means every call.
+  // The next `times` calls of the operation named `call` ("attributes", "next", "view",
+  // "guardViewRead", ...) fail with `error`; times < 0 means every call.
   void failNext(const std::string& call, std::uint32_t error = kErrorAccessDenied, int times = 1);
   void clearFailures() { failures_.clear(); }
 
   const std::vector<Call>& calls() const { return calls_; }
-  // How many calls of the routine named `call` were made.
+  // How many calls of the operation named `call` were made.
   int callCount(std::string_view call) const;
   void clearCalls() { calls_.clear(); }
-  // Handles, mappings and views still open.
-  std::size_t openHandles() const;
+  // Listings, files, mappings, views, modules and text files still open.
+  std::size_t openHandles() const { return openObjects_; }
   std::size_t openViews() const { return views_.size(); }
-  // Attributes the last adjustTokenPrivileges gave the named privilege (-1 when never).
+  // Attributes the last adjustPrivilege gave the named privilege (-1 when never).
   std::int64_t privilegeAttributes(const std::string& name) const;
 
   // --- Platform ----------------------------------------------------------------------------
   bool isPosix() const override { return false; }
-  std::uint32_t versionPlatformId() override;
-
-  Handle findFirstFileW(const std::u16string& search, FindData& data) override;
-  bool findNextFileW(Handle find, FindData& data) override;
-  Handle findFirstFileA(const std::string& search, FindData& data) override;
-  bool findNextFileA(Handle find, FindData& data) override;
-  bool findClose(Handle find) override;
-
-  // The entry's own path, every link on the way resolved: "\\?\C:\a" or
-  // "\\?\UNC\server\share\a" from the wide routine, plain from the narrow one; neither exists on
-  // the 9x family.
-  std::u16string finalPathNameW(const std::u16string& path) override;
-  std::string finalPathNameA(const std::string& path) override;
-
-  std::uint32_t expandEnvironmentStringsW(const std::u16string& source, std::u16string& buffer,
-                                          std::uint32_t size) override;
-  std::uint32_t expandEnvironmentStringsA(const std::string& source, std::string& buffer,
-                                          std::uint32_t size) override;
-  bool setEnvironmentVariableW(const std::u16string& name, const std::u16string& value) override;
-  bool setEnvironmentVariableA(const std::string& name, const std::string& value) override;
-
-  std::uint32_t getCurrentDirectoryW(std::uint32_t size, std::u16string& buffer) override;
-  std::uint32_t getCurrentDirectoryA(std::uint32_t size, std::string& buffer) override;
-  bool setCurrentDirectoryW(const std::u16string& path) override;
-  bool setCurrentDirectoryA(const std::string& path) override;
-
-  std::uint32_t getFileAttributesW(const std::u16string& path) override;
-  std::uint32_t getFileAttributesA(const std::string& path) override;
-  bool setFileAttributesW(const std::u16string& path, std::uint32_t attributes) override;
-  bool setFileAttributesA(const std::string& path, std::uint32_t attributes) override;
-  bool deleteFileW(const std::u16string& path) override;
-  bool deleteFileA(const std::string& path) override;
-  Handle createFileW(const std::u16string& path, std::uint32_t access, std::uint32_t shareMode,
-                     std::uint32_t disposition, std::uint32_t flags) override;
-  Handle createFileA(const std::string& path, std::uint32_t access, std::uint32_t shareMode,
-                     std::uint32_t disposition, std::uint32_t flags) override;
-  std::uint32_t getFileSize(Handle file, std::uint32_t* sizeHigh) override;
-  bool closeHandle(Handle handle) override;
-
-  Handle createFileMappingA(Handle file, std::uint32_t protect, std::uint32_t sizeHigh,
-                            std::uint32_t sizeLow) override;
-  const void* mapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHigh,
-                            std::uint32_t offsetLow, std::uint32_t length) override;
-  bool unmapViewOfFile(const void* view) override;
+  std::uint32_t platformId() override;
+  Status listFolder(const std::u16string& folder, std::unique_ptr<FolderListing>* listing) override;
+  // "\\?\C:\a" or "\\?\UNC\server\share\a"; the 9x family has no such service.
+  Status finalPath(const std::u16string& path, std::u16string* resolved) override;
+  Status expandEnvironment(const std::u16string& text, std::uint32_t* room,
+                           std::u16string* expanded) override;
+  Status setEnvironmentVariable(const std::u16string& name, const std::u16string& value) override;
+  Status currentFolder(std::u16string* folder) override;
+  Status setCurrentFolder(const std::u16string& path) override;
+  Status attributes(const std::u16string& path, std::uint32_t* attributes) override;
+  Status setAttributes(const std::u16string& path, std::uint32_t attributes) override;
+  Status deleteFile(const std::u16string& path) override;
+  Status fileStatus(const std::u16string& path, FileStatus* status) override;
+  Status renameOver(const std::u16string& from, const std::u16string& to) override;
+  Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override;
   std::uint32_t allocationGranularity() override;
-  bool guardViewAccess(const std::function<void()>& readView) override;
-
-  bool openProcessToken(std::uint32_t access, Handle& token) override;
-  bool lookupPrivilegeValueA(const std::string& name, std::uint64_t& luid) override;
-  bool adjustTokenPrivileges(Handle token, std::uint64_t luid, std::uint32_t attributes) override;
-
-  Handle loadLibraryExA(const std::string& name, std::uint32_t flags) override;
-  void* getProcAddress(Handle module, const char* name) override;
-  bool freeLibrary(Handle module) override;
+  Status guardViewRead(const std::function<void()>& readView) override;
+  Status adjustPrivilege(const std::string& name, std::uint32_t attributes) override;
+  Status findModule(const std::string& name) override;
+  Status loadModule(const std::string& name, std::unique_ptr<LoadedModule>* module) override;
   std::u16string moduleFileName() override;
-
-  // --- Wipe checks and replacing written files ---
-  bool getFileStatusW(const std::u16string& path, FileStatus& status) override;
-  bool getFileStatusA(const std::string& path, FileStatus& status) override;
-  bool moveFileExW(const std::u16string& from, const std::u16string& to,
-                   std::uint32_t flags) override;
-  bool moveFileExA(const std::string& from, const std::string& to, std::uint32_t flags) override;
-  bool flushBytes(Handle file) override;
-
-  std::uint32_t getLastError() override;
-
-  Handle openBytes(const std::u16string& path, OpenMode mode) override;
-  std::int64_t readBytes(Handle file, char* buffer, std::int64_t size) override;
-  bool writeBytes(Handle file, const char* data, std::int64_t size) override;
-  void closeBytes(Handle file) override;
-
+  Status openBytes(const std::u16string& path, OpenMode mode,
+                   std::unique_ptr<ByteFile>* file) override;
   std::string toNarrow(const std::u16string& text) override;
   std::u16string fromNarrow(std::string_view bytes) override;
 
- private:
+  // --- For the fake's own objects ----------------------------------------------------------
   struct Node;
-  struct Object;
-  struct View;
-  struct Resolved;
   struct Lookup;
+  class View;
+  // Logs the call; a failure when one is scripted for it.
+  Status enter(const char* name, const std::u16string& argument = {});
+  void objectOpened() { ++openObjects_; }
+  void objectClosed() { --openObjects_; }
+  void viewOpened(View* view) { views_.insert(view); }
+  void viewClosed(View* view) { views_.erase(view); }
+  std::uint32_t granularity() const { return granularity_; }
 
-  void log(const char* name, const std::u16string& argument);
-  // True (with the last error set) when a failure is scripted for the call.
-  bool injected(const char* name);
-  // Wide routines do not exist on the 9x family.
-  bool wideMissing();
-  // Windows' full-path rules: long prefixes (wide only), "/" as "\", drive-relative and
+ private:
+  struct Resolved;
+
+  bool wide() const { return (platformId_ & 2u) != 0; }
+  // The text as the family's routine receives it: narrow texts pass through the code page.
+  std::u16string seen(const std::u16string& text);
+  // Windows' full-path rules: long prefixes (NT only), "/" as "\", drive-relative and
   // root-relative names, folding; plain paths of 260 units or more fail.
-  Resolved resolve(const std::u16string& path, bool wide, bool limitLength = true) const;
+  Resolved resolve(const std::u16string& path, bool longForms, bool limitLength = true) const;
   static Resolved failed(std::uint32_t error);
-  // The entry of `folder` with this name, case-blind; nullptr when there is none.
   static std::shared_ptr<Node> childNamed(const Node& folder, const std::u16string& name);
-  Lookup lookup(const std::u16string& path, bool wide) const;
+  Lookup lookup(const std::u16string& path) const;
   std::shared_ptr<Node> rootOf(const std::u16string& head) const;
   std::shared_ptr<Node> ensure(const std::u16string& path, bool folder);
   std::shared_ptr<Node> existing(const std::u16string& path) const;
   std::u16string expand(const std::u16string& source, bool& ok) const;
-  Handle addObject(std::unique_ptr<Object> object);
-  Object* object(Handle handle, int kind);
-
-  Handle findFirst(const std::u16string& search, FindData& data, bool wide);
-  std::u16string finalPath(const std::u16string& path, bool wide);
-  bool findNext(Handle find, FindData& data, bool wide);
-  std::uint32_t getAttributes(const std::u16string& path, bool wide);
-  bool setAttributes(const std::u16string& path, std::uint32_t attributes, bool wide);
-  bool remove(const std::u16string& path, bool wide);
-  Handle create(const std::u16string& path, std::uint32_t access, std::uint32_t disposition,
-                std::uint32_t flags, bool wide);
-  bool setCurrent(const std::u16string& path, bool wide);
-  bool status(const std::u16string& path, FileStatus& status, bool wide);
-  bool move(const std::u16string& from, const std::u16string& to, std::uint32_t flags, bool wide);
 
   std::uint32_t platformId_;
   std::uint32_t granularity_ = 65536;
-  std::uint32_t lastError_ = 0;
+  std::uint32_t leftCode_ = 0;
   std::u16string moduleFileName_ = u"C:\\Program Files\\Twinnow\\twinnow.exe";
   std::map<char16_t, std::shared_ptr<Node>> drives_;
   std::map<std::u16string, std::shared_ptr<Node>> shares_;  // keyed case-folded
@@ -232,11 +172,10 @@ class FakePlatform : public Platform {
   std::vector<std::pair<std::u16string, std::u16string>> environment_;
   std::map<std::string, std::pair<std::uint32_t, int>> failures_;
   std::vector<Call> calls_;
-  std::map<Handle, std::unique_ptr<Object>> objects_;
-  std::map<const void*, std::unique_ptr<View>> views_;
+  std::set<View*> views_;
+  std::size_t openObjects_ = 0;
   std::map<std::string, std::map<std::string, void*>> modules_;  // keyed lower-case
-  std::map<std::uint64_t, std::uint32_t> privileges_;
-  Handle nextHandle_ = 0x40;
+  std::map<std::string, std::uint32_t> privileges_;              // keyed lower-case
   std::uint64_t nextNodeId_ = 1;
 };
 

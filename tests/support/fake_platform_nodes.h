@@ -29,28 +29,6 @@ struct FakePlatform::Node {
   std::uint64_t size() const { return reportedSize ? *reportedSize : content.size(); }
 };
 
-enum FakeObjectKind { kFakeFile, kFakeFind, kFakeMapping, kFakeToken, kFakeModule, kFakeBytes };
-
-// What a handle stands for.
-struct FakePlatform::Object {
-  int kind = kFakeFile;
-  std::shared_ptr<Node> node;
-  std::vector<std::pair<std::shared_ptr<Node>, std::u16string>> entries;  // kFakeFind
-  std::size_t next = 0;
-  FileIdentity folderId;
-  std::uint64_t mapSize = 0;   // kFakeMapping
-  std::uint64_t position = 0;  // kFakeBytes
-  std::string module;          // kFakeModule: lower-case name
-  bool dataOnly = false;
-};
-
-// A mapped view: a copy of the bytes it shows and where they came from.
-struct FakePlatform::View {
-  std::vector<char> bytes;
-  std::shared_ptr<Node> node;
-  std::uint64_t offset = 0;
-};
-
 // A path after Windows' full-path rules.
 struct FakePlatform::Resolved {
   std::uint32_t error = 0;
@@ -71,6 +49,19 @@ struct FakePlatform::Lookup {
 
 // Case-blind comparison of names (ASCII and Latin-1 letters).
 std::u16string foldName(std::u16string_view text);
+
+// Registers an object of the fake while it lives, so that tests see what was left open.
+class FakeObject {
+ public:
+  explicit FakeObject(FakePlatform& fake) : fake_(fake) { fake_.objectOpened(); }
+  ~FakeObject() { fake_.objectClosed(); }
+  FakeObject(const FakeObject&) = delete;
+  FakeObject& operator=(const FakeObject&) = delete;
+  FakePlatform& fake() const { return fake_; }
+
+ private:
+  FakePlatform& fake_;
+};
 
 }  // namespace twinnow::testing
 

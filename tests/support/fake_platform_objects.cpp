@@ -1,5 +1,5 @@
-// FakePlatform: environment, current folder, attribute and file routines, handles, mappings,
-// privileges, modules and the byte files of the text-file slot.
+// FakePlatform: environment, files opened for reading, mappings and views, privileges, modules
+// and the text files of the text-file slot.
 
 #include <algorithm>
 #include <cstring>
@@ -11,17 +11,7 @@ namespace twinnow::testing {
 
 namespace {
 
-constexpr std::uint32_t kGenericWrite = 0x40000000;
-constexpr std::uint32_t kGenericAll = 0x10000000;
-constexpr std::uint32_t kBackupSemantics = 0x02000000;
-constexpr std::uint32_t kErrorInvalidAddress = 487;
-constexpr std::uint32_t kErrorModNotFound = 126;
-constexpr std::uint32_t kErrorProcNotFound = 127;
-constexpr std::uint32_t kErrorNoSuchPrivilege = 1313;
-constexpr std::uint32_t kErrorEnvVarNotFound = 203;
-
-const std::pair<const char*, std::uint64_t> kPrivileges[] = {
-    {"sebackupprivilege", 17}, {"serestoreprivilege", 18}, {"sedebugprivilege", 20}};
+const char* const kPrivileges[] = {"sebackupprivilege", "serestoreprivilege", "sedebugprivilege"};
 
 std::string lowerAscii(std::string text) {
   for (char& c : text) {
@@ -30,48 +20,163 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
+// The module's own name, lower-case, from a bare name or a path.
+std::string moduleKey(const std::string& name) {
+  const std::size_t cut = name.find_last_of("\\/");
+  return lowerAscii(cut == std::string::npos ? name : name.substr(cut + 1));
+}
+
 }  // namespace
 
-// --- Where links lead ----------------------------------------------------------------------
+// A mapped view: a copy of the bytes it shows and where they came from.
+class FakePlatform::View final : public MappedView, FakeObject {
+ public:
+  // The moved vector keeps its buffer, so the view's address stays valid.
+  View(FakePlatform& fake, std::vector<char>&& bytes, std::shared_ptr<Node> node,
+       std::uint64_t offset)
+      : MappedView(bytes.data(), static_cast<std::uint32_t>(bytes.size())),
+        FakeObject(fake),
+        bytes_(std::move(bytes)),
+        node_(std::move(node)),
+        offset_(offset) {
+    fake.viewOpened(this);
+  }
+  ~View() override { fake().viewClosed(this); }
 
-std::u16string FakePlatform::finalPath(const std::u16string& path, bool wide) {
-  if ((platformId_ & 2u) == 0) {
-    lastError_ = kErrorCallNotImplemented;
-    return {};
+  // True when the file shrank under the view, so reading it would fault on lost pages.
+  bool lost() const { return node_->size() < offset_ + bytes_.size(); }
+
+ private:
+  std::vector<char> bytes_;
+  std::shared_ptr<Node> node_;
+  std::uint64_t offset_;
+};
+
+namespace {
+
+class FakeMapping final : public FileMapping, FakeObject {
+ public:
+  FakeMapping(FakePlatform& fake, std::shared_ptr<FakePlatform::Node> node, std::uint64_t size)
+      : FakeObject(fake), node_(std::move(node)), size_(size) {}
+
+  Status view(std::uint64_t offset, std::uint32_t length,
+              std::unique_ptr<MappedView>* view) override {
+    Status status = fake().enter("view");
+    if (!status.ok()) return status;
+    const std::uint32_t granularity = fake().granularity();
+    if (granularity != 0 && offset % granularity != 0) {
+      return Status::failure(kErrorMappedAlignment);
+    }
+    const std::uint64_t bytes = length != 0 ? length : (offset < size_ ? size_ - offset : 0);
+    if (bytes == 0 || offset + bytes > size_) return Status::failure(kErrorAccessDenied);
+    std::vector<char> copy(bytes, '\0');
+    const std::string& content = node_->content;
+    if (offset < content.size()) {
+      std::memcpy(copy.data(), content.data() + offset,
+                  std::min<std::uint64_t>(bytes, content.size() - offset));
+    }
+    *view = std::make_unique<FakePlatform::View>(fake(), std::move(copy), node_, offset);
+    return Status::success();
   }
-  const Lookup l = lookup(path, wide);
-  if (l.error != 0) {
-    lastError_ = l.error;
-    return {};
-  }
-  std::shared_ptr<Node> node = l.node;
-  while (node->link) node = node->link;
-  std::u16string rest;
-  const Node* top = node.get();
-  for (; top->parent != nullptr; top = top->parent) rest = u"\\" + top->name + rest;
-  std::u16string head;
-  for (const auto& [letter, root] : drives_) {
-    if (root.get() == top) head = std::u16string{letter, u':'};
-  }
-  for (const auto& [share, root] : shares_) {
-    if (root.get() == top) head = share;
-  }
-  if (rest.empty()) rest = u"\\";
-  if (!wide) return head + rest;
-  return (head.starts_with(u"\\\\") ? u"\\\\?\\UNC" + head.substr(1) : u"\\\\?\\" + head) + rest;
+
+ private:
+  std::shared_ptr<FakePlatform::Node> node_;
+  std::uint64_t size_;
+};
+
+// Copies what is left of `content` from `position` on, at most `size` bytes, and moves on.
+std::int64_t copyOut(const std::string& content, std::uint64_t& position, char* buffer,
+                     std::int64_t size) {
+  const std::uint64_t left = position < content.size() ? content.size() - position : 0;
+  const auto n = std::min<std::uint64_t>(size < 0 ? 0 : static_cast<std::uint64_t>(size), left);
+  if (n > 0) std::memcpy(buffer, content.data() + position, n);
+  position += n;
+  return static_cast<std::int64_t>(n);
 }
 
-std::u16string FakePlatform::finalPathNameW(const std::u16string& path) {
-  log("finalPathNameW", path);
-  if (injected("finalPathNameW")) return {};
-  return finalPath(path, true);
-}
+class FakeFile final : public ReadableFile, FakeObject {
+ public:
+  FakeFile(FakePlatform& fake, std::shared_ptr<FakePlatform::Node> node)
+      : FakeObject(fake), node_(std::move(node)) {}
 
-std::string FakePlatform::finalPathNameA(const std::string& path) {
-  log("finalPathNameA", fromNarrow(path));
-  if (injected("finalPathNameA")) return {};
-  return toNarrow(finalPath(fromNarrow(path), false));
-}
+  Status size(std::uint64_t* size) override {
+    Status status = fake().enter("size");
+    if (!status.ok()) return status;
+    *size = node_->isFolder() ? 0 : node_->size();
+    return Status::success();
+  }
+
+  Status read(char* buffer, std::int64_t size, std::int64_t* count) override {
+    Status status = fake().enter("read");
+    if (!status.ok()) return status;
+    *count = copyOut(node_->content, position_, buffer, size);
+    return Status::success();
+  }
+
+  Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) override {
+    Status status = fake().enter("map");
+    if (!status.ok()) return status;
+    if (node_->isFolder()) return Status::failure(kErrorAccessDenied);
+    if (size == 0) size = node_->size();
+    if (size == 0) return Status::failure(kErrorFileInvalid);
+    *mapping = std::make_unique<FakeMapping>(fake(), node_, size);
+    return Status::success();
+  }
+
+ private:
+  std::shared_ptr<FakePlatform::Node> node_;
+  std::uint64_t position_ = 0;
+};
+
+class FakeByteFile final : public ByteFile, FakeObject {
+ public:
+  FakeByteFile(FakePlatform& fake, std::shared_ptr<FakePlatform::Node> node, bool reads,
+               std::uint64_t position)
+      : FakeObject(fake), node_(std::move(node)), reads_(reads), position_(position) {}
+
+  Status read(char* buffer, std::int64_t size, std::int64_t* count) override {
+    Status status = fake().enter("read");
+    if (!status.ok()) return status;
+    if (!reads_ || size < 0) return Status::failure(kErrorAccessDenied);
+    *count = copyOut(node_->content, position_, buffer, size);
+    return Status::success();
+  }
+
+  Status write(const char* data, std::int64_t size) override {
+    Status status = fake().enter("write");
+    if (!status.ok()) return status;
+    if (reads_ || size < 0) return Status::failure(kErrorAccessDenied);
+    std::string& content = node_->content;
+    if (content.size() < position_ + size) content.resize(position_ + size);
+    content.replace(position_, size, data, size);
+    position_ += size;
+    return Status::success();
+  }
+
+  Status flush() override { return fake().enter("flush"); }
+
+ private:
+  std::shared_ptr<FakePlatform::Node> node_;
+  bool reads_;
+  std::uint64_t position_;
+};
+
+class FakeModule final : public LoadedModule, FakeObject {
+ public:
+  FakeModule(FakePlatform& fake, std::map<std::string, void*> routines)
+      : FakeObject(fake), routines_(std::move(routines)) {}
+
+  void* routine(const char* name) override {
+    fake().enter("routine", fake().fromNarrow(name));
+    auto it = routines_.find(name);
+    return it == routines_.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::map<std::string, void*> routines_;
+};
+
+}  // namespace
 
 // --- Environment -------------------------------------------------------------------------
 
@@ -105,450 +210,127 @@ std::u16string FakePlatform::expand(const std::u16string& source, bool& ok) cons
   return result;
 }
 
-std::uint32_t FakePlatform::expandEnvironmentStringsW(const std::u16string& source,
-                                                      std::u16string& buffer, std::uint32_t size) {
-  log("expandEnvironmentStringsW", source);
-  if (injected("expandEnvironmentStringsW") || wideMissing()) return 0;
+Status FakePlatform::expandEnvironment(const std::u16string& text, std::uint32_t* room,
+                                       std::u16string* expanded) {
+  const std::u16string given = seen(text);
+  Status status = enter("expandEnvironment", given);
+  if (!status.ok()) return status;
   bool ok = false;
-  const std::u16string result = expand(source, ok);
-  if (!ok) {
-    lastError_ = kErrorInvalidParameter;
-    return 0;
-  }
-  const auto needed = static_cast<std::uint32_t>(result.size() + 1);
-  buffer = result.substr(0, size >= needed ? result.size() : (size == 0 ? 0 : size - 1));
-  return needed;
+  const std::u16string result = seen(expand(given, ok));
+  if (!ok) return Status::failure(kErrorInvalidParameter);
+  *room = static_cast<std::uint32_t>(result.size() + 1);
+  *expanded = result;
+  return Status::success();
 }
 
-std::uint32_t FakePlatform::expandEnvironmentStringsA(const std::string& source,
-                                                      std::string& buffer, std::uint32_t size) {
-  log("expandEnvironmentStringsA", fromNarrow(source));
-  if (injected("expandEnvironmentStringsA")) return 0;
-  bool ok = false;
-  const std::string result = toNarrow(expand(fromNarrow(source), ok));
-  if (!ok) {
-    lastError_ = kErrorInvalidParameter;
-    return 0;
-  }
-  const auto needed = static_cast<std::uint32_t>(result.size() + 1);
-  buffer = result.substr(0, size >= needed ? result.size() : (size == 0 ? 0 : size - 1));
-  return needed;
-}
-
-bool FakePlatform::setEnvironmentVariableW(const std::u16string& name,
-                                           const std::u16string& value) {
-  log("setEnvironmentVariableW", name);
-  if (injected("setEnvironmentVariableW") || wideMissing()) return false;
+Status FakePlatform::setEnvironmentVariable(const std::u16string& name,
+                                            const std::u16string& value) {
+  Status status = enter("setEnvironmentVariable", seen(name));
+  if (!status.ok()) return status;
   if (name.empty() || name.find(u'=') != std::u16string::npos) {
-    lastError_ = kErrorInvalidParameter;
-    return false;
+    return Status::failure(kErrorInvalidParameter);
   }
-  setEnv(name, value);
-  return true;
+  setEnv(seen(name), seen(value));
+  return Status::success();
 }
 
-bool FakePlatform::setEnvironmentVariableA(const std::string& name, const std::string& value) {
-  log("setEnvironmentVariableA", fromNarrow(name));
-  if (injected("setEnvironmentVariableA")) return false;
-  if (name.empty() || name.find('=') != std::string::npos) {
-    lastError_ = name.empty() ? kErrorEnvVarNotFound : kErrorInvalidParameter;
-    return false;
+// --- Files and mappings ------------------------------------------------------------------
+
+Status FakePlatform::openForReading(const std::u16string& path,
+                                    std::unique_ptr<ReadableFile>* file) {
+  const std::u16string given = seen(path);
+  Status status = enter("openForReading", given);
+  if (!status.ok()) return status;
+  const Lookup l = lookup(given);
+  if (l.error != 0) return Status::failure(l.error);
+  *file = std::make_unique<FakeFile>(*this, l.node);
+  return Status::success();
+}
+
+std::uint32_t FakePlatform::allocationGranularity() {
+  enter("allocationGranularity");
+  return granularity_;
+}
+
+Status FakePlatform::guardViewRead(const std::function<void()>& readView) {
+  Status status = enter("guardViewRead");
+  if (!status.ok()) return status;
+  for (const View* view : views_) {
+    if (view->lost()) return Status::failure(kErrorFileInvalid);
   }
-  setEnv(fromNarrow(name), fromNarrow(value));
-  return true;
+  readView();
+  return Status::success();
 }
 
-// --- Current folder ----------------------------------------------------------------------
-
-std::uint32_t FakePlatform::getCurrentDirectoryW(std::uint32_t size, std::u16string& buffer) {
-  log("getCurrentDirectoryW", u"");
-  if (injected("getCurrentDirectoryW") || wideMissing()) return 0;
-  const std::u16string text =
-      currentLong_ ? (current_.starts_with(u"\\\\") ? u"\\\\?\\UNC" + current_.substr(1)
-                                                    : u"\\\\?\\" + current_)
-                   : current_;
-  const auto length = static_cast<std::uint32_t>(text.size());
-  if (size <= length) return length + 1;
-  buffer = text;
-  return length;
-}
-
-std::uint32_t FakePlatform::getCurrentDirectoryA(std::uint32_t size, std::string& buffer) {
-  log("getCurrentDirectoryA", u"");
-  if (injected("getCurrentDirectoryA")) return 0;
-  const std::string text = toNarrow(current_);
-  const auto length = static_cast<std::uint32_t>(text.size());
-  if (size <= length) return length + 1;
-  buffer = text;
-  return length;
-}
-
-bool FakePlatform::setCurrentDirectoryW(const std::u16string& path) {
-  log("setCurrentDirectoryW", path);
-  if (injected("setCurrentDirectoryW") || wideMissing()) return false;
-  return setCurrent(path, true);
-}
-
-bool FakePlatform::setCurrentDirectoryA(const std::string& path) {
-  log("setCurrentDirectoryA", fromNarrow(path));
-  if (injected("setCurrentDirectoryA")) return false;
-  return setCurrent(fromNarrow(path), false);
-}
-
-// --- Attributes, deletion, opening ---------------------------------------------------------
-
-std::uint32_t FakePlatform::getFileAttributesW(const std::u16string& path) {
-  log("getFileAttributesW", path);
-  if (injected("getFileAttributesW") || wideMissing()) return kInvalidAttributes;
-  return getAttributes(path, true);
-}
-
-std::uint32_t FakePlatform::getFileAttributesA(const std::string& path) {
-  log("getFileAttributesA", fromNarrow(path));
-  if (injected("getFileAttributesA")) return kInvalidAttributes;
-  return getAttributes(fromNarrow(path), false);
-}
-
-bool FakePlatform::setFileAttributesW(const std::u16string& path, std::uint32_t attributes) {
-  log("setFileAttributesW", path);
-  if (injected("setFileAttributesW") || wideMissing()) return false;
-  return setAttributes(path, attributes, true);
-}
-
-bool FakePlatform::setFileAttributesA(const std::string& path, std::uint32_t attributes) {
-  log("setFileAttributesA", fromNarrow(path));
-  if (injected("setFileAttributesA")) return false;
-  return setAttributes(fromNarrow(path), attributes, false);
-}
-
-bool FakePlatform::deleteFileW(const std::u16string& path) {
-  log("deleteFileW", path);
-  if (injected("deleteFileW") || wideMissing()) return false;
-  return remove(path, true);
-}
-
-bool FakePlatform::deleteFileA(const std::string& path) {
-  log("deleteFileA", fromNarrow(path));
-  if (injected("deleteFileA")) return false;
-  return remove(fromNarrow(path), false);
-}
-
-Handle FakePlatform::create(const std::u16string& path, std::uint32_t access,
-                            std::uint32_t disposition, std::uint32_t flags, bool wide) {
-  if (disposition < 1 || disposition > 5) {
-    lastError_ = kErrorInvalidParameter;
-    return kInvalidHandle;
-  }
-  Lookup l = lookup(path, wide);
-  const bool creates = disposition == 1 || disposition == 2 || disposition == 4;
-  if (l.error == kErrorFileNotFound && creates && l.parent) {
+Status FakePlatform::openBytes(const std::u16string& path, OpenMode mode,
+                               std::unique_ptr<ByteFile>* file) {
+  const std::u16string given = seen(path);
+  Status status = enter("openBytes", given);
+  if (!status.ok()) return status;
+  if (given.empty()) return Status::failure(kErrorInvalidParameter);
+  Lookup l = lookup(given);
+  if (l.error == kErrorFileNotFound && mode != OpenMode::kRead && l.parent) {
     auto node = std::make_shared<Node>();
     node->name = l.path.segments.back();
     node->id = nextNodeId_++;
     node->parent = l.parent.get();
     l.parent->children.push_back(node);
     l.node = node;
-    l.error = 0;
   } else if (l.error != 0) {
-    lastError_ = l.error;
-    return kInvalidHandle;
-  } else {
-    const bool writes = (access & (kGenericWrite | kGenericAll)) != 0;
-    std::uint32_t error = 0;
-    if (l.node->isFolder() && (flags & kBackupSemantics) == 0) error = kErrorAccessDenied;
-    if (disposition == 1) error = kErrorFileExists;
-    if (writes && (l.node->attributes & kAttrReadOnly) != 0) error = kErrorAccessDenied;
-    if (error != 0) {
-      lastError_ = error;
-      return kInvalidHandle;
-    }
-    if ((disposition == 2 || disposition == 5) && !l.node->isFolder()) {
-      l.node->content.clear();
-      l.node->reportedSize.reset();
-    }
+    return Status::failure(l.error);
+  } else if (l.node->isFolder() ||
+             (mode != OpenMode::kRead && (l.node->attributes & kAttrReadOnly) != 0)) {
+    return Status::failure(kErrorAccessDenied);
+  } else if (mode == OpenMode::kWrite) {
+    l.node->content.clear();
+    l.node->reportedSize.reset();
   }
-  auto file = std::make_unique<Object>();
-  file->kind = kFakeFile;
-  file->node = l.node;
-  return addObject(std::move(file));
-}
-
-Handle FakePlatform::createFileW(const std::u16string& path, std::uint32_t access,
-                                 std::uint32_t /*shareMode*/, std::uint32_t disposition,
-                                 std::uint32_t flags) {
-  log("createFileW", path);
-  if (injected("createFileW") || wideMissing()) return kInvalidHandle;
-  return create(path, access, disposition, flags, true);
-}
-
-Handle FakePlatform::createFileA(const std::string& path, std::uint32_t access,
-                                 std::uint32_t /*shareMode*/, std::uint32_t disposition,
-                                 std::uint32_t flags) {
-  log("createFileA", fromNarrow(path));
-  if (injected("createFileA")) return kInvalidHandle;
-  return create(fromNarrow(path), access, disposition, flags, false);
-}
-
-std::uint32_t FakePlatform::getFileSize(Handle file, std::uint32_t* sizeHigh) {
-  log("getFileSize", u"");
-  Object* object = this->object(file, kFakeFile);
-  if (injected("getFileSize") || object == nullptr) return 0xFFFFFFFFu;
-  const std::uint64_t size = object->node->isFolder() ? 0 : object->node->size();
-  if (sizeHigh != nullptr) *sizeHigh = static_cast<std::uint32_t>(size >> 32);
-  return static_cast<std::uint32_t>(size);
-}
-
-Handle FakePlatform::addObject(std::unique_ptr<Object> object) {
-  const Handle handle = nextHandle_++;
-  objects_[handle] = std::move(object);
-  return handle;
-}
-
-FakePlatform::Object* FakePlatform::object(Handle handle, int kind) {
-  auto it = objects_.find(handle);
-  if (it == objects_.end() || it->second->kind != kind) {
-    lastError_ = kErrorInvalidHandle;
-    return nullptr;
-  }
-  return it->second.get();
-}
-
-bool FakePlatform::closeHandle(Handle handle) {
-  log("closeHandle", u"");
-  if (injected("closeHandle")) return false;
-  auto it = objects_.find(handle);
-  // Enumerations end with findClose and modules with freeLibrary, never here.
-  if (it == objects_.end() || it->second->kind == kFakeFind || it->second->kind == kFakeModule) {
-    lastError_ = kErrorInvalidHandle;
-    return false;
-  }
-  objects_.erase(it);
-  return true;
-}
-
-std::size_t FakePlatform::openHandles() const { return objects_.size(); }
-
-// --- Mapping -----------------------------------------------------------------------------
-
-Handle FakePlatform::createFileMappingA(Handle file, std::uint32_t /*protect*/,
-                                        std::uint32_t sizeHigh, std::uint32_t sizeLow) {
-  log("createFileMappingA", u"");
-  if (injected("createFileMappingA")) return 0;
-  Object* source = object(file, kFakeFile);
-  if (source == nullptr) return 0;
-  if (source->node->isFolder()) {
-    lastError_ = kErrorAccessDenied;
-    return 0;
-  }
-  std::uint64_t size = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
-  if (size == 0) size = source->node->size();
-  if (size == 0) {
-    lastError_ = kErrorFileInvalid;
-    return 0;
-  }
-  auto mapping = std::make_unique<Object>();
-  mapping->kind = kFakeMapping;
-  mapping->node = source->node;
-  mapping->mapSize = size;
-  return addObject(std::move(mapping));
-}
-
-const void* FakePlatform::mapViewOfFile(Handle mapping, std::uint32_t /*access*/,
-                                        std::uint32_t offsetHigh, std::uint32_t offsetLow,
-                                        std::uint32_t length) {
-  log("mapViewOfFile", u"");
-  if (injected("mapViewOfFile")) return nullptr;
-  Object* map = object(mapping, kFakeMapping);
-  if (map == nullptr) return nullptr;
-  const std::uint64_t offset = (static_cast<std::uint64_t>(offsetHigh) << 32) | offsetLow;
-  if (granularity_ != 0 && offset % granularity_ != 0) {
-    lastError_ = kErrorMappedAlignment;
-    return nullptr;
-  }
-  const std::uint64_t bytes =
-      length != 0 ? length : (offset < map->mapSize ? map->mapSize - offset : 0);
-  if (bytes == 0 || offset + bytes > map->mapSize) {
-    lastError_ = kErrorAccessDenied;
-    return nullptr;
-  }
-  auto view = std::make_unique<View>();
-  view->bytes.assign(bytes, '\0');
-  view->node = map->node;
-  view->offset = offset;
-  const std::string& content = map->node->content;
-  if (offset < content.size()) {
-    std::memcpy(view->bytes.data(), content.data() + offset,
-                std::min<std::uint64_t>(bytes, content.size() - offset));
-  }
-  const void* address = view->bytes.data();
-  views_[address] = std::move(view);
-  return address;
-}
-
-bool FakePlatform::unmapViewOfFile(const void* view) {
-  log("unmapViewOfFile", u"");
-  if (injected("unmapViewOfFile") || views_.erase(view) == 0) {
-    if (lastError_ == 0) lastError_ = kErrorInvalidAddress;
-    return false;
-  }
-  return true;
-}
-
-std::uint32_t FakePlatform::allocationGranularity() {
-  log("allocationGranularity", u"");
-  return granularity_;
-}
-
-bool FakePlatform::guardViewAccess(const std::function<void()>& readView) {
-  log("guardViewAccess", u"");
-  if (injected("guardViewAccess")) return false;
-  // A file that shrank under one of its views would fault on the lost pages.
-  for (const auto& [address, view] : views_) {
-    if (view->node->size() < view->offset + view->bytes.size()) return false;
-  }
-  readView();
-  return true;
+  const std::uint64_t position = mode == OpenMode::kAppend ? l.node->content.size() : 0;
+  *file = std::make_unique<FakeByteFile>(*this, l.node, mode == OpenMode::kRead, position);
+  return Status::success();
 }
 
 // --- Privileges and modules ----------------------------------------------------------------
 
-bool FakePlatform::openProcessToken(std::uint32_t /*access*/, Handle& token) {
-  log("openProcessToken", u"");
-  if (injected("openProcessToken")) return false;
-  auto object = std::make_unique<Object>();
-  object->kind = kFakeToken;
-  token = addObject(std::move(object));
-  return true;
-}
-
-bool FakePlatform::lookupPrivilegeValueA(const std::string& name, std::uint64_t& luid) {
-  log("lookupPrivilegeValueA", fromNarrow(name));
-  if (injected("lookupPrivilegeValueA")) return false;
-  for (const auto& [known, value] : kPrivileges) {
-    if (lowerAscii(name) == known) {
-      luid = value;
-      return true;
-    }
+Status FakePlatform::adjustPrivilege(const std::string& name, std::uint32_t attributes) {
+  Status status = enter("adjustPrivilege", fromNarrow(name));
+  if (!status.ok()) return status;
+  const std::string key = lowerAscii(name);
+  if (std::find(std::begin(kPrivileges), std::end(kPrivileges), key) == std::end(kPrivileges)) {
+    return Status::failure(kErrorNoSuchPrivilege);
   }
-  lastError_ = kErrorNoSuchPrivilege;
-  return false;
-}
-
-bool FakePlatform::adjustTokenPrivileges(Handle token, std::uint64_t luid,
-                                         std::uint32_t attributes) {
-  log("adjustTokenPrivileges", u"");
-  if (injected("adjustTokenPrivileges") || object(token, kFakeToken) == nullptr) return false;
-  privileges_[luid] = attributes;
-  return true;
+  privileges_[key] = attributes;
+  return Status::success();
 }
 
 std::int64_t FakePlatform::privilegeAttributes(const std::string& name) const {
-  for (const auto& [known, value] : kPrivileges) {
-    if (lowerAscii(name) == known) {
-      auto it = privileges_.find(value);
-      return it == privileges_.end() ? -1 : it->second;
-    }
-  }
-  return -1;
+  auto it = privileges_.find(lowerAscii(name));
+  return it == privileges_.end() ? -1 : it->second;
 }
 
-void FakePlatform::addModule(const std::string& name, std::map<std::string, void*> symbols) {
-  modules_[lowerAscii(name)] = std::move(symbols);
+void FakePlatform::addModule(const std::string& name, std::map<std::string, void*> routines) {
+  modules_[lowerAscii(name)] = std::move(routines);
 }
 
-Handle FakePlatform::loadLibraryExA(const std::string& name, std::uint32_t flags) {
-  log("loadLibraryExA", fromNarrow(name));
-  if (injected("loadLibraryExA")) return 0;
-  const std::size_t cut = name.find_last_of("\\/");
-  const std::string key = lowerAscii(cut == std::string::npos ? name : name.substr(cut + 1));
-  if (modules_.count(key) == 0) {
-    lastError_ = kErrorModNotFound;
-    return 0;
-  }
-  auto module = std::make_unique<Object>();
-  module->kind = kFakeModule;
-  module->module = key;
-  module->dataOnly = (flags & 2u) != 0;
-  return addObject(std::move(module));
+Status FakePlatform::findModule(const std::string& name) {
+  Status status = enter("findModule", fromNarrow(name));
+  if (!status.ok()) return status;
+  return modules_.count(moduleKey(name)) != 0 ? Status::success()
+                                              : Status::failure(kErrorModNotFound);
 }
 
-void* FakePlatform::getProcAddress(Handle module, const char* name) {
-  log("getProcAddress", fromNarrow(name));
-  Object* object = this->object(module, kFakeModule);
-  if (injected("getProcAddress") || object == nullptr) return nullptr;
-  const auto& symbols = modules_[object->module];
-  auto it = symbols.find(name);
-  if (object->dataOnly || it == symbols.end()) {
-    lastError_ = kErrorProcNotFound;
-    return nullptr;
-  }
-  return it->second;
-}
-
-bool FakePlatform::freeLibrary(Handle module) {
-  log("freeLibrary", u"");
-  if (injected("freeLibrary") || object(module, kFakeModule) == nullptr) return false;
-  objects_.erase(module);
-  return true;
+Status FakePlatform::loadModule(const std::string& name, std::unique_ptr<LoadedModule>* module) {
+  Status status = enter("loadModule", fromNarrow(name));
+  if (!status.ok()) return status;
+  auto it = modules_.find(moduleKey(name));
+  if (it == modules_.end()) return Status::failure(kErrorModNotFound);
+  *module = std::make_unique<FakeModule>(*this, it->second);
+  return Status::success();
 }
 
 std::u16string FakePlatform::moduleFileName() {
-  log("moduleFileName", u"");
+  enter("moduleFileName");
   return moduleFileName_;
-}
-
-std::uint32_t FakePlatform::getLastError() { return lastError_; }
-
-// --- Byte files --------------------------------------------------------------------------
-
-Handle FakePlatform::openBytes(const std::u16string& path, OpenMode mode) {
-  log("openBytes", path);
-  if (injected("openBytes") || path.empty()) return kInvalidHandle;
-  const std::uint32_t disposition =
-      mode == OpenMode::kRead ? 3 : (mode == OpenMode::kWrite ? 2 : 4);
-  const std::uint32_t access = mode == OpenMode::kRead ? 0x80000000u : kGenericWrite;
-  const Handle file = create(path, access, disposition, 0, true);
-  if (file == kInvalidHandle) return kInvalidHandle;
-  Object* object = objects_[file].get();
-  if (object->node->isFolder()) {
-    objects_.erase(file);
-    lastError_ = kErrorAccessDenied;
-    return kInvalidHandle;
-  }
-  object->kind = kFakeBytes;
-  if (mode == OpenMode::kAppend) object->position = object->node->content.size();
-  return file;
-}
-
-std::int64_t FakePlatform::readBytes(Handle file, char* buffer, std::int64_t size) {
-  // Text files and files opened with createFile read alike.
-  auto it = objects_.find(file);
-  Object* object = it != objects_.end() && it->second->kind == kFakeFile
-                       ? it->second.get()
-                       : this->object(file, kFakeBytes);
-  if (injected("readBytes") || object == nullptr || size < 0) return -1;
-  const std::string& content = object->node->content;
-  if (object->position >= content.size()) return 0;
-  const auto count =
-      std::min<std::uint64_t>(static_cast<std::uint64_t>(size), content.size() - object->position);
-  std::memcpy(buffer, content.data() + object->position, count);
-  object->position += count;
-  return static_cast<std::int64_t>(count);
-}
-
-bool FakePlatform::writeBytes(Handle file, const char* data, std::int64_t size) {
-  Object* object = this->object(file, kFakeBytes);
-  if (injected("writeBytes") || object == nullptr || size < 0) return false;
-  std::string& content = object->node->content;
-  if (content.size() < object->position + size) content.resize(object->position + size);
-  content.replace(object->position, size, data, size);
-  object->position += size;
-  return true;
-}
-
-void FakePlatform::closeBytes(Handle file) {
-  log("closeBytes", u"");
-  if (object(file, kFakeBytes) != nullptr) objects_.erase(file);
 }
 
 // --- Narrow texts: Latin-1 ------------------------------------------------------------------

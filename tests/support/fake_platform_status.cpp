@@ -1,4 +1,4 @@
-// FakePlatform: the status queries, renames and flushes that wipes and list saving use.
+// FakePlatform: the status queries and renames that wipes and list saving use.
 
 #include <algorithm>
 
@@ -6,79 +6,40 @@
 
 namespace twinnow::testing {
 
-bool FakePlatform::status(const std::u16string& path, FileStatus& status, bool wide) {
-  const Lookup l = lookup(path, wide);
-  if (l.error != 0) {
-    lastError_ = l.error;
-    return false;
-  }
+Status FakePlatform::fileStatus(const std::u16string& path, FileStatus* status) {
+  const std::u16string given = seen(path);
+  Status entered = enter("fileStatus", given);
+  if (!entered.ok()) return entered;
+  const Lookup l = lookup(given);
+  if (l.error != 0) return Status::failure(l.error);
   const std::shared_ptr<Node> node = l.node->link ? l.node->link : l.node;
-  status.attributes = node->attributes;
-  status.size = node->isFolder() ? 0 : node->size();
-  status.lastWrite = node->lastWrite;
-  status.id = FileIdentity{1, node->id, true};
-  return true;
+  status->attributes = node->attributes;
+  status->size = node->isFolder() ? 0 : node->size();
+  status->lastWrite = node->lastWrite;
+  status->id = FileIdentity{1, node->id, true};
+  return Status::success();
 }
 
-bool FakePlatform::move(const std::u16string& from, const std::u16string& to, std::uint32_t flags,
-                        bool wide) {
-  const Lookup source = lookup(from, wide);
-  if (source.error != 0) {
-    lastError_ = source.error;
-    return false;
-  }
-  const Lookup target = lookup(to, wide);
+Status FakePlatform::renameOver(const std::u16string& from, const std::u16string& to) {
+  const std::u16string source = seen(from);
+  Status entered = enter("renameOver", source);
+  if (!entered.ok()) return entered;
+  const Lookup old = lookup(source);
+  if (old.error != 0) return Status::failure(old.error);
+  const Lookup target = lookup(seen(to));
   if (target.error == 0) {
-    if ((flags & kMoveReplaceExisting) == 0) {
-      lastError_ = kErrorFileExists;
-      return false;
-    }
-    if (target.node->isFolder() || target.node == source.node) {
-      lastError_ = kErrorAccessDenied;
-      return false;
+    if (target.node->isFolder() || target.node == old.node) {
+      return Status::failure(kErrorAccessDenied);
     }
     std::erase(target.parent->children, target.node);
   } else if (target.error != kErrorFileNotFound || !target.parent) {
-    lastError_ = target.error;
-    return false;
+    return Status::failure(target.error);
   }
-  std::erase(source.parent->children, source.node);
-  source.node->name = target.path.segments.back();
-  source.node->parent = target.parent.get();
-  target.parent->children.push_back(source.node);
-  return true;
-}
-
-bool FakePlatform::getFileStatusW(const std::u16string& path, FileStatus& status) {
-  log("getFileStatusW", path);
-  if (injected("getFileStatusW") || wideMissing()) return false;
-  return this->status(path, status, true);
-}
-
-bool FakePlatform::getFileStatusA(const std::string& path, FileStatus& status) {
-  log("getFileStatusA", fromNarrow(path));
-  if (injected("getFileStatusA")) return false;
-  return this->status(fromNarrow(path), status, false);
-}
-
-bool FakePlatform::moveFileExW(const std::u16string& from, const std::u16string& to,
-                               std::uint32_t flags) {
-  log("moveFileExW", from);
-  if (injected("moveFileExW") || wideMissing()) return false;
-  return move(from, to, flags, true);
-}
-
-bool FakePlatform::moveFileExA(const std::string& from, const std::string& to,
-                               std::uint32_t flags) {
-  log("moveFileExA", fromNarrow(from));
-  if (injected("moveFileExA")) return false;
-  return move(fromNarrow(from), fromNarrow(to), flags, false);
-}
-
-bool FakePlatform::flushBytes(Handle file) {
-  log("flushBytes", u"");
-  if (injected("flushBytes")) return false;
-  return objects_.count(file) != 0;
+  std::erase(old.parent->children, old.node);
+  old.node->name = target.path.segments.back();
+  old.node->parent = target.parent.get();
+  target.parent->children.push_back(old.node);
+  return Status::success();
 }
 
 }  // namespace twinnow::testing

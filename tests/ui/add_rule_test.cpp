@@ -30,7 +30,8 @@ TEST_P(AddRuleTest, DecidesLikeTheAddCommand) {
   MemoryListBox list;
   for (const char* entry : c.existing) list.addItem(u16(entry));
 
-  const AddDecision decision = decideAdd(u16(c.text), list, c.bPosix);
+  const PathRules rules(c.bPosix ? PathFamily::kPosix : PathFamily::kNt);
+  const AddDecision decision = decideAdd(u16(c.text), list, rules);
 
   EXPECT_EQ(decision.outcome, c.outcome);
   if (c.outcome != AddOutcome::kNothing) {

@@ -154,9 +154,9 @@ TEST_F(FolderListTest, PatternsAreAskedForAndAddedLowerCase) {
   EXPECT_EQ(ui.txDir.text(), u"field");
 
   ASSERT_EQ(ui.services.inputs.size(), 4u);
-  EXPECT_EQ(ui.services.inputs[0].prompt, patternPrompt(true, ui.window.fs().isPosix()));
+  EXPECT_EQ(ui.services.inputs[0].prompt, patternPrompt(true, ui.window.fs().rules().isPosix()));
   EXPECT_EQ(ui.services.inputs[0].title, u"Include filter");
-  EXPECT_EQ(ui.services.inputs[1].prompt, patternPrompt(false, ui.window.fs().isPosix()));
+  EXPECT_EQ(ui.services.inputs[1].prompt, patternPrompt(false, ui.window.fs().rules().isPosix()));
   EXPECT_EQ(ui.services.inputs[1].title, u"Exclude filter");
 }
 

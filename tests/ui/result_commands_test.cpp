@@ -34,7 +34,7 @@ class ResultListTest : public ::testing::Test {
       tFileRec& record = (marker == '0' ? state.aZeroFiles : state.aFiles)[index];
       record.sPath = u16(file);
       FileStatus status;
-      ASSERT_TRUE(systemPlatform().getFileStatusW(record.sPath, status));
+      ASSERT_TRUE(systemPlatform().fileStatus(record.sPath, &status).ok());
       record.lSizeLow = static_cast<std::uint32_t>(status.size);
       record.ftLastWrite = status.lastWrite;
       record.id = status.id;

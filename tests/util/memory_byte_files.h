@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "util/byte_files.h"
@@ -22,40 +23,18 @@ class MemoryByteFiles : public ByteFiles {
   int opens = 0;
   int reads = 0;
 
-  int openCount() const { return static_cast<int>(open_.size()); }
+  int openCount() const { return open_; }
 
-  Handle openBytes(const std::u16string& path, OpenMode mode) override {
+  Status openBytes(const std::u16string& path, OpenMode mode,
+                   std::unique_ptr<ByteFile>* file) override {
     ++opens;
-    if (failOpen) return kInvalidHandle;
-    if (mode == OpenMode::kRead && !files.count(path)) return kInvalidHandle;
+    if (failOpen) return Status::failure(5);
+    if (mode == OpenMode::kRead && !files.count(path)) return Status::failure(2);
     if (mode == OpenMode::kWrite) files[path].clear();
     if (mode == OpenMode::kAppend) files[path];
-    const Handle handle = nextHandle_++;
-    open_[handle] = {path, mode, 0};
-    return handle;
+    *file = std::make_unique<File>(*this, path, mode);
+    return Status::success();
   }
-
-  std::int64_t readBytes(Handle file, char* buffer, std::int64_t size) override {
-    ++reads;
-    auto it = open_.find(file);
-    if (failRead || it == open_.end() || it->second.mode != OpenMode::kRead) return -1;
-    const std::string& data = files[it->second.path];
-    const std::int64_t left = static_cast<std::int64_t>(data.size()) - it->second.pos;
-    const std::int64_t count = std::min({size, readCap, left});
-    std::copy_n(data.data() + it->second.pos, count, buffer);
-    it->second.pos += count;
-    return count;
-  }
-
-  bool writeBytes(Handle file, const char* data, std::int64_t size) override {
-    auto it = open_.find(file);
-    if (failWrite || it == open_.end() || it->second.mode == OpenMode::kRead) return false;
-    files[it->second.path].append(data, static_cast<std::size_t>(size));
-    return true;
-  }
-
-  bool flushBytes(Handle file) override { return open_.count(file) != 0; }
-  void closeBytes(Handle file) override { open_.erase(file); }
 
   std::string toNarrow(const std::u16string& text) override {
     std::string out;
@@ -70,13 +49,41 @@ class MemoryByteFiles : public ByteFiles {
   }
 
  private:
-  struct OpenFile {
-    std::u16string path;
-    OpenMode mode;
-    std::int64_t pos;
+  class File final : public ByteFile {
+   public:
+    File(MemoryByteFiles& owner, std::u16string path, OpenMode mode)
+        : owner_(owner), path_(std::move(path)), mode_(mode) {
+      ++owner_.open_;
+    }
+    ~File() override { --owner_.open_; }
+
+    Status read(char* buffer, std::int64_t size, std::int64_t* count) override {
+      ++owner_.reads;
+      if (owner_.failRead || mode_ != OpenMode::kRead) return Status::failure(30);
+      const std::string& data = owner_.files[path_];
+      const std::int64_t left = static_cast<std::int64_t>(data.size()) - pos_;
+      *count = std::min({size, owner_.readCap, left});
+      std::copy_n(data.data() + pos_, *count, buffer);
+      pos_ += *count;
+      return Status::success();
+    }
+
+    Status write(const char* data, std::int64_t size) override {
+      if (owner_.failWrite || mode_ == OpenMode::kRead) return Status::failure(29);
+      owner_.files[path_].append(data, static_cast<std::size_t>(size));
+      return Status::success();
+    }
+
+    Status flush() override { return Status::success(); }
+
+   private:
+    MemoryByteFiles& owner_;
+    std::u16string path_;
+    OpenMode mode_;
+    std::int64_t pos_ = 0;
   };
-  std::map<Handle, OpenFile> open_;
-  Handle nextHandle_ = 3;
+
+  int open_ = 0;
 };
 
 }  // namespace twinnow

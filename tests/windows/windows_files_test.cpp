@@ -13,7 +13,7 @@
 #include "files/folder_bounds.h"
 #include "files/walker.h"
 #include "search/hash.h"
-#include "search/md5_module.h"
+#include "search/md5_loader.h"
 #include "search/run.h"
 #include "util/path_helpers.h"
 #include "windows/family_fixture.h"
@@ -21,10 +21,6 @@
 namespace twinnow::testing {
 namespace {
 
-constexpr std::uint32_t kRead = 0x80000000u;
-constexpr std::uint32_t kShareAll = 7;
-constexpr std::uint32_t kOpenExisting = 3;
-constexpr std::uint32_t kHashFlags = 0x08000000u | 0x02000000u;
 constexpr std::uint32_t kViewLength = 0x8000000u;
 constexpr std::uint32_t kGranularity = 65536;
 
@@ -80,7 +76,7 @@ class WindowsFilesTest : public FamilyTest {
   Md5Module md5_;
 };
 
-TEST_P(WindowsFilesTest, FileExistsAndTheLastErrorOfAnAttributeQuery) {
+TEST_P(WindowsFilesTest, FileExistsAndTheErrorOfAnAttributeQuery) {
   const std::u16string file = write("here.txt", "x");
   struct Case {
     std::u16string path;
@@ -95,8 +91,8 @@ TEST_P(WindowsFilesTest, FileExistsAndTheLastErrorOfAnAttributeQuery) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fs_.fileExists(c.path), c.exists);
-    fs_.getFileAttr(c.path);
-    EXPECT_EQ(platform_.getLastError(), c.error);
+    std::uint32_t attributes = 0;
+    EXPECT_EQ(platform_.attributes(toLongPath(c.path, nt()), &attributes).code(), c.error);
   }
   // An earlier failure must not make an existing file look doubtful.
   fs_.getFileAttr(dir() + u"\\missing\\x.txt");
@@ -108,7 +104,8 @@ TEST_P(WindowsFilesTest, AReadOnlyFileIsDeletedOnlyAfterItsAttributesAreReset) {
   ASSERT_TRUE(fs_.setFileAttr(file, FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(fs_.getFileAttr(file) & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
   EXPECT_FALSE(fs_.deleteFile(file));
-  EXPECT_EQ(platform_.getLastError(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(platform_.deleteFile(toLongPath(file, nt())).code(),
+            static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
   EXPECT_TRUE(fs_.setFileAttr(file, kAttrNormal));
   EXPECT_TRUE(fs_.deleteFile(file));
   EXPECT_FALSE(fs_.fileExists(file));
@@ -173,11 +170,10 @@ TEST_P(WindowsFilesTest, AFileOverFourGibibytesKeepsItsHighSizeHalf) {
   });
   EXPECT_EQ(high, 1u);
   EXPECT_EQ(low, 5u);
-  const Handle opened = fs_.createFile(file, kRead, kShareAll, kOpenExisting, kHashFlags);
-  ASSERT_NE(opened, kInvalidHandle);
+  const std::unique_ptr<ReadableFile> opened = fs_.createFile(file);
+  ASSERT_NE(opened, nullptr);
   low = high = 0;
-  fs_.getOpenFileSize(opened, low, high);
-  platform_.closeHandle(opened);
+  fs_.getOpenFileSize(opened.get(), low, high);
   EXPECT_EQ(high, 1u);
   EXPECT_EQ(low, 5u);
 }
@@ -217,23 +213,26 @@ TEST_P(WindowsFilesTest, AFileHeldWithoutReadSharingCannotBeHashed) {
 TEST_P(WindowsFilesTest, TextFilesAreWrittenAppendedAndReadBack) {
   const std::u16string file = dir() + u"\\list.lst";
   const auto put = [&](ByteFiles::OpenMode mode, const std::string& text) {
-    const Handle handle = platform_.openBytes(file, mode);
-    ASSERT_NE(handle, kInvalidHandle);
-    EXPECT_TRUE(platform_.writeBytes(handle, text.data(), static_cast<std::int64_t>(text.size())));
-    platform_.closeBytes(handle);
+    std::unique_ptr<ByteFile> opened;
+    ASSERT_TRUE(platform_.openBytes(file, mode, &opened).ok());
+    EXPECT_TRUE(opened->write(text.data(), static_cast<std::int64_t>(text.size())).ok());
   };
   put(ByteFiles::OpenMode::kWrite, "old contents\r\n");
   put(ByteFiles::OpenMode::kWrite, "one\r\n");
   put(ByteFiles::OpenMode::kAppend, "two\r\n");
-  const Handle handle = platform_.openBytes(toLongPath(file, nt()), ByteFiles::OpenMode::kRead);
-  ASSERT_NE(handle, kInvalidHandle);
+  std::unique_ptr<ByteFile> opened;
+  ASSERT_TRUE(
+      platform_.openBytes(toLongPath(file, nt()), ByteFiles::OpenMode::kRead, &opened).ok());
   char buffer[64];
-  const std::int64_t read = platform_.readBytes(handle, buffer, sizeof buffer);
-  EXPECT_EQ(platform_.readBytes(handle, buffer + read, sizeof buffer - read), 0);
-  platform_.closeBytes(handle);
+  std::int64_t read = 0;
+  std::int64_t more = 1;
+  EXPECT_TRUE(opened->read(buffer, sizeof buffer, &read).ok());
+  EXPECT_TRUE(opened->read(buffer + read, sizeof buffer - read, &more).ok());
+  EXPECT_EQ(more, 0);
+  opened.reset();
   EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(read)), "one\r\ntwo\r\n");
-  EXPECT_EQ(platform_.openBytes(dir() + u"\\missing.lst", ByteFiles::OpenMode::kRead),
-            kInvalidHandle);
+  EXPECT_FALSE(
+      platform_.openBytes(dir() + u"\\missing.lst", ByteFiles::OpenMode::kRead, &opened).ok());
   EXPECT_EQ(platform_.fromNarrow(platform_.toNarrow(u"folder list 1.lst")), u"folder list 1.lst");
 }
 
@@ -273,10 +272,11 @@ TEST_P(WindowsFilesTest, AppendingReachesTheEndOfAFileOfFourGibibytesOrMore) {
     SCOPED_TRACE(size);
     const std::u16string file = write("huge.txt", "");
     if (!growSparse(file, size)) GTEST_SKIP() << "no room for a sparse file";
-    const Handle handle = platform_.openBytes(file, ByteFiles::OpenMode::kAppend);
-    ASSERT_NE(handle, kInvalidHandle);
-    EXPECT_TRUE(platform_.writeBytes(handle, "x\r\n", 3));
-    platform_.closeBytes(handle);
+    {
+      std::unique_ptr<ByteFile> opened;
+      ASSERT_TRUE(platform_.openBytes(file, ByteFiles::OpenMode::kAppend, &opened).ok());
+      EXPECT_TRUE(opened->write("x\r\n", 3).ok());
+    }
     EXPECT_EQ(sizeOf(file), size + 3);
   }
 }
@@ -319,11 +319,12 @@ TEST_P(WindowsFilesTest, StatusContentAndReplacementForSafeWipesAndSaves) {
 
   const std::u16string list = write("my.lst", "old\r\n");
   const std::u16string fresh = dir() + u"\\my.lst.new";
-  const Handle handle = platform_.openBytes(fresh, ByteFiles::OpenMode::kWrite);
-  ASSERT_NE(handle, kInvalidHandle);
-  EXPECT_TRUE(platform_.writeBytes(handle, "new\r\n", 5));
-  EXPECT_TRUE(platform_.flushBytes(handle));
-  platform_.closeBytes(handle);
+  {
+    std::unique_ptr<ByteFile> written;
+    ASSERT_TRUE(platform_.openBytes(fresh, ByteFiles::OpenMode::kWrite, &written).ok());
+    EXPECT_TRUE(written->write("new\r\n", 5).ok());
+    EXPECT_TRUE(written->flush().ok());
+  }
   EXPECT_TRUE(fs_.replaceFile(fresh, list));
   EXPECT_EQ(fileContent(temp_.path() / "my.lst"), "new\r\n");
   EXPECT_FALSE(fs_.fileExists(fresh));
@@ -384,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(NtFamily, WindowsLongPathTest, ::testing::Values(2u), f
 
 TEST(WindowsPlatformTest, ReportsTheNtFamilyUnlessTheNarrowOneIsForced) {
   win32::overrideVersionPlatformId(0);
-  EXPECT_EQ(systemPlatform().versionPlatformId(), 2u);
+  EXPECT_EQ(systemPlatform().platformId(), 2u);
   win32::overrideVersionPlatformId(1);
   FileSystem fs(systemPlatform());
   EXPECT_FALSE(fs.detectPlatform());
@@ -417,30 +418,22 @@ TEST(WindowsPlatformTest, TheMd5ModuleLiesBesideTheProgram) {
   EXPECT_TRUE(Md5Module::present(systemPlatform()));
 }
 
-TEST(WindowsPlatformTest, LooksUpTheBackupAndRestorePrivileges) {
+TEST(WindowsPlatformTest, AdjustsTheBackupAndRestorePrivilegesByName) {
   Platform& platform = systemPlatform();
-  std::uint64_t backup = 0;
-  std::uint64_t restore = 0;
-  std::uint64_t unknown = 1;
-  EXPECT_TRUE(platform.lookupPrivilegeValueA("SeBackupPrivilege", backup));
-  EXPECT_TRUE(platform.lookupPrivilegeValueA("SeRestorePrivilege", restore));
-  EXPECT_NE(backup, restore);
-  EXPECT_FALSE(platform.lookupPrivilegeValueA("SeNoSuchPrivilege", unknown));
-  EXPECT_FALSE(setPrivilege(platform, "SeNoSuchPrivilege", 2));
-  // Enabling and disabling again must leave the token usable.
-  setPrivilege(platform, "SeBackupPrivilege", 2);
-  setPrivilege(platform, "SeBackupPrivilege", 0);
-  Handle token = kInvalidHandle;
-  EXPECT_TRUE(platform.openProcessToken(TOKEN_QUERY, token));
-  platform.closeHandle(token);
+  EXPECT_FALSE(setPrivilege(platform, "SeNoSuchPrivilege", kPrivilegeEnabled));
+  // Enabling and disabling again must leave the token usable for the next adjustment.
+  for (const char* name : {"SeBackupPrivilege", "SeRestorePrivilege"}) {
+    setPrivilege(platform, name, kPrivilegeEnabled);
+    EXPECT_TRUE(setPrivilege(platform, name, kPrivilegeDisabled)) << name;
+  }
 }
 
 TEST(WindowsPlatformTest, AnInPageErrorWhileReadingAViewIsAFailedRead) {
   Platform& platform = systemPlatform();
   bool after = false;
   EXPECT_FALSE(
-      platform.guardViewAccess([] { RaiseException(EXCEPTION_IN_PAGE_ERROR, 0, 0, nullptr); }));
-  EXPECT_TRUE(platform.guardViewAccess([&] { after = true; }));
+      platform.guardViewRead([] { RaiseException(EXCEPTION_IN_PAGE_ERROR, 0, 0, nullptr); }).ok());
+  EXPECT_TRUE(platform.guardViewRead([&] { after = true; }).ok());
   EXPECT_TRUE(after);
 }
 

@@ -1,20 +1,14 @@
 #ifndef TWINNOW_FILES_POSIX_POSIX_STATUS_H_
 #define TWINNOW_FILES_POSIX_POSIX_STATUS_H_
 
-#include <cstdint>
 #include <string>
 
 #include "files/platform.h"
 
 namespace twinnow::posix {
 
-// stat of `path`, links followed, in the shape of the seam's FileStatus; false (and the last
-// error set) when it cannot be found.
-bool fileStatus(const std::string& path, FileStatus& status);
-// rename; without kMoveReplaceExisting an existing `to` makes it fail, as MoveFileEx does.
-bool moveFile(const std::string& from, const std::string& to, std::uint32_t flags);
-// fsync of an open descriptor.
-bool flushFile(int fd);
+// stat of `path` (UTF-8 bytes), links followed, in the shape of the seam's FileStatus.
+Status fileStatus(const std::string& path, FileStatus* status);
 
 }  // namespace twinnow::posix
 

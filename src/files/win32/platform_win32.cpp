@@ -1,6 +1,6 @@
-// The Win32 backend of the platform seam: each member is one kernel32 or advapi32 routine with
-// its Windows arguments. Wide members take UTF-16 texts as they are (the callers add the
-// long-path form), narrow ones bytes in the ANSI code page.
+// The Win32 backend of the platform seam: kernel32 and advapi32 with the arguments the program's
+// operations need, the wide routines on the NT family and the narrow ones (ANSI code page) on
+// the 9x family. Paths come in the form the file-system layer chose (long-path form on NT).
 
 #include "files/win32/platform_win32.h"
 
@@ -10,275 +10,154 @@
 #include <cwchar>
 #include <vector>
 
-#include "files/platform.h"
 #include "util/path_helpers.h"
 
 namespace twinnow {
+namespace win32 {
 namespace {
 
 std::atomic<std::uint32_t> gPlatformIdOverride{0};
 
 LPCWSTR wide(const std::u16string& text) { return reinterpret_cast<LPCWSTR>(text.c_str()); }
 
-HANDLE toHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
-Handle fromHandle(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
-
-std::uint64_t fileTime(const FILETIME& time) {
-  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+std::uint32_t versionPlatformId() {
+  OSVERSIONINFOA version;
+  ZeroMemory(&version, sizeof version);
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExA(&version)) return 0;
+  return version.dwPlatformId;
 }
 
-// The fields both find records share.
-template <typename FindRecord>
-void copyFindFields(const FindRecord& record, FindData& data) {
-  data.dwFileAttributes = record.dwFileAttributes;
-  data.ftCreationTime = fileTime(record.ftCreationTime);
-  data.ftLastAccessTime = fileTime(record.ftLastAccessTime);
-  data.ftLastWriteTime = fileTime(record.ftLastWriteTime);
-  data.nFileSizeHigh = record.nFileSizeHigh;
-  data.nFileSizeLow = record.nFileSizeLow;
-}
+// Room GetCurrentDirectory gets first: MAX_PATH characters plus the NUL.
+constexpr DWORD kCurDirSize = 261;
+// The current folder may change between two calls; give up after a few growths.
+constexpr int kMaxCurDirCalls = 8;
 
-void fillWide(const WIN32_FIND_DATAW& record, FindData& data) {
-  copyFindFields(record, data);
-  const std::size_t length = wcsnlen(record.cFileName, MAX_PATH);
-  data.cFileName.assign(reinterpret_cast<const char16_t*>(record.cFileName), length);
-  data.cFileNameA.clear();
-}
-
-void fillNarrow(const WIN32_FIND_DATAA& record, FindData& data) {
-  copyFindFields(record, data);
-  const std::size_t length = strnlen(record.cFileName, MAX_PATH);
-  data.cFileNameA.assign(record.cFileName, length);
-  data.cFileName.clear();
-}
-
-// Volume serial and file index of an open object.
-FileIdentity identityOfHandle(HANDLE object) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(object, &info)) return {};
-  return win32::fileIdentity(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
-}
-
-// The identity of the folder a search text ("folder\*") lists, so that the walker can tell a
-// folder it reached again through a junction or link. Unknown when the folder cannot be opened.
-template <typename Text, typename OpenFn>
-FileIdentity folderIdentity(const Text& search, OpenFn open) {
-  const std::size_t cut = search.find_last_of(static_cast<typename Text::value_type>('\\'));
-  if (cut == Text::npos) return {};
-  // Keep the separator of a root ("C:\"), which names the folder itself.
-  Text folder = search.substr(0, cut + 1);
-  if (folder.size() > 1 && folder[folder.size() - 2] != ':' && folder.back() == '\\') {
-    folder.pop_back();
+// One ExpandEnvironmentStrings call with room for `size` characters: the text, and the size
+// the routine reported (0 when it failed).
+std::u16string expandOnce(const std::u16string& source, DWORD size, DWORD* reported) {
+  if (wideFamily()) {
+    std::vector<wchar_t> out(static_cast<std::size_t>(size) + 1, L'\0');
+    *reported = ExpandEnvironmentStringsW(wide(source), out.data(), size);
+    return std::u16string(reinterpret_cast<const char16_t*>(out.data()), wcsnlen(out.data(), size));
   }
-  const HANDLE object = open(folder);
-  if (object == INVALID_HANDLE_VALUE) return {};
-  const FileIdentity identity = identityOfHandle(object);
-  CloseHandle(object);
-  return identity;
+  std::vector<char> out(static_cast<std::size_t>(size) + 1, '\0');
+  *reported = ExpandEnvironmentStringsA(toAnsi(source).c_str(), out.data(), size);
+  return cutNul(fromAnsi(std::string_view(out.data(), strnlen(out.data(), size))));
 }
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// Fills `status` from an object opened for the query, and closes it.
-bool statusOfHandle(HANDLE object, FileStatus& status) {
-  if (object == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool ok = GetFileInformationByHandle(object, &info) != 0;
-  const DWORD error = GetLastError();
-  CloseHandle(object);
-  SetLastError(error);
-  if (!ok) return false;
-  status.attributes = info.dwFileAttributes;
-  status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  status.lastWrite = fileTime(info.ftLastWriteTime);
-  status.id =
-      win32::fileIdentity(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
-  return true;
+// One GetCurrentDirectory call with room for `size` characters.
+DWORD currentFolderOnce(DWORD size, std::u16string* folder) {
+  if (wideFamily()) {
+    std::vector<wchar_t> out(static_cast<std::size_t>(size) + 1, L'\0');
+    const DWORD length = GetCurrentDirectoryW(size, out.data());
+    if (length != 0 && length < size)
+      folder->assign(reinterpret_cast<char16_t*>(out.data()), length);
+    return length;
+  }
+  std::vector<char> out(static_cast<std::size_t>(size) + 1, '\0');
+  const DWORD length = GetCurrentDirectoryA(size, out.data());
+  if (length != 0 && length < size) {
+    *folder = fromAnsi(std::string_view(out.data(), length));
+    if (folder->size() > length) folder->resize(length);
+  }
+  return length;
 }
 
-// The long-path form of an absolute path for the text files' own opens; anything else as it is,
-// as the long-path form cannot name a relative path.
-std::u16string textFileLongPath(const std::u16string& path) {
-  const bool absolute =
-      path.starts_with(u"\\\\") || (path.size() >= 3 && path[1] == u':' && path[2] == u'\\');
-  return absolute ? toLongPath(path, true) : path;
-}
+Status outcome(BOOL succeeded) { return succeeded ? Status::success() : windowsError(); }
 
 class Win32Platform final : public Platform {
  public:
   bool isPosix() const override { return false; }
+  std::uint32_t platformId() override { return win32::platformId(); }
 
-  std::uint32_t versionPlatformId() override {
-    const std::uint32_t forced = gPlatformIdOverride.load();
-    if (forced != 0) return forced;
-    OSVERSIONINFOA version;
-    ZeroMemory(&version, sizeof version);
-    version.dwOSVersionInfoSize = sizeof version;
-    if (!GetVersionExA(&version)) return 0;
-    return version.dwPlatformId;
+  Status listFolder(const std::u16string& folder,
+                    std::unique_ptr<FolderListing>* listing) override {
+    return win32::listFolder(folder, listing);
   }
 
-  // --- Enumeration ---------------------------------------------------------------------------
-  Handle findFirstFileW(const std::u16string& search, FindData& data) override {
-    WIN32_FIND_DATAW record;
-    const HANDLE find = FindFirstFileW(wide(search), &record);
-    if (find == INVALID_HANDLE_VALUE) return kInvalidHandle;
-    const DWORD error = GetLastError();
-    fillWide(record, data);
-    data.folderId = folderIdentity(search, [](const std::u16string& folder) {
-      return CreateFileW(wide(folder), 0, kShareAll, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    });
-    data.entryId = {};
-    SetLastError(error);
-    return fromHandle(find);
+  Status finalPath(const std::u16string& path, std::u16string* resolved) override {
+    *resolved = wideFamily() ? finalPathW(path) : fromAnsi(finalPathA(toAnsi(path)));
+    return resolved->empty() ? windowsError() : Status::success();
   }
 
-  bool findNextFileW(Handle find, FindData& data) override {
-    WIN32_FIND_DATAW record;
-    if (!FindNextFileW(toHandle(find), &record)) return false;
-    fillWide(record, data);
-    return true;
+  // Asked again with the reported size when the room was too small.
+  Status expandEnvironment(const std::u16string& text, std::uint32_t* room,
+                           std::u16string* expanded) override {
+    DWORD reported = 0;
+    std::u16string buffer = expandOnce(text, *room, &reported);
+    if (reported > *room) buffer = expandOnce(text, reported, &reported);
+    if (reported == 0) return windowsError();
+    if (buffer.size() > reported - 1) buffer.resize(reported - 1);
+    *room = reported;
+    *expanded = std::move(buffer);
+    return Status::success();
   }
 
-  Handle findFirstFileA(const std::string& search, FindData& data) override {
-    WIN32_FIND_DATAA record;
-    const HANDLE find = FindFirstFileA(search.c_str(), &record);
-    if (find == INVALID_HANDLE_VALUE) return kInvalidHandle;
-    const DWORD error = GetLastError();
-    fillNarrow(record, data);
-    data.folderId = folderIdentity(search, [](const std::string& folder) {
-      return CreateFileA(folder.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    });
-    data.entryId = {};
-    SetLastError(error);
-    return fromHandle(find);
+  Status setEnvironmentVariable(const std::u16string& name, const std::u16string& value) override {
+    if (wideFamily()) return outcome(SetEnvironmentVariableW(wide(name), wide(value)));
+    return outcome(SetEnvironmentVariableA(toAnsi(name).c_str(), toAnsi(value).c_str()));
   }
 
-  bool findNextFileA(Handle find, FindData& data) override {
-    WIN32_FIND_DATAA record;
-    if (!FindNextFileA(toHandle(find), &record)) return false;
-    fillNarrow(record, data);
-    return true;
-  }
-
-  bool findClose(Handle find) override { return FindClose(toHandle(find)) != 0; }
-
-  std::u16string finalPathNameW(const std::u16string& path) override {
-    return win32::finalPathW(path);
-  }
-  std::string finalPathNameA(const std::string& path) override { return win32::finalPathA(path); }
-
-  // --- Environment ---------------------------------------------------------------------------
-  std::uint32_t expandEnvironmentStringsW(const std::u16string& source, std::u16string& buffer,
-                                          std::uint32_t size) override {
-    std::vector<wchar_t> out(static_cast<std::size_t>(size) + 1, L'\0');
-    const DWORD needed = ExpandEnvironmentStringsW(wide(source), out.data(), size);
-    const DWORD error = GetLastError();
-    buffer.assign(reinterpret_cast<const char16_t*>(out.data()), wcsnlen(out.data(), size));
-    SetLastError(error);
-    return needed;
-  }
-
-  std::uint32_t expandEnvironmentStringsA(const std::string& source, std::string& buffer,
-                                          std::uint32_t size) override {
-    std::vector<char> out(static_cast<std::size_t>(size) + 1, '\0');
-    const DWORD needed = ExpandEnvironmentStringsA(source.c_str(), out.data(), size);
-    const DWORD error = GetLastError();
-    buffer.assign(out.data(), strnlen(out.data(), size));
-    SetLastError(error);
-    return needed;
-  }
-
-  bool setEnvironmentVariableW(const std::u16string& name, const std::u16string& value) override {
-    return SetEnvironmentVariableW(wide(name), wide(value)) != 0;
-  }
-  bool setEnvironmentVariableA(const std::string& name, const std::string& value) override {
-    return SetEnvironmentVariableA(name.c_str(), value.c_str()) != 0;
-  }
-
-  // --- Current folder ------------------------------------------------------------------------
-  std::uint32_t getCurrentDirectoryW(std::uint32_t size, std::u16string& buffer) override {
-    std::vector<wchar_t> out(static_cast<std::size_t>(size) + 1, L'\0');
-    const DWORD length = GetCurrentDirectoryW(size, out.data());
-    const DWORD error = GetLastError();
-    if (length != 0 && length < size) {
-      buffer.assign(reinterpret_cast<const char16_t*>(out.data()), length);
+  // Read again with the reported size while the folder does not fit.
+  Status currentFolder(std::u16string* folder) override {
+    DWORD size = kCurDirSize;
+    for (int call = 0; call < kMaxCurDirCalls; ++call) {
+      const DWORD length = currentFolderOnce(size, folder);
+      if (length == 0) return windowsError();
+      if (length < size) return Status::success();
+      size = length + 1;
     }
-    SetLastError(error);
-    return length;
+    return Status::failure(ERROR_INSUFFICIENT_BUFFER);
   }
 
-  std::uint32_t getCurrentDirectoryA(std::uint32_t size, std::string& buffer) override {
-    std::vector<char> out(static_cast<std::size_t>(size) + 1, '\0');
-    const DWORD length = GetCurrentDirectoryA(size, out.data());
-    const DWORD error = GetLastError();
-    if (length != 0 && length < size) buffer.assign(out.data(), length);
-    SetLastError(error);
-    return length;
+  Status setCurrentFolder(const std::u16string& path) override {
+    if (wideFamily()) return outcome(SetCurrentDirectoryW(wide(path)));
+    return outcome(SetCurrentDirectoryA(toAnsi(path).c_str()));
   }
 
-  bool setCurrentDirectoryW(const std::u16string& path) override {
-    return SetCurrentDirectoryW(wide(path)) != 0;
-  }
-  bool setCurrentDirectoryA(const std::string& path) override {
-    return SetCurrentDirectoryA(path.c_str()) != 0;
-  }
-
-  // --- Attributes, delete, open --------------------------------------------------------------
   // A successful query leaves the last error alone, so it is cleared first: the code read
   // after the query then belongs to the query and not to some earlier failure.
-  std::uint32_t getFileAttributesW(const std::u16string& path) override {
+  Status attributes(const std::u16string& path, std::uint32_t* attributes) override {
     SetLastError(ERROR_SUCCESS);
-    return GetFileAttributesW(wide(path));
-  }
-  std::uint32_t getFileAttributesA(const std::string& path) override {
-    SetLastError(ERROR_SUCCESS);
-    return GetFileAttributesA(path.c_str());
-  }
-  bool setFileAttributesW(const std::u16string& path, std::uint32_t attributes) override {
-    return SetFileAttributesW(wide(path), attributes) != 0;
-  }
-  bool setFileAttributesA(const std::string& path, std::uint32_t attributes) override {
-    return SetFileAttributesA(path.c_str(), attributes) != 0;
-  }
-  bool deleteFileW(const std::u16string& path) override { return DeleteFileW(wide(path)) != 0; }
-  bool deleteFileA(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
-
-  Handle createFileW(const std::u16string& path, std::uint32_t access, std::uint32_t shareMode,
-                     std::uint32_t disposition, std::uint32_t flags) override {
-    return fromHandle(
-        CreateFileW(wide(path), access, shareMode, nullptr, disposition, flags, nullptr));
-  }
-  Handle createFileA(const std::string& path, std::uint32_t access, std::uint32_t shareMode,
-                     std::uint32_t disposition, std::uint32_t flags) override {
-    return fromHandle(
-        CreateFileA(path.c_str(), access, shareMode, nullptr, disposition, flags, nullptr));
+    *attributes =
+        wideFamily() ? GetFileAttributesW(wide(path)) : GetFileAttributesA(toAnsi(path).c_str());
+    if (*attributes == INVALID_FILE_ATTRIBUTES) return windowsError();
+    return Status::success(GetLastError());
   }
 
-  std::uint32_t getFileSize(Handle file, std::uint32_t* sizeHigh) override {
-    DWORD high = 0;
-    const DWORD low = GetFileSize(toHandle(file), &high);
-    if (sizeHigh != nullptr) *sizeHigh = high;
-    return low;
+  Status setAttributes(const std::u16string& path, std::uint32_t attributes) override {
+    if (wideFamily()) return outcome(SetFileAttributesW(wide(path), attributes));
+    return outcome(SetFileAttributesA(toAnsi(path).c_str(), attributes));
   }
 
-  bool closeHandle(Handle handle) override { return CloseHandle(toHandle(handle)) != 0; }
-
-  // --- Mapping -------------------------------------------------------------------------------
-  Handle createFileMappingA(Handle file, std::uint32_t protect, std::uint32_t sizeHigh,
-                            std::uint32_t sizeLow) override {
-    return fromHandle(
-        CreateFileMappingA(toHandle(file), nullptr, protect, sizeHigh, sizeLow, nullptr));
+  Status deleteFile(const std::u16string& path) override {
+    if (wideFamily()) return outcome(DeleteFileW(wide(path)));
+    return outcome(DeleteFileA(toAnsi(path).c_str()));
   }
 
-  const void* mapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHigh,
-                            std::uint32_t offsetLow, std::uint32_t length) override {
-    return MapViewOfFile(toHandle(mapping), access, offsetHigh, offsetLow, length);
+  Status fileStatus(const std::u16string& path, FileStatus* status) override {
+    return win32::fileStatus(path, status);
   }
 
-  bool unmapViewOfFile(const void* view) override { return UnmapViewOfFile(view) != 0; }
+  Status renameOver(const std::u16string& from, const std::u16string& to) override {
+    if (wideFamily()) return outcome(MoveFileExW(wide(from), wide(to), MOVEFILE_REPLACE_EXISTING));
+    const std::string narrowFrom = toAnsi(from);
+    const std::string narrowTo = toAnsi(to);
+    if (MoveFileExA(narrowFrom.c_str(), narrowTo.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      return Status::success();
+    }
+    // The 9x family has no MoveFileEx: the old file goes only once the new one is complete.
+    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return windowsError();
+    if (!DeleteFileA(narrowTo.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+      return windowsError();
+    }
+    return outcome(MoveFileA(narrowFrom.c_str(), narrowTo.c_str()));
+  }
+
+  Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
+    return win32::openForReading(path, file);
+  }
 
   std::uint32_t allocationGranularity() override {
     SYSTEM_INFO info;
@@ -286,56 +165,34 @@ class Win32Platform final : public Platform {
     return info.dwAllocationGranularity;
   }
 
-  bool guardViewAccess(const std::function<void()>& readView) override {
-    return win32::runGuardedViewRead(readView);
+  Status guardViewRead(const std::function<void()>& readView) override {
+    return runGuardedViewRead(readView) ? Status::success() : Status::failure(ERROR_FILE_INVALID);
   }
 
-  // --- Privileges ----------------------------------------------------------------------------
-  bool openProcessToken(std::uint32_t access, Handle& token) override {
-    HANDLE opened = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), access, &opened)) {
-      token = kInvalidHandle;
-      return false;
+  Status adjustPrivilege(const std::string& name, std::uint32_t attributes) override {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+      return windowsError();
     }
-    token = fromHandle(opened);
-    return true;
-  }
-
-  bool lookupPrivilegeValueA(const std::string& name, std::uint64_t& luid) override {
-    LUID value{};
-    if (!LookupPrivilegeValueA(nullptr, name.c_str(), &value)) {
-      luid = 0;
-      return false;
-    }
-    luid = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(value.HighPart)) << 32) |
-           value.LowPart;
-    return true;
-  }
-
-  bool adjustTokenPrivileges(Handle token, std::uint64_t luid, std::uint32_t attributes) override {
     TOKEN_PRIVILEGES privileges{};
     privileges.PrivilegeCount = 1;
-    privileges.Privileges[0].Luid.LowPart = static_cast<DWORD>(luid);
-    privileges.Privileges[0].Luid.HighPart = static_cast<LONG>(luid >> 32);
     privileges.Privileges[0].Attributes = attributes;
-    return AdjustTokenPrivileges(toHandle(token), FALSE, &privileges, 0, nullptr, nullptr) != 0;
-  }
-
-  // --- Modules -------------------------------------------------------------------------------
-  Handle loadLibraryExA(const std::string& name, std::uint32_t flags) override {
-    if (name.empty()) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return 0;
+    Status status =
+        outcome(LookupPrivilegeValueA(nullptr, name.c_str(), &privileges.Privileges[0].Luid));
+    if (status.ok()) {
+      status = outcome(AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr));
     }
-    return fromHandle(LoadLibraryExA(name.c_str(), nullptr, flags));
+    CloseHandle(token);
+    return status;
   }
 
-  void* getProcAddress(Handle module, const char* name) override {
-    return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(module), name));
+  Status findModule(const std::string& name) override {
+    std::unique_ptr<LoadedModule> module;
+    return win32::loadModule(name, LOAD_LIBRARY_AS_DATAFILE, &module);
   }
 
-  bool freeLibrary(Handle module) override {
-    return FreeLibrary(reinterpret_cast<HMODULE>(module)) != 0;
+  Status loadModule(const std::string& name, std::unique_ptr<LoadedModule>* module) override {
+    return win32::loadModule(name, 0, module);
   }
 
   std::u16string moduleFileName() override {
@@ -351,123 +208,27 @@ class Win32Platform final : public Platform {
     }
   }
 
-  // --- Wipe checks and replacing written files ----------------------------------------------
-  bool getFileStatusW(const std::u16string& path, FileStatus& status) override {
-    return statusOfHandle(CreateFileW(wide(path), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr),
-                          status);
-  }
-  bool getFileStatusA(const std::string& path, FileStatus& status) override {
-    return statusOfHandle(CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr),
-                          status);
-  }
-  bool moveFileExW(const std::u16string& from, const std::u16string& to,
-                   std::uint32_t flags) override {
-    return MoveFileExW(wide(from), wide(to), flags) != 0;
-  }
-  bool moveFileExA(const std::string& from, const std::string& to, std::uint32_t flags) override {
-    if (MoveFileExA(from.c_str(), to.c_str(), flags)) return true;
-    // The 9x family has no MoveFileEx: the old file goes only once the new one is complete.
-    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
-    if ((flags & MOVEFILE_REPLACE_EXISTING) != 0 && !DeleteFileA(to.c_str()) &&
-        GetLastError() != ERROR_FILE_NOT_FOUND) {
-      return false;
-    }
-    return MoveFileA(from.c_str(), to.c_str()) != 0;
-  }
-  bool flushBytes(Handle file) override { return FlushFileBuffers(toHandle(file)) != 0; }
-
-  std::uint32_t getLastError() override { return GetLastError(); }
-
-  // --- Text files ----------------------------------------------------------------------------
-  Handle openBytes(const std::u16string& path, OpenMode mode) override {
-    if (path.empty()) return kInvalidHandle;
-    DWORD access = GENERIC_READ;
-    DWORD disposition = OPEN_EXISTING;
-    switch (mode) {
-      case OpenMode::kRead:
-        break;
-      case OpenMode::kWrite:
-        access = GENERIC_WRITE;
-        disposition = CREATE_ALWAYS;
-        break;
-      case OpenMode::kAppend:
-        access = GENERIC_WRITE;
-        disposition = OPEN_ALWAYS;
-        break;
-    }
-    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    if ((versionPlatformId() & 2u) != 0) {
-      file = CreateFileW(wide(textFileLongPath(path)), access, share, nullptr, disposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    } else {
-      file = CreateFileA(toNarrow(fromLongPath(path, true)).c_str(), access, share, nullptr,
-                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
-    if (file == INVALID_HANDLE_VALUE) return kInvalidHandle;
-    // SetFilePointerEx: the 32-bit SetFilePointer without a high half fails on files of 4 GiB
-    // and more, and a log may grow that long.
-    if (mode == OpenMode::kAppend && !SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_END)) {
-      CloseHandle(file);
-      return kInvalidHandle;
-    }
-    return fromHandle(file);
+  Status openBytes(const std::u16string& path, OpenMode mode,
+                   std::unique_ptr<ByteFile>* file) override {
+    return win32::openBytes(path, mode, file);
   }
 
-  std::int64_t readBytes(Handle file, char* buffer, std::int64_t size) override {
-    if (size < 0) return -1;
-    const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    DWORD read = 0;
-    if (!ReadFile(toHandle(file), buffer, chunk, &read, nullptr)) return -1;
-    return read;
-  }
-
-  bool writeBytes(Handle file, const char* data, std::int64_t size) override {
-    while (size > 0) {
-      const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-      DWORD written = 0;
-      if (!WriteFile(toHandle(file), data, chunk, &written, nullptr) || written == 0) {
-        return false;
-      }
-      data += written;
-      size -= written;
-    }
-    return true;
-  }
-
-  void closeBytes(Handle file) override {
-    if (file != kInvalidHandle) CloseHandle(toHandle(file));
-  }
-
-  std::string toNarrow(const std::u16string& text) override {
-    if (text.empty()) return {};
-    const auto* source = reinterpret_cast<const wchar_t*>(text.data());
-    const int length = static_cast<int>(text.size());
-    const int needed = WideCharToMultiByte(CP_ACP, 0, source, length, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0) return {};
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_ACP, 0, source, length, out.data(), needed, nullptr, nullptr);
-    return out;
-  }
-
-  std::u16string fromNarrow(std::string_view bytes) override {
-    if (bytes.empty()) return {};
-    const int length = static_cast<int>(bytes.size());
-    const int needed = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
-    if (needed <= 0) return {};
-    std::u16string out(static_cast<std::size_t>(needed), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, reinterpret_cast<wchar_t*>(out.data()),
-                        needed);
-    return out;
-  }
+  std::string toNarrow(const std::u16string& text) override { return toAnsi(text); }
+  std::u16string fromNarrow(std::string_view bytes) override { return fromAnsi(bytes); }
 };
 
 }  // namespace
 
-namespace win32 {
 void overrideVersionPlatformId(std::uint32_t platformId) { gPlatformIdOverride = platformId; }
+
+std::uint32_t platformId() {
+  const std::uint32_t forced = gPlatformIdOverride.load();
+  if (forced != 0) return forced;
+  static const std::uint32_t reported = versionPlatformId();
+  return reported;
+}
+
+Status windowsError() { return Status::failure(GetLastError()); }
 
 FileIdentity fileIdentity(std::uint32_t volume, std::uint32_t indexHigh, std::uint32_t indexLow) {
   if (indexHigh == 0 && indexLow == 0) return {};
@@ -477,10 +238,33 @@ FileIdentity fileIdentity(std::uint32_t volume, std::uint32_t indexHigh, std::ui
   identity.known = true;
   return identity;
 }
+
+std::string toAnsi(const std::u16string& text) {
+  if (text.empty()) return {};
+  const auto* source = reinterpret_cast<const wchar_t*>(text.data());
+  const int length = static_cast<int>(text.size());
+  const int needed = WideCharToMultiByte(CP_ACP, 0, source, length, nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) return {};
+  std::string out(static_cast<std::size_t>(needed), '\0');
+  WideCharToMultiByte(CP_ACP, 0, source, length, out.data(), needed, nullptr, nullptr);
+  return out;
+}
+
+std::u16string fromAnsi(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int length = static_cast<int>(bytes.size());
+  const int needed = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
+  if (needed <= 0) return {};
+  std::u16string out(static_cast<std::size_t>(needed), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, reinterpret_cast<wchar_t*>(out.data()),
+                      needed);
+  return out;
+}
+
 }  // namespace win32
 
 Platform& systemPlatform() {
-  static Win32Platform platform;
+  static win32::Win32Platform platform;
   return platform;
 }
 

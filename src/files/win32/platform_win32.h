@@ -3,15 +3,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "files/platform.h"
 
 namespace twinnow::win32 {
 
-// Makes versionPlatformId report `platformId` instead of GetVersionExA's answer (0 restores
-// the real answer). For tests that run the 9x family on an NT system; the narrow routines work
-// there too.
+// Makes the backend report `platformId` instead of GetVersionExA's answer (0 restores the real
+// answer), and pick its routines by it. For tests that run the 9x family on an NT system; the
+// narrow routines work there too.
 void overrideVersionPlatformId(std::uint32_t platformId);
 
 // The identity of a file-system object from GetFileInformationByHandle's volume serial and file
@@ -19,15 +20,43 @@ void overrideVersionPlatformId(std::uint32_t platformId);
 // user-mode ones) give for every object: those objects must not be taken for one another.
 FileIdentity fileIdentity(std::uint32_t volume, std::uint32_t indexHigh, std::uint32_t indexLow);
 
-// Runs `readView`; false when reading a mapped view raised an in-page error (the file's
-// storage went away under the mapping) instead of ending the program.
-bool runGuardedViewRead(const std::function<void()>& readView);
+// --- Within the backend ------------------------------------------------------------------
+
+// The platform id the backend works with: GetVersionExA's, or the one a test forced.
+std::uint32_t platformId();
+// True when the wide routines serve (the NT family).
+inline bool wideFamily() { return (platformId() & 2u) != 0; }
+
+// The failure for GetLastError's code as the last routine left it.
+Status windowsError();
+
+// Texts in the ANSI code page and back.
+std::string toAnsi(const std::u16string& text);
+std::u16string fromAnsi(std::string_view bytes);
+
+// FindFirstFileW/A with `folder` + "*", by family.
+Status listFolder(const std::u16string& folder, std::unique_ptr<FolderListing>* listing);
+// GetFileInformationByHandle on an object opened without access, by family.
+Status fileStatus(const std::u16string& path, FileStatus* status);
+// CreateFileW/A for hashing: GENERIC_READ, all sharing, OPEN_EXISTING, sequential scan and
+// backup semantics.
+Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file);
+// CreateFileW/A for the text-file slot.
+Status openBytes(const std::u16string& path, ByteFiles::OpenMode mode,
+                 std::unique_ptr<ByteFile>* file);
+// LoadLibraryExA with `flags`; a loaded module object.
+Status loadModule(const std::string& name, std::uint32_t flags,
+                  std::unique_ptr<LoadedModule>* module);
 
 // GetFinalPathNameByHandle of the object at `path`: its name with every link and junction
 // resolved ("\\?\" form from the wide routine). Empty when it cannot be opened or the routine
 // does not exist (the 9x family, NT before Vista).
 std::u16string finalPathW(const std::u16string& path);
 std::string finalPathA(const std::string& path);
+
+// Runs `readView`; false when reading a mapped view raised an in-page error (the file's
+// storage went away under the mapping) instead of ending the program.
+bool runGuardedViewRead(const std::function<void()>& readView);
 
 }  // namespace twinnow::win32
 

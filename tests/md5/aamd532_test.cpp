@@ -1,8 +1,8 @@
-#include "search/md5_module.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "search/md5_loader.h"
 
 namespace twinnow {
 namespace {

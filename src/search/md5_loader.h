@@ -1,7 +1,8 @@
-#ifndef TWINNOW_SEARCH_MD5_MODULE_H_
-#define TWINNOW_SEARCH_MD5_MODULE_H_
+#ifndef TWINNOW_SEARCH_MD5_LOADER_H_
+#define TWINNOW_SEARCH_MD5_LOADER_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "files/platform.h"
@@ -19,11 +20,11 @@ inline constexpr const char* kMd5ModuleFileName = "libaamd532.so";
 // into the 32-character digest buffer.
 using MdStringFixFn = void (*)(const void* data, std::uint32_t length, char* digest);
 
-// The loaded aamd532 module.
+// The loader of the aamd532 module (built from src/md5): the start-up check, and the loaded
+// module's MDStringFix.
 class Md5Module {
  public:
   Md5Module() = default;
-  ~Md5Module();
   Md5Module(const Md5Module&) = delete;
   Md5Module& operator=(const Md5Module&) = delete;
 
@@ -40,14 +41,10 @@ class Md5Module {
   void useRoutine(MdStringFixFn fn) { fn_ = fn; }
 
  private:
-  // Frees the loaded module, if any, and forgets its routine.
-  void release();
-
-  Platform* platform_ = nullptr;
-  Handle module_ = 0;
+  std::unique_ptr<LoadedModule> module_;
   MdStringFixFn fn_ = nullptr;
 };
 
 }  // namespace twinnow
 
-#endif  // TWINNOW_SEARCH_MD5_MODULE_H_
+#endif  // TWINNOW_SEARCH_MD5_LOADER_H_

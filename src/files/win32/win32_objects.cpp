@@ -1,0 +1,307 @@
+// The Win32 backend's objects: listings, files opened for reading, mappings and views, text
+// files and modules. Each owns its handle and closes it when it goes.
+
+#include <windows.h>
+
+#include <cstring>
+#include <cwchar>
+
+#include "files/win32/platform_win32.h"
+#include "util/path_helpers.h"
+
+namespace twinnow::win32 {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+LPCWSTR wide(const std::u16string& text) { return reinterpret_cast<LPCWSTR>(text.c_str()); }
+
+std::uint64_t fileTime(const FILETIME& time) {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// The fields both find records share.
+template <typename FindRecord>
+void copyFindFields(const FindRecord& record, FolderEntry* entry) {
+  entry->attributes = record.dwFileAttributes;
+  entry->creationTime = fileTime(record.ftCreationTime);
+  entry->lastAccessTime = fileTime(record.ftLastAccessTime);
+  entry->lastWriteTime = fileTime(record.ftLastWriteTime);
+  entry->size = (static_cast<std::uint64_t>(record.nFileSizeHigh) << 32) | record.nFileSizeLow;
+  entry->id = {};
+}
+
+void fillEntry(const WIN32_FIND_DATAW& record, FolderEntry* entry) {
+  copyFindFields(record, entry);
+  const std::size_t length = wcsnlen(record.cFileName, MAX_PATH);
+  entry->name.assign(reinterpret_cast<const char16_t*>(record.cFileName), length);
+}
+
+// The narrow name field (260 bytes in the ANSI code page) converted, then cut at its NUL.
+void fillEntry(const WIN32_FIND_DATAA& record, FolderEntry* entry) {
+  copyFindFields(record, entry);
+  entry->name =
+      cutNul(fromAnsi(std::string_view(record.cFileName, strnlen(record.cFileName, MAX_PATH))));
+}
+
+BOOL findNext(HANDLE find, WIN32_FIND_DATAW* record) { return FindNextFileW(find, record); }
+BOOL findNext(HANDLE find, WIN32_FIND_DATAA* record) { return FindNextFileA(find, record); }
+
+// Volume serial and file index of an open object.
+FileIdentity identityOfHandle(HANDLE object) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(object, &info)) return {};
+  return fileIdentity(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+}
+
+// The identity of a folder ("...\" as listed), so that the walker can tell a folder it reached
+// again through a junction or link. Unknown when the folder cannot be opened.
+FileIdentity folderIdentity(std::u16string folder) {
+  // Keep the separator of a root ("C:\"), which names the folder itself.
+  if (folder.size() > 1 && folder[folder.size() - 2] != u':' && folder.back() == u'\\') {
+    folder.pop_back();
+  }
+  const HANDLE object = wideFamily()
+                            ? CreateFileW(wide(folder), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+                            : CreateFileA(toAnsi(folder).c_str(), 0, kShareAll, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (object == INVALID_HANDLE_VALUE) return {};
+  const FileIdentity identity = identityOfHandle(object);
+  CloseHandle(object);
+  return identity;
+}
+
+// One enumeration: the record FindFirstFile filled comes first, then FindNextFile's.
+template <typename FindRecord>
+class Win32Listing final : public FolderListing {
+ public:
+  Win32Listing(HANDLE find, const FindRecord& first, FileIdentity folder)
+      : FolderListing(folder), find_(find), record_(first) {}
+  ~Win32Listing() override { FindClose(find_); }
+
+  bool next(FolderEntry* entry) override {
+    if (ended_) return false;
+    if (!pending_ && !findNext(find_, &record_)) {
+      ended_ = true;
+      if (GetLastError() != ERROR_NO_MORE_FILES) end(windowsError());
+      return false;
+    }
+    pending_ = false;
+    fillEntry(record_, entry);
+    return true;
+  }
+
+ private:
+  HANDLE find_;
+  FindRecord record_;
+  bool pending_ = true;
+  bool ended_ = false;
+};
+
+// One ReadFile of at most 1 GiB.
+Status readOnce(HANDLE file, char* buffer, std::int64_t size, std::int64_t* count) {
+  if (size < 0) return Status::failure(ERROR_INVALID_PARAMETER);
+  const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  DWORD read = 0;
+  if (!ReadFile(file, buffer, chunk, &read, nullptr)) return windowsError();
+  *count = read;
+  return Status::success();
+}
+
+class Win32View final : public MappedView {
+ public:
+  Win32View(const void* data, std::uint32_t length) : MappedView(data, length) {}
+  ~Win32View() override { UnmapViewOfFile(data()); }
+};
+
+class Win32Mapping final : public FileMapping {
+ public:
+  explicit Win32Mapping(HANDLE mapping) : mapping_(mapping) {}
+  ~Win32Mapping() override { CloseHandle(mapping_); }
+
+  Status view(std::uint64_t offset, std::uint32_t length,
+              std::unique_ptr<MappedView>* view) override {
+    const void* data = MapViewOfFile(mapping_, FILE_MAP_READ, static_cast<DWORD>(offset >> 32),
+                                     static_cast<DWORD>(offset), length);
+    if (data == nullptr) return windowsError();
+    *view = std::make_unique<Win32View>(data, length);
+    return Status::success();
+  }
+
+ private:
+  HANDLE mapping_;
+};
+
+class Win32ReadableFile final : public ReadableFile {
+ public:
+  explicit Win32ReadableFile(HANDLE file) : file_(file) {}
+  ~Win32ReadableFile() override { CloseHandle(file_); }
+
+  Status size(std::uint64_t* size) override {
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file_, &high);
+    const Status status =
+        low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR ? windowsError() : Status::success();
+    *size = (static_cast<std::uint64_t>(high) << 32) | low;
+    return status;
+  }
+
+  Status read(char* buffer, std::int64_t size, std::int64_t* count) override {
+    return readOnce(file_, buffer, size, count);
+  }
+
+  Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) override {
+    const HANDLE created =
+        CreateFileMappingA(file_, nullptr, PAGE_READONLY, static_cast<DWORD>(size >> 32),
+                           static_cast<DWORD>(size), nullptr);
+    if (created == nullptr) return windowsError();
+    *mapping = std::make_unique<Win32Mapping>(created);
+    return Status::success();
+  }
+
+ private:
+  HANDLE file_;
+};
+
+class Win32ByteFile final : public ByteFile {
+ public:
+  explicit Win32ByteFile(HANDLE file) : file_(file) {}
+  ~Win32ByteFile() override { CloseHandle(file_); }
+
+  Status read(char* buffer, std::int64_t size, std::int64_t* count) override {
+    return readOnce(file_, buffer, size, count);
+  }
+
+  Status write(const char* data, std::int64_t size) override {
+    while (size > 0) {
+      const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+      DWORD written = 0;
+      if (!WriteFile(file_, data, chunk, &written, nullptr)) return windowsError();
+      if (written == 0) return Status::failure(ERROR_WRITE_FAULT);
+      data += written;
+      size -= written;
+    }
+    return Status::success();
+  }
+
+  Status flush() override { return FlushFileBuffers(file_) ? Status::success() : windowsError(); }
+
+ private:
+  HANDLE file_;
+};
+
+class Win32Module final : public LoadedModule {
+ public:
+  explicit Win32Module(HMODULE module) : module_(module) {}
+  ~Win32Module() override { FreeLibrary(module_); }
+  void* routine(const char* name) override {
+    return reinterpret_cast<void*>(GetProcAddress(module_, name));
+  }
+
+ private:
+  HMODULE module_;
+};
+
+// The long-path form of an absolute path for the text files' own opens; anything else as it is,
+// as the long-path form cannot name a relative path.
+std::u16string textFileLongPath(const std::u16string& path) {
+  const bool absolute =
+      path.starts_with(u"\\\\") || (path.size() >= 3 && path[1] == u':' && path[2] == u'\\');
+  return absolute ? toLongPath(path, true) : path;
+}
+
+}  // namespace
+
+Status listFolder(const std::u16string& folder, std::unique_ptr<FolderListing>* listing) {
+  const std::u16string search = folder + u"*";
+  if (wideFamily()) {
+    WIN32_FIND_DATAW record;
+    const HANDLE find = FindFirstFileW(wide(search), &record);
+    if (find == INVALID_HANDLE_VALUE) return windowsError();
+    *listing =
+        std::make_unique<Win32Listing<WIN32_FIND_DATAW>>(find, record, folderIdentity(folder));
+  } else {
+    WIN32_FIND_DATAA record;
+    const HANDLE find = FindFirstFileA(toAnsi(search).c_str(), &record);
+    if (find == INVALID_HANDLE_VALUE) return windowsError();
+    *listing =
+        std::make_unique<Win32Listing<WIN32_FIND_DATAA>>(find, record, folderIdentity(folder));
+  }
+  return Status::success();
+}
+
+Status fileStatus(const std::u16string& path, FileStatus* status) {
+  const HANDLE object = wideFamily()
+                            ? CreateFileW(wide(path), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+                            : CreateFileA(toAnsi(path).c_str(), 0, kShareAll, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (object == INVALID_HANDLE_VALUE) return windowsError();
+  BY_HANDLE_FILE_INFORMATION info;
+  const Status got = GetFileInformationByHandle(object, &info) ? Status::success() : windowsError();
+  CloseHandle(object);
+  if (!got.ok()) return got;
+  status->attributes = info.dwFileAttributes;
+  status->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  status->lastWrite = fileTime(info.ftLastWriteTime);
+  status->id = fileIdentity(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+  return Status::success();
+}
+
+Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) {
+  const DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS;
+  const HANDLE opened = wideFamily() ? CreateFileW(wide(path), GENERIC_READ, kShareAll, nullptr,
+                                                   OPEN_EXISTING, flags, nullptr)
+                                     : CreateFileA(toAnsi(path).c_str(), GENERIC_READ, kShareAll,
+                                                   nullptr, OPEN_EXISTING, flags, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return windowsError();
+  *file = std::make_unique<Win32ReadableFile>(opened);
+  return Status::success();
+}
+
+Status openBytes(const std::u16string& path, ByteFiles::OpenMode mode,
+                 std::unique_ptr<ByteFile>* file) {
+  if (path.empty()) return Status::failure(ERROR_INVALID_PARAMETER);
+  DWORD access = GENERIC_READ;
+  DWORD disposition = OPEN_EXISTING;
+  switch (mode) {
+    case ByteFiles::OpenMode::kRead:
+      break;
+    case ByteFiles::OpenMode::kWrite:
+      access = GENERIC_WRITE;
+      disposition = CREATE_ALWAYS;
+      break;
+    case ByteFiles::OpenMode::kAppend:
+      access = GENERIC_WRITE;
+      disposition = OPEN_ALWAYS;
+      break;
+  }
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  const HANDLE opened = wideFamily()
+                            ? CreateFileW(wide(textFileLongPath(path)), access, share, nullptr,
+                                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr)
+                            : CreateFileA(toAnsi(fromLongPath(path, true)).c_str(), access, share,
+                                          nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return windowsError();
+  auto owned = std::make_unique<Win32ByteFile>(opened);
+  // SetFilePointerEx: the 32-bit SetFilePointer without a high half fails on files of 4 GiB
+  // and more, and a log may grow that long.
+  if (mode == ByteFiles::OpenMode::kAppend &&
+      !SetFilePointerEx(opened, LARGE_INTEGER{}, nullptr, FILE_END)) {
+    return windowsError();
+  }
+  *file = std::move(owned);
+  return Status::success();
+}
+
+Status loadModule(const std::string& name, std::uint32_t flags,
+                  std::unique_ptr<LoadedModule>* module) {
+  if (name.empty()) return Status::failure(ERROR_INVALID_PARAMETER);
+  const HMODULE loaded = LoadLibraryExA(name.c_str(), nullptr, flags);
+  if (loaded == nullptr) return windowsError();
+  *module = std::make_unique<Win32Module>(loaded);
+  return Status::success();
+}
+
+}  // namespace twinnow::win32
