@@ -53,7 +53,7 @@ class ListWindow {
     ui->services.fileAnswers = {file};
     ui->window.btDirSave_Click();
   }
-  bool posix() { return ui->window.fs().rules().isPosix(); }
+  const twinnow::PathRules& rules() { return ui->window.fs().rules(); }
 
   std::unique_ptr<MemoryWindow> ui;
 };
@@ -113,7 +113,7 @@ class PosixListWindow : public ListWindow {
 bool addRuleKeeps(ListWindow& w, const Lines& entries) {
   twinnow::MemoryListBox none;
   for (const std::u16string& entry : entries) {
-    if (twinnow::decideAdd(entry, none, w.posix()).sEntry != entry) return false;
+    if (twinnow::decideAdd(entry, none, w.rules()).sEntry != entry) return false;
   }
   return true;
 }

@@ -38,10 +38,10 @@ TEST(FakePlatformTest, ListsInInsertionOrderWithDotsBelowTheRoot) {
   EXPECT_EQ(listNames(fake, u"\\\\?\\C:\\r\\Alpha\\"), (Names{u".", u".."}));
   EXPECT_EQ(listNames(fake, u"C:\\"), (Names{u"r"}));
   std::unique_ptr<FolderListing> listing;
-  EXPECT_EQ(fake.listFolder(u"C:\\nope\\", &listing).code(), FakePlatform::kErrorPathNotFound);
+  EXPECT_EQ(fake.listFolder(u"C:\\nope\\", &listing).code(), kErrorPathNotFound);
   EXPECT_EQ(listing, nullptr);
   fake.denyListing(u"C:\\r\\alpha");
-  EXPECT_EQ(fake.listFolder(u"C:\\r\\Alpha\\", &listing).code(), FakePlatform::kErrorAccessDenied);
+  EXPECT_EQ(fake.listFolder(u"C:\\r\\Alpha\\", &listing).code(), kErrorAccessDenied);
   EXPECT_EQ(attributesOf(fake, u"C:\\r\\Alpha"), kAttrDirectory);
   EXPECT_EQ(fake.openHandles(), 0u);
 }
@@ -137,7 +137,7 @@ TEST(FakePlatformTest, MappingsAndViews) {
         fake.guardViewRead([&] { seen.assign(static_cast<const char*>(view->data()), 6); }).ok());
     EXPECT_EQ(seen, "456789");
     std::unique_ptr<MappedView> other;
-    EXPECT_EQ(mapping->view(2, 4, &other).code(), FakePlatform::kErrorMappedAlignment);
+    EXPECT_EQ(mapping->view(2, 4, &other).code(), kErrorMappedAlignment);
     EXPECT_FALSE(mapping->view(8, 4, &other).ok());
     EXPECT_EQ(other, nullptr);
     // A file cut short under its view fails the guarded read instead of crashing.
@@ -148,7 +148,7 @@ TEST(FakePlatformTest, MappingsAndViews) {
   std::unique_ptr<ReadableFile> empty;
   ASSERT_TRUE(fake.openForReading(u"C:\\empty.bin", &empty).ok());
   std::unique_ptr<FileMapping> mapping;
-  EXPECT_EQ(empty->map(0, &mapping).code(), FakePlatform::kErrorFileInvalid);
+  EXPECT_EQ(empty->map(0, &mapping).code(), kErrorFileInvalid);
   empty.reset();
   EXPECT_EQ(fake.openHandles(), 0u);
   EXPECT_EQ(fake.openViews(), 0u);
@@ -157,10 +157,10 @@ TEST(FakePlatformTest, MappingsAndViews) {
 TEST(FakePlatformTest, FaultsCallLogByteFilesAndModules) {
   FakePlatform fake;
   fake.addFile(u"C:\\f.txt", "abc");
-  fake.failNext("attributes", FakePlatform::kErrorPathNotFound, 2);
+  fake.failNext("attributes", kErrorPathNotFound, 2);
   std::uint32_t attributes = 0;
-  EXPECT_EQ(fake.attributes(u"C:\\f.txt", &attributes).code(), FakePlatform::kErrorPathNotFound);
-  EXPECT_EQ(fake.attributes(u"C:\\f.txt", &attributes).code(), FakePlatform::kErrorPathNotFound);
+  EXPECT_EQ(fake.attributes(u"C:\\f.txt", &attributes).code(), kErrorPathNotFound);
+  EXPECT_EQ(fake.attributes(u"C:\\f.txt", &attributes).code(), kErrorPathNotFound);
   EXPECT_TRUE(fake.attributes(u"C:\\f.txt", &attributes).ok());
   EXPECT_EQ(attributes, kAttrNormal);
   EXPECT_EQ(fake.callCount("attributes"), 3);

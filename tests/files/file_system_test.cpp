@@ -118,7 +118,7 @@ TEST_P(FakeFileSystemTest, OpenFileSizeGivesBothHalves) {
 TEST_P(FakeFileSystemTest, FileExistsDependsOnKindAndLastError) {
   fake_.addFile(u"C:\\d\\f.txt", "x");
   fake_.addFile(u"C:\\d\\locked.txt", "x");
-  fake_.setError(u"C:\\d\\locked.txt", FakePlatform::kErrorAccessDenied);
+  fake_.setError(u"C:\\d\\locked.txt", kErrorAccessDenied);
   const struct {
     std::u16string path;
     std::uint32_t errorBefore;  // left over from earlier calls; a success keeps it

@@ -48,7 +48,7 @@ TEST_F(WindowsRunTest, LongPathRecordsPlainLinesAndPriorityByRoot) {
   platform.addFile(u"C:\\data2\\d.txt", "same");  // "data2" begins with "data"
   platform.addFile(u"\\\\srv\\share\\c.txt", "same");
   platform.addFile(u"C:\\data\\locked.txt", "same");
-  platform.setError(u"C:\\data\\locked.txt", FakePlatform::kErrorAccessDenied);
+  platform.setError(u"C:\\data\\locked.txt", kErrorAccessDenied);
   platform.addFolder(u"C:\\logs");
   ctx.state.sLogPath = u"\\\\?\\C:\\logs\\log.txt";
 

@@ -23,11 +23,6 @@ namespace twinnow::testing {
 // are not understood, as the narrow routines do not know them.
 class FakePlatform : public Platform {
  public:
-  static constexpr std::uint32_t kErrorFileNotFound = twinnow::kErrorFileNotFound;
-  static constexpr std::uint32_t kErrorPathNotFound = twinnow::kErrorPathNotFound;
-  static constexpr std::uint32_t kErrorAccessDenied = twinnow::kErrorAccessDenied;
-  static constexpr std::uint32_t kErrorFileInvalid = twinnow::kErrorFileInvalid;
-  static constexpr std::uint32_t kErrorMappedAlignment = twinnow::kErrorMappedAlignment;
   // The longest environment expansion, in units including the NUL.
   static constexpr std::uint32_t kMaxExpansion = 32767;
 
