@@ -9,7 +9,7 @@
 
 #include "cli/scan.h"
 #include "cli/scan_options.h"
-#include "search/md5_module.h"
+#include "search/md5_loader.h"
 #include "support/fake_platform.h"
 
 namespace twinnow {
