@@ -76,7 +76,8 @@ int digitValue(char16_t c) {
   return -1;
 }
 
-// The chunk length rounded up to a whole multiple of the granularity, at least one granule.
+}  // namespace
+
 std::uint64_t fastChunkLength(std::uint32_t requested, std::uint32_t granularity) {
   if (granularity == 0) return requested;
   if (requested < granularity) return granularity;
@@ -85,8 +86,6 @@ std::uint64_t fastChunkLength(std::uint32_t requested, std::uint32_t granularity
   }
   return requested;
 }
-
-}  // namespace
 
 std::u16string hashFile(FileSystem& fs, const std::u16string& path, std::uint32_t viewLength,
                         const Md5Module& md5) {

@@ -32,6 +32,10 @@ std::u16string hashFile(FileSystem& fs, const std::u16string& path, std::uint32_
 std::u16string hashFileFast(FileSystem& fs, const std::u16string& path, std::uint32_t chunkLength,
                             std::uint32_t granularity, const Md5Module& md5);
 
+// The chunk length fast hashing uses: `requested` rounded up to a whole multiple of the
+// granularity, at least one granule.
+std::uint64_t fastChunkLength(std::uint32_t requested, std::uint32_t granularity);
+
 // How many bytes hashFileFast reads of a file of `size`: all of it below two chunks, else the
 // head chunk and the tail.
 std::uint64_t fastHashedLength(std::uint64_t size, std::uint32_t chunkLength,

@@ -1,0 +1,224 @@
+#include "search/content_classes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace twinnow {
+
+namespace {
+
+using Stage = std::vector<ByteRange>;
+
+std::uint64_t lengthOf(const std::vector<ByteRange>& ranges) {
+  std::uint64_t total = 0;
+  for (const ByteRange& r : ranges) total += r.end - r.begin;
+  return total;
+}
+
+// The compared ranges cut into stages. A small file is one stage, read in one go.
+std::vector<Stage> planStages(std::vector<ByteRange> ranges, const CompareTuning& tuning) {
+  if (lengthOf(ranges) <= 2 * tuning.block) return {ranges};
+  // The first range starts at 0 and the last ends at the size; a single range is longer than
+  // two blocks, so the blocks do not overlap.
+  ByteRange& first = ranges.front();
+  ByteRange& last = ranges.back();
+  const std::uint64_t head = std::min(tuning.block, first.end - first.begin);
+  const std::uint64_t tail = std::min(tuning.block, last.end - last.begin);
+  std::vector<Stage> stages{{{first.begin, first.begin + head}}, {{last.end - tail, last.end}}};
+  first.begin += head;
+  last.end -= tail;
+  std::uint64_t stageLength = tuning.firstStage;
+  Stage stage;
+  std::uint64_t inStage = 0;
+  for (ByteRange r : ranges) {
+    while (r.begin < r.end) {
+      const std::uint64_t take = std::min(r.end - r.begin, stageLength - inStage);
+      stage.push_back({r.begin, r.begin + take});
+      r.begin += take;
+      inStage += take;
+      if (inStage == stageLength) {
+        stages.push_back(std::move(stage));
+        stage.clear();
+        inStage = 0;
+        stageLength = std::min(2 * stageLength, tuning.largestStage);
+      }
+    }
+  }
+  if (!stage.empty()) stages.push_back(std::move(stage));
+  return stages;
+}
+
+// A stage's ranges cut into pieces; at least one piece, even when the stage is empty (a file of
+// no bytes still has to open).
+std::vector<ByteRange> piecesOf(const Stage& stage, std::uint64_t piece) {
+  std::vector<ByteRange> pieces;
+  for (const ByteRange& r : stage) {
+    for (std::uint64_t at = r.begin; at < r.end; at += piece) {
+      pieces.push_back({at, std::min(r.end, at + piece)});
+    }
+  }
+  if (pieces.empty()) pieces.push_back({});
+  return pieces;
+}
+
+enum class Outcome { kRead, kFailed, kStopped };
+
+// Digests one piece of an opened file in chunks, checking for a stop between them.
+Outcome digestPiece(ContentFile& file, const ByteRange& piece, std::uint64_t chunk,
+                    const std::atomic<bool>& stop, XXH128_hash_t& digest) {
+  const std::uint64_t length = piece.end - piece.begin;
+  auto buffer = std::make_unique_for_overwrite<char[]>(std::min(length, chunk));
+  XXH3_state_t state;
+  XXH3_128bits_reset(&state);
+  for (std::uint64_t at = piece.begin; at < piece.end;) {
+    if (stop.load()) return Outcome::kStopped;
+    const auto n = static_cast<std::size_t>(std::min(piece.end - at, chunk));
+    if (!file.read(at, buffer.get(), n)) return Outcome::kFailed;
+    XXH3_128bits_update(&state, buffer.get(), n);
+    at += n;
+  }
+  digest = XXH3_128bits_digest(&state);
+  return Outcome::kRead;
+}
+
+struct PieceResult {
+  Outcome outcome = Outcome::kRead;
+  bool resized = false;  // the file's size is no longer the group's
+  XXH128_hash_t digest{};
+};
+
+}  // namespace
+
+std::vector<ByteRange> comparedRanges(std::uint64_t size, CompareMode mode,
+                                      std::uint64_t fastChunk) {
+  if (size == 0) return {};
+  if (mode == CompareMode::kFull || 2 * fastChunk > size) return {{0, size}};
+  // The tail runs from two chunks below the first multiple of the chunk above the size.
+  const std::uint64_t tail = (size / fastChunk - 1) * fastChunk;
+  return {{0, fastChunk}, {tail, size}};
+}
+
+ContentComparer::ContentComparer(ContentReader& reader, WorkerPool& pool, std::uint64_t fastChunk,
+                                 const CompareTuning& tuning)
+    : reader_(reader), pool_(pool), fastChunk_(fastChunk), tuning_(tuning) {}
+
+ContentClasses ContentComparer::classify(const std::vector<std::u16string>& paths,
+                                         std::uint64_t size, CompareMode mode,
+                                         const std::function<bool()>& poll) {
+  const std::size_t n = paths.size();
+  ContentClasses result;
+  result.classOf.assign(n, 0);
+  // Fast hashing cannot map an empty file, so it counts as unreadable there too.
+  if (mode == CompareMode::kFast && size == 0) {
+    result.classOf.assign(n, kUnreadable);
+    return result;
+  }
+
+  // Every file's class so far (kUnreadable once it failed); files are only ever split apart.
+  std::vector<std::int32_t>& label = result.classOf;
+  std::vector<std::size_t> live(n);
+  for (std::size_t i = 0; i < n; ++i) live[i] = i;
+  std::int32_t nextLabel = 1;
+  std::atomic<bool>& stop = stop_;
+  stop = false;
+  std::function<void()> whileWaiting;
+  if (poll) {
+    whileWaiting = [&] {
+      if (poll()) stop = true;
+    };
+  }
+
+  bool firstStage = true;
+  for (const Stage& stage : planStages(comparedRanges(size, mode, fastChunk_), tuning_)) {
+    if (live.size() < 2) break;
+    const std::vector<ByteRange> pieces = piecesOf(stage, tuning_.piece);
+    std::vector<PieceResult> read(live.size() * pieces.size());
+    pool_.run(
+        read.size(),
+        [&](std::size_t task) {
+          const std::size_t file = live[task / pieces.size()];
+          PieceResult& out = read[task];
+          if (stop.load()) {
+            out.outcome = Outcome::kStopped;
+            return;
+          }
+          std::unique_ptr<ContentFile> opened = reader_.open(paths[file]);
+          if (!opened) {
+            out.outcome = Outcome::kFailed;
+            return;
+          }
+          // The size is checked once: a file that has grown or shrunk since it was listed has
+          // other content than any file still of the group's size.
+          if (firstStage && opened->size() != size) {
+            out.resized = true;
+            return;
+          }
+          out.outcome =
+              digestPiece(*opened, pieces[task % pieces.size()], tuning_.chunk, stop, out.digest);
+        },
+        whileWaiting);
+    firstStage = false;
+    if (stop) {
+      result.cancelled = true;
+      return result;
+    }
+
+    // Split every class by the files' digests of this stage; a file's digest is that of its
+    // pieces' digests in order.
+    std::map<std::tuple<std::int32_t, std::uint64_t, std::uint64_t>, std::int32_t> split;
+    std::vector<std::size_t> members;
+    for (std::size_t k = 0; k < live.size(); ++k) {
+      const std::size_t file = live[k];
+      const PieceResult* first = &read[k * pieces.size()];
+      XXH128_hash_t digest = first->digest;
+      bool failed = false;
+      bool resized = false;
+      for (std::size_t p = 0; p < pieces.size(); ++p) {
+        failed = failed || first[p].outcome == Outcome::kFailed;
+        resized = resized || first[p].resized;
+      }
+      if (failed) {
+        label[file] = kUnreadable;
+        continue;
+      }
+      if (resized) {
+        label[file] = nextLabel++;
+        continue;
+      }
+      if (pieces.size() > 1) {
+        std::vector<XXH128_hash_t> digests(pieces.size());
+        for (std::size_t p = 0; p < pieces.size(); ++p) digests[p] = first[p].digest;
+        digest = XXH3_128bits(digests.data(), digests.size() * sizeof(XXH128_hash_t));
+      }
+      const auto [at, added] =
+          split.try_emplace({label[file], digest.high64, digest.low64}, nextLabel);
+      if (added) ++nextLabel;
+      label[file] = at->second;
+      members.push_back(file);
+    }
+    // Only files that still share their class with another are read further.
+    std::map<std::int32_t, std::size_t> count;
+    for (std::size_t file : members) ++count[label[file]];
+    live.clear();
+    for (std::size_t file : members) {
+      if (count[label[file]] >= 2) live.push_back(file);
+    }
+  }
+
+  // Number the classes from 0 in the order of their first files.
+  std::map<std::int32_t, std::int32_t> number;
+  for (std::int32_t& l : label) {
+    if (l == kUnreadable) continue;
+    const auto [at, added] = number.try_emplace(l, static_cast<std::int32_t>(number.size()));
+    l = at->second;
+  }
+  return result;
+}
+
+}  // namespace twinnow

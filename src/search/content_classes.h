@@ -1,0 +1,86 @@
+#ifndef TWINNOW_SEARCH_CONTENT_CLASSES_H_
+#define TWINNOW_SEARCH_CONTENT_CLASSES_H_
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "search/content_reader.h"
+#include "search/worker_pool.h"
+
+namespace twinnow {
+
+// Full: the whole file. Fast: only the head and tail that fast hashing digests.
+enum class CompareMode { kFull, kFast };
+
+// A file that could not be opened or read at a stage it reached.
+inline constexpr std::int32_t kUnreadable = -1;
+
+struct ByteRange {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+  bool operator==(const ByteRange&) const = default;
+};
+
+// The bytes of a file of `size` bytes that decide its equality: in full mode all of them, in
+// fast mode the head and tail views of fast hashing with chunks of `fastChunk` bytes (already a
+// multiple of the granularity).
+std::vector<ByteRange> comparedRanges(std::uint64_t size, CompareMode mode,
+                                      std::uint64_t fastChunk);
+
+struct ContentClasses {
+  // Per file, in the order given: kUnreadable, or its class, numbered from 0 in the order of
+  // each class's first file. Two files share a class exactly when their compared bytes are
+  // equal.
+  std::vector<std::int32_t> classOf;
+  // True when the comparison was cancelled; classOf is then meaningless.
+  bool cancelled = false;
+};
+
+// The lengths the comparison works in. Tests shrink them to reach every stage with small files.
+struct CompareTuning {
+  // The first and the last block: most files of one size that differ at all differ there.
+  std::uint64_t block = 64 * 1024;
+  // The stages after them start at this length and double up to the largest, so that files
+  // that differ early in the middle are not read to the end, and files that are read to the
+  // end are opened only a few times.
+  std::uint64_t firstStage = 1024 * 1024;
+  std::uint64_t largestStage = 256 * 1024 * 1024;
+  // What one worker reads of one file in one task, so that two large files are read by many.
+  std::uint64_t piece = 8 * 1024 * 1024;
+  // The largest read, and so the largest buffer.
+  std::uint64_t chunk = 1024 * 1024;
+};
+
+// Sorts the files of one size into classes of equal content, in stages that stop early: a
+// first block, a last block, then the rest in growing stages, each file digested with XXH3-128.
+// After each stage a file that no other file still matches is settled and never read again, so
+// a fault in its unread part goes unseen. The pool's workers open and read.
+class ContentComparer {
+ public:
+  // `fastChunk`: the fast-mode chunk length, rounded up to the granularity.
+  ContentComparer(ContentReader& reader, WorkerPool& pool, std::uint64_t fastChunk,
+                  const CompareTuning& tuning = {});
+
+  // `paths` all of `size` bytes, as recorded. `poll`, when given, is called on this thread
+  // about every 20 ms while workers read; returning true cancels.
+  ContentClasses classify(const std::vector<std::u16string>& paths, std::uint64_t size,
+                          CompareMode mode, const std::function<bool()>& poll = {});
+
+  // Cancels the classify call running now, from any thread: workers stop between chunks and
+  // its result is cancelled. A later call starts afresh.
+  void cancel() { stop_ = true; }
+
+ private:
+  ContentReader& reader_;
+  WorkerPool& pool_;
+  std::uint64_t fastChunk_;
+  CompareTuning tuning_;
+  std::atomic<bool> stop_{false};
+};
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_SEARCH_CONTENT_CLASSES_H_

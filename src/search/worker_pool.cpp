@@ -1,0 +1,76 @@
+#include "search/worker_pool.h"
+
+namespace twinnow {
+
+WorkerPool::WorkerPool(unsigned threads) {
+  if (threads == 0) threads = std::thread::hardware_concurrency();
+  if (threads == 0) threads = 1;
+  workers_.reserve(threads);
+  for (unsigned i = 0; i < threads; ++i) {
+    workers_.emplace_back([this] { work(); });
+  }
+}
+
+// A flag and a plain condition variable rather than the threads' stop tokens: waiting on a
+// stop token with condition_variable_any hung now and then in the MinGW build.
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  workers_.clear();  // joins them
+}
+
+void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& task,
+                     const std::function<void()>& whileWaiting,
+                     std::chrono::milliseconds interval) {
+  if (count == 0) return;
+  std::unique_lock lock(mutex_);
+  task_ = &task;
+  count_ = count;
+  next_ = 0;
+  finished_ = 0;
+  ++batch_;
+  wake_.notify_all();
+  const auto allDone = [this] { return finished_ == count_ && active_ == 0; };
+  if (whileWaiting) {
+    while (!done_.wait_for(lock, interval, allDone)) {
+      lock.unlock();
+      whileWaiting();
+      lock.lock();
+    }
+  } else {
+    done_.wait(lock, allDone);
+  }
+  // A worker that wakes only now finds no batch instead of this finished one.
+  task_ = nullptr;
+  count_ = 0;
+}
+
+void WorkerPool::work() {
+  std::size_t seen = 0;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stopping_ || batch_ != seen; });
+    if (stopping_) return;
+    seen = batch_;
+    if (task_ == nullptr) continue;
+    const std::function<void(std::size_t)>& task = *task_;
+    const std::size_t count = count_;
+    // The batch cannot end while this worker is in it, so `task` and `next_` stay this batch's.
+    ++active_;
+    lock.unlock();
+    std::size_t ran = 0;
+    for (std::size_t i = next_.fetch_add(1); i < count; i = next_.fetch_add(1)) {
+      task(i);
+      ++ran;
+    }
+    lock.lock();
+    finished_ += ran;
+    --active_;
+    if (finished_ == count_ && active_ == 0) done_.notify_all();
+  }
+}
+
+}  // namespace twinnow

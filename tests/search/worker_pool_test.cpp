@@ -1,0 +1,63 @@
+#include "search/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace twinnow {
+namespace {
+
+TEST(WorkerPoolTest, RunsEveryTaskOfEveryBatchExactlyOnce) {
+  for (unsigned threads : {1u, 3u, 16u}) {
+    WorkerPool pool(threads);
+    EXPECT_EQ(pool.threads(), threads);
+    for (std::size_t count : {0u, 1u, 5u, 1000u}) {
+      std::vector<std::atomic<int>> runs(count);
+      pool.run(count, [&](std::size_t i) { ++runs[i]; });
+      for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(runs[i], 1) << threads << " threads, task " << i << " of " << count;
+      }
+    }
+  }
+}
+
+// Many short batches in a row: a worker that wakes late must not run a finished batch's tasks
+// as if they were the next batch's.
+TEST(WorkerPoolTest, ShortBatchesInARowStayApart) {
+  WorkerPool pool(8);
+  for (int batch = 0; batch < 2000; ++batch) {
+    std::vector<std::atomic<int>> runs(3);
+    pool.run(runs.size(), [&](std::size_t i) { ++runs[i]; });
+    for (const auto& r : runs) ASSERT_EQ(r, 1) << "batch " << batch;
+  }
+}
+
+TEST(WorkerPoolTest, TheWaitingThreadWorksWhileTasksRun) {
+  WorkerPool pool(2);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> calls{0};
+  bool onCaller = true;
+  // The task ends only after the caller has been called back a few times.
+  pool.run(
+      1,
+      [&](std::size_t) {
+        while (calls < 3) std::this_thread::yield();
+      },
+      [&] {
+        onCaller = onCaller && std::this_thread::get_id() == caller;
+        ++calls;
+      },
+      std::chrono::milliseconds(1));
+  EXPECT_GE(calls, 3);
+  EXPECT_TRUE(onCaller);
+}
+
+TEST(WorkerPoolTest, ZeroThreadsMeansOnePerCore) {
+  WorkerPool pool(0);
+  EXPECT_GE(pool.threads(), 1u);
+}
+
+}  // namespace
+}  // namespace twinnow
