@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -92,6 +93,11 @@ class PosixListWindow : public ListWindow {
     folder_ = folder;
     ui = std::make_unique<MemoryWindow>(twinnow::systemPlatform());
     FUZZ_CHECK(ui->window.formLoad());
+  }
+  ~PosixListWindow() override {
+    ui.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
   }
   void writeFile(const std::u16string& file, const std::string& bytes) override {
     std::ofstream(std::string(file.begin(), file.end()), std::ios::binary) << bytes;
