@@ -23,6 +23,10 @@ std::u16string PathRules::cutSeparator(const std::u16string& text) const {
   return cutSlash(text);
 }
 
+std::size_t PathRules::lastSeparator(const std::u16string& path) const {
+  return isPosix() ? path.rfind(u'/') : path.find_last_of(u"\\/");
+}
+
 std::u16string PathRules::rootPrefix(const std::u16string& root) const {
   if (root.empty()) return {};
   return longForm(addSeparator(root));

@@ -42,6 +42,9 @@ class PathRules {
   std::u16string addSeparator(const std::u16string& text) const;
   // `text` without one trailing separator: "\" or "/" on Windows, only "/" on POSIX.
   std::u16string cutSeparator(const std::u16string& text) const;
+  // Where the last separator of `path` is (npos when there is none): "\" or "/" on Windows,
+  // only "/" on POSIX.
+  std::size_t lastSeparator(const std::u16string& path) const;
   // The text every path below `root` begins with: the root with a separator, in long-path form.
   // Empty for the empty root, which names no folder.
   std::u16string rootPrefix(const std::u16string& root) const;

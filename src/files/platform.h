@@ -11,10 +11,10 @@
 // the NT family). The backend (posix/ or win32/, chosen at build time) converts them: the
 // Win32 backend picks the wide or narrow routines by its family, the POSIX one encodes UTF-8.
 //
-// Threads: every operation may be called from several threads at once unless its comment says
-// otherwise; one object (listing, file, mapping, view, module) is used by one thread at a time.
-// The current folder and the environment are the process's: changing them while other threads
-// resolve paths gives those threads either state.
+// Threads: each comment says whether several threads may call the operation at once. An object
+// (listing, file, mapping, view, module) is used by one thread at a time; different objects,
+// even of one file, by as many as like. The current folder and the environment belong to the
+// process: changing them while other threads resolve paths gives those threads either state.
 
 #include <cstdint>
 #include <functional>
@@ -60,8 +60,8 @@ class FolderListing {
   FolderListing(const FolderListing&) = delete;
   FolderListing& operator=(const FolderListing&) = delete;
 
-  // The next entry (".", ".." included where the system reports them); false at the end and on
-  // any failure, after which the listing gives nothing more.
+  // The next entry (".", ".." included where the system reports them) into `*entry`; false at
+  // the end and on any failure, after which the listing gives nothing more.
   virtual bool next(FolderEntry* entry) = 0;
   // Why next gave false: success at the end of the folder, else the failure that cut the
   // listing short.
@@ -104,18 +104,20 @@ class MappedView {
 };
 
 // A read-only mapping of a whole file. It stays valid when the file object goes. Closed when
-// it goes.
+// it goes. One thread at a time; views of it may be read on other threads.
 class FileMapping {
  public:
   virtual ~FileMapping() = default;
-  // A view of [offset, offset + length). `offset` must be a multiple of the allocation
-  // granularity; a view reaching past the mapping fails. Failure leaves `*view` empty.
+  // A view of [offset, offset + length), owned by the caller; it stays valid when the mapping
+  // goes. `offset` must be a multiple of the allocation granularity; a view reaching past the
+  // mapping fails. Failure leaves `*view` empty.
   virtual Status view(std::uint64_t offset, std::uint32_t length,
                       std::unique_ptr<MappedView>* view) = 0;
 };
 
 // A file opened for reading, shared for reading, writing and deleting with other programs, for
-// sequential reading with backup semantics (folders open too). Closed when it goes.
+// sequential reading with backup semantics (folders open too). Closed when it goes. One thread
+// at a time; other threads open their own.
 class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
@@ -142,61 +144,73 @@ class Platform : public ByteFiles {
   ~Platform() override = default;
 
   // --- Family ----------------------------------------------------------------------------
-  // True on POSIX systems, whose path rules differ from the Windows families'.
+  // True on POSIX systems, whose path rules differ from the Windows families'. Any thread.
   virtual bool isPosix() const = 0;
-  // GetVersionExA's dwPlatformId: 2 NT family, 1 9x family; 0 on POSIX.
+  // GetVersionExA's dwPlatformId: 2 NT family, 1 9x family; 0 on POSIX. Any thread.
   virtual std::uint32_t platformId() = 0;
 
   // --- Folders ---------------------------------------------------------------------------
-  // Opens the listing of `folder` (ending in the family's separator), every entry. Failure
-  // (missing, not a folder, access denied, path too long) leaves `*listing` empty.
+  // Opens the listing of `folder` (ending in the family's separator), every entry; the caller
+  // owns it. Failure (missing, not a folder, access denied, path too long; 3, 5, 206 and others)
+  // leaves `*listing` empty. Several threads at once.
   virtual Status listFolder(const std::u16string& folder,
                             std::unique_ptr<FolderListing>* listing) = 0;
 
   // Where `path` (an existing folder or file) really is, every link and junction on the way
   // resolved, in the family's form (long-path form on NT). Fails where the system cannot tell
-  // (the 9x family, NT before Vista) and for a missing path.
+  // (the 9x family, NT before Vista) and for a missing path. Several threads at once.
   virtual Status finalPath(const std::u16string& path, std::u16string* resolved) = 0;
 
   // --- Environment and current folder ------------------------------------------------------
   // `text` with every %NAME% of a set variable replaced by its value; unset references stay.
   // `*room` is the room in characters to try first; it is set to what the expansion needed
   // (including the NUL), so that the next call can start from there. Failure when the result
-  // would be too long.
+  // would be too long; `*expanded` is then unchanged. Several threads at once, as long as none
+  // sets a variable.
   virtual Status expandEnvironment(const std::u16string& text, std::uint32_t* room,
                                    std::u16string* expanded) = 0;
-  // Sets a variable of this process.
+  // Sets a variable of this process; fails for an empty name or one holding "=". One thread,
+  // while no other expands.
   virtual Status setEnvironmentVariable(const std::u16string& name,
                                         const std::u16string& value) = 0;
   // The process's current folder as the system reports it (on the NT family possibly in
-  // long-path form), without a trailing separator except at a root.
+  // long-path form), without a trailing separator except at a root. Several threads at once.
   virtual Status currentFolder(std::u16string* folder) = 0;
   // Makes `path` the current folder; on Windows a drive alone ("D:") switches to that drive's
-  // remembered current folder.
+  // remembered current folder. Fails (not found, not a folder) leaving the current folder as it
+  // was. One thread, while no other resolves a relative path.
   virtual Status setCurrentFolder(const std::u16string& path) = 0;
 
   // --- Attributes, deleting, opening ------------------------------------------------------
-  // The attribute bits of what `path` names; kInvalidAttributes with the failure. A success
-  // carries the error code the system left behind (normally 0).
+  // The attribute bits of what `path` names; kInvalidAttributes with the failure (2 not found,
+  // 3 path not found, 5 access denied, ...). A success carries the error code the system left
+  // behind (normally 0). Several threads at once.
   virtual Status attributes(const std::u16string& path, std::uint32_t* attributes) = 0;
+  // Sets the attribute bits (kAttrReadOnly, kAttrNormal; on POSIX the owner's write permission).
+  // Several threads at once, on different paths.
   virtual Status setAttributes(const std::u16string& path, std::uint32_t attributes) = 0;
+  // Deletes a file; fails for a folder, and for a read-only file on Windows. Several threads at
+  // once, on different paths.
   virtual Status deleteFile(const std::u16string& path) = 0;
   // What `path` names now, links followed (GetFileInformationByHandle on an object opened
-  // without access; stat on POSIX).
+  // without access; stat on POSIX); `*status` is unchanged on failure. Several threads at once.
   virtual Status fileStatus(const std::u16string& path, FileStatus* status) = 0;
-  // Renames `from` to `to`, replacing an existing `to` (in one step where the system can).
+  // Renames `from` to `to`, replacing an existing `to` (in one step where the system can); on
+  // failure both stay as they were. One thread per pair of paths.
   virtual Status renameOver(const std::u16string& from, const std::u16string& to) = 0;
-  // Opens an existing file (or folder) for reading; see ReadableFile. Failure leaves `*file`
-  // empty.
+  // Opens an existing file (or folder) for reading; see ReadableFile. The caller owns the file.
+  // Failure (missing, locked against reading, not a file or folder) leaves `*file` empty.
+  // Several threads at once, also on one path.
   virtual Status openForReading(const std::u16string& path,
                                 std::unique_ptr<ReadableFile>* file) = 0;
 
   // --- Mapped reading -----------------------------------------------------------------------
   // The allocation granularity, which view offsets must be multiples of (the page size on
-  // POSIX).
+  // POSIX). Any thread.
   virtual std::uint32_t allocationGranularity() = 0;
   // Runs `readView`, which reads mapped views. A failure instead of a crash when the pages
-  // could not be read (the file shrank or its storage went away under the mapping).
+  // could not be read (the file shrank or its storage went away under the mapping); the reads
+  // done before the fault are then lost. Several threads at once, each guarding its own reads.
   virtual Status guardViewRead(const std::function<void()>& readView) = 0;
 
   // --- Privileges ----------------------------------------------------------------------------
@@ -206,11 +220,12 @@ class Platform : public ByteFiles {
 
   // --- Modules ------------------------------------------------------------------------------
   // Whether the module `name` can be found (a bare name in the program's folder first) and
-  // read, without running any of it.
+  // read, without running any of it. Any thread.
   virtual Status findModule(const std::string& name) = 0;
-  // Loads the module `name`, searched as findModule does. Failure leaves `*module` empty.
+  // Loads the module `name`, searched as findModule does; the caller owns it. Failure leaves
+  // `*module` empty. Any thread.
   virtual Status loadModule(const std::string& name, std::unique_ptr<LoadedModule>* module) = 0;
-  // Full path of the running program, plain form; empty when it cannot be read.
+  // Full path of the running program, plain form; empty when it cannot be read. Any thread.
   virtual std::u16string moduleFileName() = 0;
 };
 

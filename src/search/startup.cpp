@@ -8,8 +8,7 @@ namespace twinnow {
 
 std::u16string startUp(FileSystem& fs, SearchState& state) {
   const std::u16string exe = fs.platform().moduleFileName();
-  // "\" is an ordinary character of a POSIX name.
-  const std::size_t cut = fs.rules().isPosix() ? exe.rfind(u'/') : exe.find_last_of(u"\\/");
+  const std::size_t cut = fs.rules().lastSeparator(exe);
   const std::u16string sAppPath =
       addSlash(cut == std::u16string::npos ? std::u16string() : exe.substr(0, cut + 1));
 

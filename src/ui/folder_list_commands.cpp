@@ -94,19 +94,18 @@ std::u16string browseFolder(ToolkitServices& services, const std::u16string& tit
   return cutNul(services.browseForFolder(title, flags));
 }
 
-std::u16string patternPrompt(bool include, bool posix) {
+std::u16string patternPrompt(bool include, const PathRules& rules) {
   std::u16string examples = include ? u"eg. *\\temp\\*  *\\thumbs.db  *.mp4  *.mkv  *.avi"
                                     : u"eg. *\\temp\\*   *\\thumbs.db   *.ini";
-  if (posix) std::replace(examples.begin(), examples.end(), u'\\', u'/');
+  std::replace(examples.begin(), examples.end(), u'\\', rules.separator());
   return std::u16string(u"* = none or any chars\r\n? = one char\r\n# = one digit\r\n") +
          u"[CHARLIST] = one char out of CHARLIST eg. [a-d]\r\n" +
          u"[!CHARLIST] = one char NOT of CHARLIST eg. [!e-g]\r\n" + examples;
 }
 
 void patternCommand(MainWindow& window, bool include) {
-  const std::u16string answer =
-      window.services().inputBox(patternPrompt(include, window.fs().rules().isPosix()),
-                                 include ? u"Include filter" : u"Exclude filter");
+  const std::u16string answer = window.services().inputBox(
+      patternPrompt(include, window.fs().rules()), include ? u"Include filter" : u"Exclude filter");
   if (answer.empty()) return;
   window.txDir().setText((include ? u"+" : u"-") + answer);
   addCommand(window);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/path_rules.h"
 #include "util/toolkit_services.h"
 
 namespace twinnow {
@@ -37,7 +38,7 @@ std::u16string browseFolder(ToolkitServices& services, const std::u16string& tit
                             std::uint32_t flags);
 // The input box prompt of the include (true) or exclude pattern command. Its examples are
 // written with the family's separator: on POSIX "\" would match itself, not a folder's end.
-std::u16string patternPrompt(bool include, bool posix);
+std::u16string patternPrompt(bool include, const PathRules& rules);
 
 }  // namespace twinnow
 

@@ -5,9 +5,8 @@
 
 namespace twinnow {
 
-std::u16string replacePrompt(const std::u16string& path, bool posix) {
-  // On POSIX "\" is an ordinary character of a name.
-  const std::size_t cut = path.find_last_of(posix ? u"/" : u"\\/");
+std::u16string replacePrompt(const std::u16string& path, const PathRules& rules) {
+  const std::size_t cut = rules.lastSeparator(path);
   const std::u16string name = cut == std::u16string::npos ? path : path.substr(cut + 1);
   return name + u" already exists.\r\nDo you want to replace it?";
 }
@@ -22,7 +21,7 @@ std::u16string chooseSaveFile(MainWindow& window, const std::u16string& fileName
     if (file.empty() || !fileExt(file).empty()) return file;
     file += extension;
     if (!window.fs().fileExists(file)) return file;
-    const int answer = window.services().msgBox(replacePrompt(file, window.fs().rules().isPosix()),
+    const int answer = window.services().msgBox(replacePrompt(file, window.fs().rules()),
                                                 kMbYesNo | kMbIconWarning | kMbDefButton2, title);
     if (answer == kIdYes) return file;
     proposed = file.substr(0, file.size() - extension.size());

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "files/path_rules.h"
+
 namespace twinnow {
 
 class MainWindow;
@@ -15,7 +17,7 @@ std::u16string chooseSaveFile(MainWindow& window, const std::u16string& fileName
                               const std::u16string& title, const std::u16string& extension);
 
 // The question before replacing `path`: its name, as the save dialog words it.
-std::u16string replacePrompt(const std::u16string& path, bool posix);
+std::u16string replacePrompt(const std::u16string& path, const PathRules& rules);
 
 }  // namespace twinnow
 

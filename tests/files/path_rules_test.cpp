@@ -82,5 +82,15 @@ TEST(PathRulesTest, SeparatorLongFormAndCaseByFamily) {
   }
 }
 
+TEST(PathRulesTest, TheLastSeparatorIsTheFamilys) {
+  const std::u16string mixed = u"/a/b\\c";
+  EXPECT_EQ(kNt.lastSeparator(mixed), 4u);
+  EXPECT_EQ(kWin9x.lastSeparator(mixed), 4u);
+  // On POSIX "\\" is part of the name "b\\c".
+  EXPECT_EQ(kPosix.lastSeparator(mixed), 2u);
+  EXPECT_EQ(kNt.lastSeparator(u"name"), std::u16string::npos);
+  EXPECT_EQ(kPosix.lastSeparator(u"a\\b"), std::u16string::npos);
+}
+
 }  // namespace
 }  // namespace twinnow

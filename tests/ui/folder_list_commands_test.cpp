@@ -154,9 +154,9 @@ TEST_F(FolderListTest, PatternsAreAskedForAndAddedLowerCase) {
   EXPECT_EQ(ui.txDir.text(), u"field");
 
   ASSERT_EQ(ui.services.inputs.size(), 4u);
-  EXPECT_EQ(ui.services.inputs[0].prompt, patternPrompt(true, ui.window.fs().rules().isPosix()));
+  EXPECT_EQ(ui.services.inputs[0].prompt, patternPrompt(true, ui.window.fs().rules()));
   EXPECT_EQ(ui.services.inputs[0].title, u"Include filter");
-  EXPECT_EQ(ui.services.inputs[1].prompt, patternPrompt(false, ui.window.fs().rules().isPosix()));
+  EXPECT_EQ(ui.services.inputs[1].prompt, patternPrompt(false, ui.window.fs().rules()));
   EXPECT_EQ(ui.services.inputs[1].title, u"Exclude filter");
 }
 
@@ -165,11 +165,14 @@ TEST(PatternPromptTest, ExamplesUseTheFamilysSeparator) {
       u"* = none or any chars\r\n? = one char\r\n# = one digit\r\n"
       u"[CHARLIST] = one char out of CHARLIST eg. [a-d]\r\n"
       u"[!CHARLIST] = one char NOT of CHARLIST eg. [!e-g]\r\n";
-  EXPECT_EQ(patternPrompt(true, false),
+  EXPECT_EQ(patternPrompt(true, PathRules(PathFamily::kNt)),
             head + u"eg. *\\temp\\*  *\\thumbs.db  *.mp4  *.mkv  *.avi");
-  EXPECT_EQ(patternPrompt(false, false), head + u"eg. *\\temp\\*   *\\thumbs.db   *.ini");
-  EXPECT_EQ(patternPrompt(true, true), head + u"eg. */temp/*  */thumbs.db  *.mp4  *.mkv  *.avi");
-  EXPECT_EQ(patternPrompt(false, true), head + u"eg. */temp/*   */thumbs.db   *.ini");
+  EXPECT_EQ(patternPrompt(false, PathRules(PathFamily::kNt)),
+            head + u"eg. *\\temp\\*   *\\thumbs.db   *.ini");
+  EXPECT_EQ(patternPrompt(true, PathRules(PathFamily::kPosix)),
+            head + u"eg. */temp/*  */thumbs.db  *.mp4  *.mkv  *.avi");
+  EXPECT_EQ(patternPrompt(false, PathRules(PathFamily::kPosix)),
+            head + u"eg. */temp/*   */thumbs.db   *.ini");
 }
 
 TEST(SortStringsTest, OrdersByCodeUnitBothWays) {
