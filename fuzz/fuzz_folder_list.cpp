@@ -47,12 +47,12 @@ class ListWindow {
 
   Lines load(const std::u16string& file) {
     ui->services.fileAnswers = {file};
-    ui->window.btDirLoad_Click();
-    return MemoryWindow::texts(ui->liDir);
+    ui->click("btDirLoad");
+    return MemoryWindow::texts(ui->list("liDir"));
   }
   void save(const std::u16string& file) {
     ui->services.fileAnswers = {file};
-    ui->window.btDirSave_Click();
+    ui->click("btDirSave");
   }
   const twinnow::PathRules& rules() { return ui->window.fs().rules(); }
 
@@ -131,7 +131,7 @@ void checkRoundTrip(ListWindow& w, const std::string& bytes) {
   // a leak to libFuzzer's check).
   w.ui->services.dialogs.clear();
   w.ui->services.boxes.clear();
-  w.ui->liDir.clear();
+  w.ui->list("liDir").clear();
   w.writeFile(in, bytes);
   const Lines loaded = w.load(in);
   const std::set<std::u16string> distinct(loaded.begin(), loaded.end());
@@ -144,7 +144,7 @@ void checkRoundTrip(ListWindow& w, const std::string& bytes) {
   // A byte-order mark before the same lines changes nothing (only one mark is skipped).
   const std::string mark = "\xEF\xBB\xBF";
   if (bytes.rfind(mark, 0) != 0) {
-    w.ui->liDir.clear();
+    w.ui->list("liDir").clear();
     w.writeFile(in, mark + bytes);
     FUZZ_CHECK(w.load(in) == loaded);
   }
@@ -157,7 +157,7 @@ void checkRoundTrip(ListWindow& w, const std::string& bytes) {
   FUZZ_CHECK(w.readFile(out) == expected);
 
   if (addRuleKeeps(w, loaded)) {
-    w.ui->liDir.clear();
+    w.ui->list("liDir").clear();
     FUZZ_CHECK(w.load(out) == loaded);
   }
 }

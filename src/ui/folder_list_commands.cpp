@@ -80,7 +80,7 @@ void sortCommand(MainWindow& window) {
 
 void clearListCommand(MainWindow& window) {
   if (window.services().msgBox(u"Clear list?", kMbYesNo | kMbIconQuestion,
-                               window.ui().fmMain->title()) == kIdYes) {
+                               window.fmMain().title()) == kIdYes) {
     window.liDir().clear();
   }
 }

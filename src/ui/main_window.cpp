@@ -1,22 +1,52 @@
 #include "ui/main_window.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
 #include <string>
 
-#include "search/run.h"
 #include "search/startup.h"
-#include "ui/folder_list_commands.h"
 #include "ui/list_files.h"
-#include "ui/result_commands.h"
 #include "util/utf8.h"
 
 namespace twinnow {
 
-MainWindow::MainWindow(const MainControls& controls, ToolkitServices& services, Platform& platform)
-    : ui_(controls),
+template <typename T>
+T* MainWindow::control(std::string_view name) const {
+  T* typed = dynamic_cast<T*>(controls_.at(controlIndex(name)));
+  if (typed == nullptr) {
+    std::fprintf(stderr, "the control %.*s is not of its row's kind\n",
+                 static_cast<int>(name.size()), name.data());
+    std::abort();
+  }
+  return typed;
+}
+
+MainWindow::MainWindow(const FormControls& controls, ToolkitServices& services, Platform& platform)
+    : fmMain_(controls.fmMain),
+      controls_(controls.controls),
+      liDir_(control<ListBox>("liDir")),
+      liOutput_(control<ListBox>("liOutput")),
+      liOutputSize_(control<ControlSize>("liOutput")),
+      txDir_(control<TextBox>("txDir")),
+      ckZero_(control<CheckBox>("ckZero")),
+      ckFastMd5_(control<CheckBox>("ckFastMd5")),
+      Label1_(control<Label>("Label1")),
+      btRun_(control<Button>("btRun")),
+      btCancel_(control<Button>("btCancel")),
       services_(services),
       fs_(platform),
       textFile_(platform),
-      search_(fs_, *this, textFile_, md5_) {}
+      search_(fs_, *this, textFile_, md5_) {
+  const std::span<const ControlRow> rows = mainControls();
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row].switchOrder > 0) switched_.push_back(row);
+  }
+  std::sort(switched_.begin(), switched_.end(), [&rows](std::size_t a, std::size_t b) {
+    return rows[a].switchOrder < rows[b].switchOrder;
+  });
+}
 
 bool MainWindow::formLoad() {
   // The shared steps: sAppPath, platform, granularity, "CWD", no live log.
@@ -24,8 +54,8 @@ bool MainWindow::formLoad() {
   sVersion_ = u16(std::to_string(services_.versionMajor()) + "." +
                   std::to_string(services_.versionMinor()) + "." +
                   std::to_string(services_.versionRevision()));
-  ui_.fmMain->setTitle(u"Twinnow v" + sVersion_ + u" - " + services_.makerUrl());
-  ui_.Label1->setCaption(u"'>' orig, ' ' duplicate,\r\n'0' zero bytes, 'x' md5-error");
+  fmMain_->setTitle(u"Twinnow v" + sVersion_ + u" - " + services_.makerUrl());
+  Label1_->setCaption(u"'>' orig, ' ' duplicate,\r\n'0' zero bytes, 'x' md5-error");
   sFileFilter_ = kFileFilter;
 
   // The module must also load for hashing; a module that is there but unusable is as good as
@@ -37,15 +67,15 @@ bool MainWindow::formLoad() {
     return false;
   }
 
-  lMinWidth_ = ui_.fmMain->outerWidth();
-  lMinHeight_ = ui_.fmMain->outerHeight();
-  lOutputMarginW_ = lMinWidth_ - ui_.liOutputSize->width();
-  lOutputMarginH_ = lMinHeight_ - ui_.liOutputSize->height();
+  lMinWidth_ = fmMain_->outerWidth();
+  lMinHeight_ = fmMain_->outerHeight();
+  lOutputMarginW_ = lMinWidth_ - liOutputSize_->width();
+  lOutputMarginH_ = lMinHeight_ - liOutputSize_->height();
   return true;
 }
 
 void MainWindow::formResize() {
-  Window& form = *ui_.fmMain;
+  Window& form = *fmMain_;
   if (form.minimized()) return;
   const std::int32_t width = form.outerWidth();
   const std::int32_t height = form.outerHeight();
@@ -55,33 +85,27 @@ void MainWindow::formResize() {
                       height < lMinHeight_ ? lMinHeight_ : height);
     return;
   }
-  ui_.liOutputSize->setSize(width - lOutputMarginW_, height - lOutputMarginH_);
+  liOutputSize_->setSize(width - lOutputMarginW_, height - lOutputMarginH_);
 }
 
 bool MainWindow::queryClose() {
   if (!running_) return true;
   closePending_ = true;
-  if (ui_.btCancel->enabled()) btCancel_Click();
+  if (btCancel_->enabled()) btCancel_Click();
   return false;
 }
 
 void MainWindow::enableButton(bool b) {
-  Control* const ordered[] = {ui_.btDirBrowse, ui_.btDirAdd,    ui_.btDirRemove, ui_.btDirUp,
-                              ui_.btDirDown,   ui_.btDirSave,   ui_.btDirLoad,   ui_.btDirClear,
-                              ui_.btDirSort,   ui_.btDirRev,    ui_.btSaveLog,   ui_.ckFastMd5,
-                              ui_.btClearLog,  ui_.btInclude,   ui_.btExclude,   ui_.btWipeZero,
-                              ui_.ckZero,      ui_.btWipeIdent, ui_.btRun};
-  for (Control* control : ordered) control->setEnabled(b);
-  ui_.btCancel->setEnabled(!ui_.btRun->enabled());
-  ui_.txDir->setEnabled(b);
-  ui_.liDir->setEnabled(b);
-  ui_.liOutput->setEnabled(b);
+  const std::span<const ControlRow> rows = mainControls();
+  for (std::size_t row : switched_) {
+    controls_[row]->setEnabled(rows[row].enabled == Enabled::kBusy ? !btRun_->enabled() : b);
+  }
 }
 
 void MainWindow::showStatus(const std::u16string& text) {
   const double now = services_.timerSeconds();
   if (throttle_.due(now)) {
-    ui_.txDir->setText(text);
+    txDir_->setText(text);
     processEvents(now);
   } else if (now - lastEvents_ >= kEventIntervalSeconds) {
     processEvents(now);
@@ -89,7 +113,7 @@ void MainWindow::showStatus(const std::u16string& text) {
 }
 
 void MainWindow::showStatusNow(const std::u16string& text) {
-  ui_.txDir->setText(text);
+  txDir_->setText(text);
   processEvents(services_.timerSeconds());
 }
 
@@ -101,7 +125,7 @@ void MainWindow::processEvents(double now) {
 }
 
 void MainWindow::btCancel_Click() {
-  ui_.btCancel->setEnabled(false);
+  btCancel_->setEnabled(false);
   search_.state.bCancel = true;
   showStatusNow(u"cancel...");
 }
@@ -129,39 +153,24 @@ void MainWindow::wipeFile(const std::u16string& sFile) {
   fs_.deleteFile(sFile);
 }
 
-void MainWindow::runExclusive(void (*command)(MainWindow&)) {
+void MainWindow::click(std::size_t row) { handle(mainControls()[row].click); }
+
+void MainWindow::doubleClick(std::size_t row) { handle(mainControls()[row].doubleClick); }
+
+void MainWindow::handle(const Handler& handler) {
+  if (handler.command == nullptr) return;
+  if (!handler.holdsWindow) {
+    handler.command(*this);
+    return;
+  }
   if (running_) return;
   running_ = true;
-  command(*this);
+  handler.command(*this);
   running_ = false;
   if (closePending_) {
     closePending_ = false;
-    ui_.fmMain->close();
+    fmMain_->close();
   }
 }
-
-void MainWindow::btRun_Click() {
-  runExclusive([](MainWindow& window) { runCommand(window.search_); });
-}
-
-void MainWindow::btDirAdd_Click() { addCommand(*this); }
-void MainWindow::btDirRemove_Click() { removeCommand(*this); }
-void MainWindow::btDirUp_Click() { moveUpCommand(*this); }
-void MainWindow::btDirDown_Click() { moveDownCommand(*this); }
-void MainWindow::btDirRev_Click() { reverseCommand(*this); }
-void MainWindow::btDirSort_Click() { sortCommand(*this); }
-void MainWindow::btDirClear_Click() { clearListCommand(*this); }
-void MainWindow::btDirBrowse_Click() { browseCommand(*this); }
-void MainWindow::btInclude_Click() { patternCommand(*this, true); }
-void MainWindow::btExclude_Click() { patternCommand(*this, false); }
-void MainWindow::btDirSave_Click() { saveFolderListCommand(*this); }
-void MainWindow::btDirLoad_Click() { loadFolderListCommand(*this); }
-void MainWindow::btSaveLog_Click() { saveLogCommand(*this); }
-void MainWindow::btClearLog_Click() { clearLogCommand(*this); }
-// Wipes process events while they compare files, so they too hold the window until they end.
-void MainWindow::btWipeZero_Click() { runExclusive(wipeZeroCommand); }
-void MainWindow::btWipeIdent_Click() { runExclusive(wipeDuplicatesCommand); }
-void MainWindow::liOutput_Click() { showLineCommand(*this); }
-void MainWindow::liOutput_DblClick() { runExclusive(wipeOneCommand); }
 
 }  // namespace twinnow

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "files/file_system.h"
 #include "files/platform.h"
 #include "search/md5_loader.h"
 #include "search/search.h"
 #include "search/window_hooks.h"
+#include "ui/main_controls.h"
 #include "util/status_throttle.h"
 #include "util/text_file.h"
 #include "util/toolkit.h"
@@ -17,50 +19,18 @@
 
 namespace twinnow {
 
-// A control that the resize handler sizes, in twips.
-class ControlSize {
- public:
-  virtual ~ControlSize() = default;
-  virtual std::int32_t width() const = 0;
-  virtual std::int32_t height() const = 0;
-  virtual void setSize(std::int32_t width, std::int32_t height) = 0;
-};
-
-// The controls of fmMain, owned by the toolkit layer. Every pointer must be set.
-struct MainControls {
+// The controls of fmMain as a toolkit made them: the frame, and one control per row of the
+// table (mainControls()), in its order, each of its row's kind.
+struct FormControls {
   Window* fmMain = nullptr;
-  ListBox* liDir = nullptr;
-  ListBox* liOutput = nullptr;
-  ControlSize* liOutputSize = nullptr;
-  TextBox* txDir = nullptr;
-  Button* btDirBrowse = nullptr;
-  Button* btDirAdd = nullptr;
-  Button* btDirRemove = nullptr;
-  Button* btDirUp = nullptr;
-  Button* btDirDown = nullptr;
-  Button* btDirSave = nullptr;
-  Button* btDirLoad = nullptr;
-  Button* btDirClear = nullptr;
-  Button* btDirSort = nullptr;
-  Button* btDirRev = nullptr;
-  Button* btSaveLog = nullptr;
-  CheckBox* ckFastMd5 = nullptr;
-  Button* btClearLog = nullptr;
-  Button* btInclude = nullptr;
-  Button* btExclude = nullptr;
-  Button* btWipeZero = nullptr;
-  Button* btWipeIdent = nullptr;
-  CheckBox* ckZero = nullptr;
-  Label* Label1 = nullptr;
-  Button* btRun = nullptr;
-  Button* btCancel = nullptr;
+  std::vector<Control*> controls;
 };
 
 // The main window fmMain without its toolkit: start-up, resize, the idle and busy states, the
 // status line, and the handlers of every control. The search reaches it through WindowHooks.
 class MainWindow : public WindowHooks {
  public:
-  MainWindow(const MainControls& controls, ToolkitServices& services, Platform& platform);
+  MainWindow(const FormControls& controls, ToolkitServices& services, Platform& platform);
 
   // The load event: the start-up values, title, legend and the MD5 module check. False when
   // the module is missing: the message has been shown and the window must be unloaded
@@ -84,38 +54,23 @@ class MainWindow : public WindowHooks {
   void linkNotFollowed(const std::u16string&) override {}
   // A message box; the run goes on without the log.
   void logFailed(const std::u16string& path) override;
-  ListBox& liDir() override { return *ui_.liDir; }
-  ListBox& liOutput() override { return *ui_.liOutput; }
-  TextBox& txDir() override { return *ui_.txDir; }
-  CheckBox& ckZero() override { return *ui_.ckZero; }
-  CheckBox& ckFastMd5() override { return *ui_.ckFastMd5; }
+  ListBox& liDir() override { return *liDir_; }
+  ListBox& liOutput() override { return *liOutput_; }
+  TextBox& txDir() override { return *txDir_; }
+  CheckBox& ckZero() override { return *ckZero_; }
+  CheckBox& ckFastMd5() override { return *ckFastMd5_; }
 
   // Deletes a file (long-path form) after clearing its attributes; nothing is reported.
   void wipeFile(const std::u16string& sFile);
 
-  // Event handlers.
-  void btRun_Click();
-  void btDirAdd_Click();
-  void btDirRemove_Click();
-  void btDirUp_Click();
-  void btDirDown_Click();
-  void btDirRev_Click();
-  void btDirSort_Click();
-  void btDirClear_Click();
-  void btDirBrowse_Click();
-  void btInclude_Click();
-  void btExclude_Click();
-  void btDirSave_Click();
-  void btDirLoad_Click();
-  void btSaveLog_Click();
-  void btClearLog_Click();
-  void btWipeZero_Click();
-  void btWipeIdent_Click();
-  void liOutput_Click();
-  void liOutput_DblClick();
+  // The events of the control in row `row` of the table: its click (for a list, its selection
+  // change) and its double-click. Each runs the command its row names.
+  void click(std::size_t row);
+  void doubleClick(std::size_t row);
 
   // For the commands.
-  const MainControls& ui() const { return ui_; }
+  Window& fmMain() { return *fmMain_; }
+  SearchContext& search() { return search_; }
   ToolkitServices& services() { return services_; }
   FileSystem& fs() { return fs_; }
   TextFileSlot& textFile() { return textFile_; }
@@ -124,17 +79,32 @@ class MainWindow : public WindowHooks {
   const std::u16string& sAppPath() const { return sAppPath_; }
   const std::u16string& sVersion() const { return sVersion_; }
   // Busy while a run goes on: the Run button is then disabled.
-  bool busy() const { return !ui_.btRun->enabled(); }
+  bool busy() const { return !btRun_->enabled(); }
 
  private:
   // Lets the toolkit process its pending events; `now` is the clock's reading.
   void processEvents(double now);
 
-  // Runs a command that processes events (a run, a wipe) unless one is already going on; a
-  // close asked for meanwhile happens once it ends.
-  void runExclusive(void (*command)(MainWindow&));
+  // Runs a handler's command; one that holds the window does not start while another goes on,
+  // and a close asked for meanwhile happens once it ends.
+  void handle(const Handler& handler);
+  // The control of `name`, of its row's kind.
+  template <typename T>
+  T* control(std::string_view name) const;
 
-  MainControls ui_;
+  Window* fmMain_;
+  std::vector<Control*> controls_;
+  // Rows in enableButton's sequence.
+  std::vector<std::size_t> switched_;
+  ListBox* liDir_;
+  ListBox* liOutput_;
+  ControlSize* liOutputSize_;
+  TextBox* txDir_;
+  CheckBox* ckZero_;
+  CheckBox* ckFastMd5_;
+  Label* Label1_;
+  Button* btRun_;
+  Button* btCancel_;
   ToolkitServices& services_;
   FileSystem fs_;
   TextFileSlot textFile_;

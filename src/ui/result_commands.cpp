@@ -227,7 +227,7 @@ void saveLogCommand(MainWindow& window) {
 }
 
 void clearLogCommand(MainWindow& window) {
-  if (!confirm(window, u"Clear and delete log?", window.ui().fmMain->title())) return;
+  if (!confirm(window, u"Clear and delete log?", window.fmMain().title())) return;
   SearchState& state = window.state();
   if (!state.sLogPath.empty()) window.fs().deleteFile(state.sLogPath);
   window.liOutput().clear();

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "util/toolkit.h"
+#include "util/toolkit_services.h"
 
 namespace twinnow {
 
 // Controls that only hold their state: the scanner's window has no screen, and tests read
 // what the commands left in them.
 
-class MemoryListBox : public ListBox {
+class MemoryListBox : public ListBox, public ControlSize {
  public:
   struct Line {
     std::u16string text;
@@ -46,6 +47,12 @@ class MemoryListBox : public ListBox {
     return static_cast<std::int32_t>(text.size()) * 120;
   }
   void setHorizontalExtent(std::int32_t pixels) override { extent_ = pixels; }
+  std::int32_t width() const override { return width_; }
+  std::int32_t height() const override { return height_; }
+  void setSize(std::int32_t width, std::int32_t height) override {
+    width_ = width;
+    height_ = height;
+  }
 
   std::int32_t horizontalExtent() const { return extent_; }
   const std::vector<Line>& lines() const { return lines_; }
@@ -57,6 +64,8 @@ class MemoryListBox : public ListBox {
   std::int32_t newIndex_ = -1;
   std::int32_t selected_ = -1;
   std::int32_t extent_ = 0;
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
   bool enabled_ = true;
 };
 
@@ -83,6 +92,50 @@ class MemoryCheckBox : public CheckBox {
  private:
   int value_;
   bool enabled_ = true;
+};
+
+class MemoryButton : public Button {
+ public:
+  bool enabled() const override { return enabled_; }
+  void setEnabled(bool enabled) override { enabled_ = enabled; }
+
+ private:
+  bool enabled_ = true;
+};
+
+class MemoryLabel : public Label {
+ public:
+  bool enabled() const override { return enabled_; }
+  void setEnabled(bool enabled) override { enabled_ = enabled; }
+  std::u16string caption() const override { return caption_; }
+  void setCaption(const std::u16string& caption) override { caption_ = caption; }
+
+ private:
+  std::u16string caption_;
+  bool enabled_ = true;
+};
+
+// A window frame: its outer size, state and the close requests it received.
+class MemoryFrame : public Window {
+ public:
+  std::u16string title() const override { return title_; }
+  void setTitle(const std::u16string& title) override { title_ = title; }
+  std::int32_t outerWidth() const override { return width; }
+  std::int32_t outerHeight() const override { return height; }
+  void setOuterSize(std::int32_t w, std::int32_t h) override {
+    width = w;
+    height = h;
+  }
+  bool minimized() const override { return isMinimized; }
+  void close() override { ++closeRequests; }
+
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  bool isMinimized = false;
+  int closeRequests = 0;
+
+ private:
+  std::u16string title_;
 };
 
 }  // namespace twinnow

@@ -42,6 +42,15 @@ class ListBox : public Control {
   virtual void setHorizontalExtent(std::int32_t pixels) = 0;
 };
 
+// A control whose size follows the window's (the result list), in twips.
+class ControlSize {
+ public:
+  virtual ~ControlSize() = default;
+  virtual std::int32_t width() const = 0;
+  virtual std::int32_t height() const = 0;
+  virtual void setSize(std::int32_t width, std::int32_t height) = 0;
+};
+
 class TextBox : public Control {
  public:
   virtual std::u16string text() const = 0;

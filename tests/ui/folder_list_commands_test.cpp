@@ -15,30 +15,30 @@ class FolderListTest : public ::testing::Test {
  protected:
   FolderListTest() : ui(systemPlatform()) {}
   void SetUp() override { ASSERT_TRUE(ui.window.formLoad()); }
-  Lines entries() const { return MemoryWindow::texts(ui.liDir); }
+  Lines entries() const { return MemoryWindow::texts(ui.list("liDir")); }
   MemoryWindow ui;
 };
 
 TEST_F(FolderListTest, AddAppendsOnceAndEmptiesTheField) {
-  MemoryWindow::fill(ui.liDir, {u"/data"});
-  ui.liDir.setHorizontalExtent(-1);
+  MemoryWindow::fill(ui.list("liDir"), {u"/data"});
+  ui.list("liDir").setHorizontalExtent(-1);
 
-  ui.txDir.setText(u"");  // nothing happens, not even the extent
-  ui.window.btDirAdd_Click();
-  EXPECT_EQ(ui.liDir.horizontalExtent(), -1);
+  ui.textBox("txDir").setText(u"");  // nothing happens, not even the extent
+  ui.click("btDirAdd");
+  EXPECT_EQ(ui.list("liDir").horizontalExtent(), -1);
 
-  ui.txDir.setText(u"/data/");  // already present: the field keeps its text
-  ui.window.btDirAdd_Click();
+  ui.textBox("txDir").setText(u"/data/");  // already present: the field keeps its text
+  ui.click("btDirAdd");
   EXPECT_EQ(entries(), (Lines{u"/data"}));
-  EXPECT_EQ(ui.txDir.text(), u"/data/");
-  EXPECT_EQ(ui.liDir.horizontalExtent(), 5 * 8 + 10);
+  EXPECT_EQ(ui.textBox("txDir").text(), u"/data/");
+  EXPECT_EQ(ui.list("liDir").horizontalExtent(), 5 * 8 + 10);
 
-  ui.txDir.setText(u"/Other/Photos/");  // POSIX folders keep their case
-  ui.window.btDirAdd_Click();
+  ui.textBox("txDir").setText(u"/Other/Photos/");  // POSIX folders keep their case
+  ui.click("btDirAdd");
   EXPECT_EQ(entries(), (Lines{u"/data", u"/Other/Photos"}));
-  EXPECT_EQ(ui.txDir.text(), u"");
-  EXPECT_EQ(ui.liDir.horizontalExtent(), 13 * 8 + 10);
-  EXPECT_EQ(ui.liDir.listIndex(), -1);
+  EXPECT_EQ(ui.textBox("txDir").text(), u"");
+  EXPECT_EQ(ui.list("liDir").horizontalExtent(), 13 * 8 + 10);
+  EXPECT_EQ(ui.list("liDir").listIndex(), -1);
 }
 
 TEST_F(FolderListTest, RemoveMovesTheEntryIntoTheFieldAndKeepsASelection) {
@@ -56,14 +56,14 @@ TEST_F(FolderListTest, RemoveMovesTheEntryIntoTheFieldAndKeepsASelection) {
       {{u"a", u"b"}, -1, {u"a", u"b"}, -1, u"keep"},
   };
   for (const Case& c : cases) {
-    ui.liDir.clear();
-    MemoryWindow::fill(ui.liDir, c.before);
-    ui.liDir.setListIndex(c.selected);
-    ui.txDir.setText(u"keep");
-    ui.window.btDirRemove_Click();
+    ui.list("liDir").clear();
+    MemoryWindow::fill(ui.list("liDir"), c.before);
+    ui.list("liDir").setListIndex(c.selected);
+    ui.textBox("txDir").setText(u"keep");
+    ui.click("btDirRemove");
     EXPECT_EQ(entries(), c.after);
-    EXPECT_EQ(ui.liDir.listIndex(), c.selectedAfter);
-    EXPECT_EQ(ui.txDir.text(), c.field);
+    EXPECT_EQ(ui.list("liDir").listIndex(), c.selectedAfter);
+    EXPECT_EQ(ui.textBox("txDir").text(), c.field);
   }
 }
 
@@ -93,37 +93,37 @@ TEST_F(FolderListTest, MoveReverseAndSortKeepTheirSelection) {
       {Op::kSort, {u"ab", u"a", u"b", u"a"}, -1, {u"a", u"a", u"ab", u"b"}, -1},
   };
   for (const Case& c : cases) {
-    ui.liDir.clear();
-    MemoryWindow::fill(ui.liDir, c.before);
-    ui.liDir.setListIndex(c.selected);
+    ui.list("liDir").clear();
+    MemoryWindow::fill(ui.list("liDir"), c.before);
+    ui.list("liDir").setListIndex(c.selected);
     switch (c.op) {
       case Op::kUp:
-        ui.window.btDirUp_Click();
+        ui.click("btDirUp");
         break;
       case Op::kDown:
-        ui.window.btDirDown_Click();
+        ui.click("btDirDown");
         break;
       case Op::kReverse:
-        ui.window.btDirRev_Click();
+        ui.click("btDirRev");
         break;
       case Op::kSort:
-        ui.window.btDirSort_Click();
+        ui.click("btDirSort");
         break;
     }
     EXPECT_EQ(entries(), c.after);
-    EXPECT_EQ(ui.liDir.listIndex(), c.selectedAfter);
+    EXPECT_EQ(ui.list("liDir").listIndex(), c.selectedAfter);
   }
 }
 
 TEST_F(FolderListTest, ClearAsksWithTheWindowTitleAndClearsOnlyOnYes) {
-  MemoryWindow::fill(ui.liDir, {u"/a", u"/b"});
-  ui.txDir.setText(u"field");
+  MemoryWindow::fill(ui.list("liDir"), {u"/a", u"/b"});
+  ui.textBox("txDir").setText(u"field");
   ui.services.boxAnswers = {kIdNo, kIdYes};
-  ui.window.btDirClear_Click();
+  ui.click("btDirClear");
   EXPECT_EQ(entries().size(), 2u);
-  ui.window.btDirClear_Click();
+  ui.click("btDirClear");
   EXPECT_TRUE(entries().empty());
-  EXPECT_EQ(ui.txDir.text(), u"field");
+  EXPECT_EQ(ui.textBox("txDir").text(), u"field");
   ASSERT_EQ(ui.services.boxes.size(), 2u);
   EXPECT_EQ(ui.services.boxes[0].prompt, u"Clear list?");
   EXPECT_EQ(ui.services.boxes[0].style, 36);
@@ -132,26 +132,26 @@ TEST_F(FolderListTest, ClearAsksWithTheWindowTitleAndClearsOnlyOnYes) {
 
 TEST_F(FolderListTest, BrowsePutsTheChoiceIntoTheFieldEvenWhenCancelled) {
   ui.services.browseAnswers = {std::u16string(u"/home/user\0\0\0", 13)};
-  ui.window.btDirBrowse_Click();
-  EXPECT_EQ(ui.txDir.text(), u"/home/user");
+  ui.click("btDirBrowse");
+  EXPECT_EQ(ui.textBox("txDir").text(), u"/home/user");
   EXPECT_TRUE(entries().empty());
   ASSERT_EQ(ui.services.browses.size(), 1u);
   EXPECT_EQ(ui.services.browses[0].prompt, u"");
   EXPECT_EQ(ui.services.browses[0].style, 81);
 
-  ui.window.btDirBrowse_Click();  // cancelled
-  EXPECT_EQ(ui.txDir.text(), u"");
+  ui.click("btDirBrowse");  // cancelled
+  EXPECT_EQ(ui.textBox("txDir").text(), u"");
 }
 
 TEST_F(FolderListTest, PatternsAreAskedForAndAddedLowerCase) {
   ui.services.inputAnswers = {u"*.JPG", u"*/Temp/", u"*/temp/", u""};
-  ui.window.btInclude_Click();
-  ui.window.btExclude_Click();
-  ui.window.btInclude_Click();
-  ui.txDir.setText(u"field");
-  ui.window.btExclude_Click();  // cancelled: nothing changes
+  ui.click("btInclude");
+  ui.click("btExclude");
+  ui.click("btInclude");
+  ui.textBox("txDir").setText(u"field");
+  ui.click("btExclude");  // cancelled: nothing changes
   EXPECT_EQ(entries(), (Lines{u"+*.jpg", u"-*/temp/", u"+*/temp"}));
-  EXPECT_EQ(ui.txDir.text(), u"field");
+  EXPECT_EQ(ui.textBox("txDir").text(), u"field");
 
   ASSERT_EQ(ui.services.inputs.size(), 4u);
   EXPECT_EQ(ui.services.inputs[0].prompt, patternPrompt(true, ui.window.fs().rules()));

@@ -55,7 +55,7 @@ class ListFilesTest : public ::testing::Test {
  protected:
   ListFilesTest() : ui(systemPlatform()) {}
   void SetUp() override { ASSERT_TRUE(ui.window.formLoad()); }
-  Lines entries() const { return MemoryWindow::texts(ui.liDir); }
+  Lines entries() const { return MemoryWindow::texts(ui.list("liDir")); }
   TempDir dir;
   MemoryWindow ui;
 };
@@ -69,10 +69,10 @@ TEST_F(ListFilesTest, SaveAddsTheExtensionOnlyWhenTheNameHasNone) {
                         {"mylist.txt", "mylist.txt"},
                         {"old.dir/mylist", "old.dir/mylist.lst"},
                         {"dot.", "dot..lst"}};
-  MemoryWindow::fill(ui.liDir, {u"/photos", u"+*.jpg", u"-*/tmp/"});
+  MemoryWindow::fill(ui.list("liDir"), {u"/photos", u"+*.jpg", u"-*/tmp/"});
   for (const Case& c : cases) {
     ui.services.fileAnswers = {u16(dir.path() / c.chosen)};
-    ui.window.btDirSave_Click();
+    ui.click("btDirSave");
     EXPECT_EQ(fileContent(dir.path() / c.written), "/photos\r\n+*.jpg\r\n-*/tmp/\r\n") << c.chosen;
   }
   const auto& request = ui.services.dialogs.back().request;
@@ -86,18 +86,18 @@ TEST_F(ListFilesTest, SaveAddsTheExtensionOnlyWhenTheNameHasNone) {
 
 TEST_F(ListFilesTest, SavingAnEmptyListCreatesAnEmptyFile) {
   ui.services.fileAnswers = {u16(dir.path() / "empty.lst")};
-  ui.window.btDirSave_Click();
+  ui.click("btDirSave");
   ASSERT_TRUE(std::filesystem::exists(dir.path() / "empty.lst"));
   EXPECT_EQ(fileContent(dir.path() / "empty.lst"), "");
 }
 
 TEST_F(ListFilesTest, LoadAddsTheMissingEntriesInFileOrder) {
   const auto file = dir.writeFile("in.lst", "/b\r\n\r\n/Photos/\r\n   \r\n/a\r\n+*.JPG\r\n");
-  MemoryWindow::fill(ui.liDir, {u"/a"});
+  MemoryWindow::fill(ui.list("liDir"), {u"/a"});
   ui.services.fileAnswers = {u16(file)};
-  ui.window.btDirLoad_Click();
+  ui.click("btDirLoad");
   EXPECT_EQ(entries(), (Lines{u"/a", u"/b", u"/Photos", u"   ", u"+*.jpg"}));
-  EXPECT_EQ(ui.txDir.text(), u"");
+  EXPECT_EQ(ui.textBox("txDir").text(), u"");
   const auto& request = ui.services.dialogs.back().request;
   EXPECT_FALSE(ui.services.dialogs.back().save);
   EXPECT_EQ(request.flags, 8394756u);
@@ -106,21 +106,21 @@ TEST_F(ListFilesTest, LoadAddsTheMissingEntriesInFileOrder) {
 
 TEST_F(ListFilesTest, LastLineAlreadyPresentStaysInTheField) {
   const auto file = dir.writeFile("in.lst", "/b\n/a\n");
-  MemoryWindow::fill(ui.liDir, {u"/a"});
+  MemoryWindow::fill(ui.list("liDir"), {u"/a"});
   ui.services.fileAnswers = {u16(file)};
-  ui.window.btDirLoad_Click();
+  ui.click("btDirLoad");
   EXPECT_EQ(entries(), (Lines{u"/a", u"/b"}));
-  EXPECT_EQ(ui.txDir.text(), u"/a");
+  EXPECT_EQ(ui.textBox("txDir").text(), u"/a");
 }
 
 TEST_F(ListFilesTest, SavedListLoadsBackTheSame) {
   const Lines list = {u"/x y", u"/Z", u"+*.mp4", u"-*/cache/"};
-  MemoryWindow::fill(ui.liDir, list);
+  MemoryWindow::fill(ui.list("liDir"), list);
   ui.services.fileAnswers = {u16(dir.path() / "round")};
-  ui.window.btDirSave_Click();
-  ui.liDir.clear();
+  ui.click("btDirSave");
+  ui.list("liDir").clear();
   ui.services.fileAnswers = {u16(dir.path() / "round.lst")};
-  ui.window.btDirLoad_Click();
+  ui.click("btDirLoad");
   EXPECT_EQ(entries(), list);
 }
 
@@ -130,17 +130,17 @@ TEST_F(ListFilesTest, AByteOrderMarkIsNoPartOfTheFirstEntry) {
   const std::string tree = (dir.path() / "tree").string();
   const auto file = dir.writeFile("bom.lst", "\xEF\xBB\xBF" + tree + "\r\n+*\r\n");
   ui.services.fileAnswers = {u16(file)};
-  ui.window.btDirLoad_Click();
+  ui.click("btDirLoad");
   EXPECT_EQ(entries(), (Lines{u16(tree), u"+*"}));
-  ui.window.btRun_Click();
-  EXPECT_EQ(ui.liOutput.listCount(), 2);
+  ui.click("btRun");
+  EXPECT_EQ(ui.list("liOutput").listCount(), 2);
 }
 
 TEST_F(ListFilesTest, SaveReplacesTheOldListAndLeavesNothingElse) {
   const auto file = dir.writeFile("my.lst", "/old\r\n/older\r\n");
-  MemoryWindow::fill(ui.liDir, {u"/new"});
+  MemoryWindow::fill(ui.list("liDir"), {u"/new"});
   ui.services.fileAnswers = {u16(file)};
-  ui.window.btDirSave_Click();
+  ui.click("btDirSave");
   EXPECT_EQ(fileContent(file), "/new\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
@@ -163,10 +163,10 @@ class FailingSaveTest : public ::testing::Test {
   std::filesystem::path prepare(const std::filesystem::path& folder) {
     const auto file = folder / "my.lst";
     std::ofstream(file, std::ios::binary) << "/old\r\n";
-    ui.liDir.clear();
+    ui.list("liDir").clear();
     ui.services.boxes.clear();
     for (int i = 0; i < 600; ++i) {
-      ui.liDir.addItem(std::u16string(100, u'n').append(u16(std::to_string(i))));
+      ui.list("liDir").addItem(std::u16string(100, u'n').append(u16(std::to_string(i))));
     }
     ui.services.fileAnswers = {u16(file)};
     return file;
@@ -194,13 +194,13 @@ class FailingSaveTest : public ::testing::Test {
 TEST_F(FailingSaveTest, AFailedWriteOrFlushKeepsTheOldList) {
   failing.failWritesAfter(191);
   const auto file = prepare(dir.path());
-  ui.window.btDirSave_Click();
+  ui.click("btDirSave");
   expectOldListKept(file);
 
   failing.failWritesAfter(-1);
   failing.failFlush = true;
   prepare(dir.path());
-  ui.window.btDirSave_Click();
+  ui.click("btDirSave");
   expectOldListKept(file);
 }
 
@@ -212,7 +212,7 @@ TEST_F(FailingSaveTest, AFullDiskKeepsTheOldList) {
   }
   disk = folder;
   const auto file = prepare(folder);
-  ui.window.btDirSave_Click();
+  ui.click("btDirSave");
   expectOldListKept(file);
 #else
   GTEST_SKIP() << "small disks are mounted on Linux only";
@@ -220,15 +220,15 @@ TEST_F(FailingSaveTest, AFullDiskKeepsTheOldList) {
 }
 
 TEST_F(ListFilesTest, CancelledDialogsAndMissingFilesChangeNothing) {
-  MemoryWindow::fill(ui.liDir, {u"/a"});
-  ui.txDir.setText(u"field");
-  ui.window.btDirSave_Click();  // cancelled
-  ui.window.btDirLoad_Click();  // cancelled
+  MemoryWindow::fill(ui.list("liDir"), {u"/a"});
+  ui.textBox("txDir").setText(u"field");
+  ui.click("btDirSave");  // cancelled
+  ui.click("btDirLoad");  // cancelled
   ui.services.fileAnswers = {u16(dir.path() / "missing.lst"), u16(dir.path())};
-  ui.window.btDirLoad_Click();
-  ui.window.btDirLoad_Click();  // a folder
+  ui.click("btDirLoad");
+  ui.click("btDirLoad");  // a folder
   EXPECT_EQ(entries(), (Lines{u"/a"}));
-  EXPECT_EQ(ui.txDir.text(), u"field");
+  EXPECT_EQ(ui.textBox("txDir").text(), u"field");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

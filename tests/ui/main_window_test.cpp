@@ -34,7 +34,8 @@ TEST_F(StartUpTest, SetsTitleLegendFilterAndEnvironment) {
   addModule();
   ASSERT_TRUE(ui.window.formLoad());
   EXPECT_EQ(ui.frame.title(), u"Twinnow v1.2.3 - https://example.org");
-  EXPECT_EQ(ui.Label1.caption(), u"'>' orig, ' ' duplicate,\r\n'0' zero bytes, 'x' md5-error");
+  EXPECT_EQ(ui.label("Label1").caption(),
+            u"'>' orig, ' ' duplicate,\r\n'0' zero bytes, 'x' md5-error");
   EXPECT_EQ(ui.window.sFileFilter(), kFileFilter);
   EXPECT_EQ(ui.window.sAppPath(), u"C:\\Program Files\\Twinnow\\");
   ASSERT_NE(platform.env(u"CWD"), nullptr);
@@ -60,26 +61,29 @@ class WindowTest : public ::testing::Test {
   WindowTest() : ui(systemPlatform()) {}
   void SetUp() override { ASSERT_TRUE(ui.window.formLoad()); }
   std::vector<Control*> switched() {
-    return {&ui.btDirBrowse, &ui.btDirAdd,  &ui.btDirRemove, &ui.btDirUp,   &ui.btDirDown,
-            &ui.btDirSave,   &ui.btDirLoad, &ui.btDirClear,  &ui.btDirSort, &ui.btDirRev,
-            &ui.btSaveLog,   &ui.ckFastMd5, &ui.btClearLog,  &ui.btInclude, &ui.btExclude,
-            &ui.btWipeZero,  &ui.ckZero,    &ui.btWipeIdent, &ui.btRun,     &ui.txDir,
-            &ui.liDir,       &ui.liOutput};
+    return {&ui.button("btDirBrowse"), &ui.button("btDirAdd"),   &ui.button("btDirRemove"),
+            &ui.button("btDirUp"),     &ui.button("btDirDown"),  &ui.button("btDirSave"),
+            &ui.button("btDirLoad"),   &ui.button("btDirClear"), &ui.button("btDirSort"),
+            &ui.button("btDirRev"),    &ui.button("btSaveLog"),  &ui.checkBox("ckFastMd5"),
+            &ui.button("btClearLog"),  &ui.button("btInclude"),  &ui.button("btExclude"),
+            &ui.button("btWipeZero"),  &ui.checkBox("ckZero"),   &ui.button("btWipeIdent"),
+            &ui.button("btRun"),       &ui.textBox("txDir"),     &ui.list("liDir"),
+            &ui.list("liOutput")};
   }
   MemoryWindow ui;
 };
 
 TEST_F(WindowTest, BusyAndIdleSwitchEveryControlButTheLabel) {
-  ui.Label1.setEnabled(true);
+  ui.label("Label1").setEnabled(true);
   ui.window.enableButton(false);
   for (Control* control : switched()) EXPECT_FALSE(control->enabled());
-  EXPECT_TRUE(ui.btCancel.enabled());
-  EXPECT_TRUE(ui.Label1.enabled());
+  EXPECT_TRUE(ui.button("btCancel").enabled());
+  EXPECT_TRUE(ui.label("Label1").enabled());
   EXPECT_TRUE(ui.window.busy());
 
   ui.window.enableButton(true);
   for (Control* control : switched()) EXPECT_TRUE(control->enabled());
-  EXPECT_FALSE(ui.btCancel.enabled());
+  EXPECT_FALSE(ui.button("btCancel").enabled());
   EXPECT_FALSE(ui.window.busy());
 }
 
@@ -87,9 +91,9 @@ TEST_F(WindowTest, CancelDisablesItselfSetsTheFlagAndShowsAtOnce) {
   ui.window.enableButton(false);
   const int rounds = ui.services.eventRounds;
   ui.window.btCancel_Click();
-  EXPECT_FALSE(ui.btCancel.enabled());
+  EXPECT_FALSE(ui.button("btCancel").enabled());
   EXPECT_TRUE(ui.window.state().bCancel);
-  EXPECT_EQ(ui.txDir.text(), u"cancel...");
+  EXPECT_EQ(ui.textBox("txDir").text(), u"cancel...");
   EXPECT_EQ(ui.services.eventRounds, rounds + 1);
 }
 
@@ -114,13 +118,13 @@ TEST_F(WindowTest, ShowStatusShowsOnlyAfterMoreThanOneAndAHalfSeconds) {
     now = step.at;
     const std::u16string text = u"status " + std::u16string(1, char16_t(u'a' + n++));
     const int rounds = ui.services.eventRounds;
-    ui.txDir.setText(u"before");
+    ui.textBox("txDir").setText(u"before");
     if (step.now) {
       ui.window.showStatusNow(text);
     } else {
       ui.window.showStatus(text);
     }
-    EXPECT_EQ(ui.txDir.text(), step.shown ? text : u"before") << "at " << step.at;
+    EXPECT_EQ(ui.textBox("txDir").text(), step.shown ? text : u"before") << "at " << step.at;
     EXPECT_EQ(ui.services.eventRounds, rounds + (step.events ? 1 : 0)) << "at " << step.at;
   }
 }
@@ -155,8 +159,8 @@ TEST_F(WindowTest, ResizeKeepsTheStartSizeAndStretchesOnlyTheResultList) {
     if (!c.minimized) ui.window.formResize();  // the toolkit's follow-up resize
     EXPECT_EQ(ui.frame.width, c.frameW) << c.width << "x" << c.height;
     EXPECT_EQ(ui.frame.height, c.frameH) << c.width << "x" << c.height;
-    EXPECT_EQ(ui.liOutput.w, c.listW) << c.width << "x" << c.height;
-    EXPECT_EQ(ui.liOutput.h, c.listH) << c.width << "x" << c.height;
+    EXPECT_EQ(ui.list("liOutput").width(), c.listW) << c.width << "x" << c.height;
+    EXPECT_EQ(ui.list("liOutput").height(), c.listH) << c.width << "x" << c.height;
   }
 }
 
@@ -167,11 +171,11 @@ TEST_F(WindowTest, CloseRequestWhileBusyCancelsAndClosesAfterTheRun) {
   ui.services.onEvents = [&] {
     if (!refused && ui.window.busy()) refused = !ui.window.queryClose();
   };
-  ui.window.btRun_Click();
+  ui.click("btRun");
   EXPECT_TRUE(refused);
   EXPECT_EQ(ui.frame.closeRequests, 1);
   EXPECT_FALSE(ui.window.busy());
-  EXPECT_EQ(ui.txDir.text(), u"Cancel!");
+  EXPECT_EQ(ui.textBox("txDir").text(), u"Cancel!");
 }
 
 // The desktop's ways of telling: a box for the lost log, the status line for skipped links.
@@ -182,19 +186,19 @@ TEST_F(WindowTest, RunTellsOfALostLogInABoxAndOfSkippedLinksInTheStatusLine) {
   tmp.writeFile("r/b", "same");
   std::filesystem::create_directory_symlink("/", tmp.path() / "r" / "z:");
   const std::u16string root = u16(tmp.path().string()) + u"/r";
-  ui.liDir.addItem(root);
+  ui.list("liDir").addItem(root);
   ui.window.state().sLogPath = u16(tmp.path().string()) + u"/missing/log.txt";
 
-  ui.window.btRun_Click();
+  ui.click("btRun");
 
-  EXPECT_EQ(MemoryWindow::texts(ui.liOutput),
+  EXPECT_EQ(MemoryWindow::texts(ui.list("liOutput")),
             (std::vector<std::u16string>{u">" + root + u"/a", u" " + root + u"/b"}));
   ASSERT_EQ(ui.services.boxes.size(), 1u);
   EXPECT_NE(ui.services.boxes[0].prompt.find(u"/missing/log.txt"), std::u16string::npos);
   EXPECT_EQ(ui.services.boxes[0].style, kMbOk | kMbIconError);
   EXPECT_EQ(ui.services.boxes[0].title, u"Twinnow");
   EXPECT_TRUE(ui.window.state().sLogPath.empty());
-  EXPECT_EQ(ui.txDir.text(), u"1 link out of the listed folders not followed");
+  EXPECT_EQ(ui.textBox("txDir").text(), u"1 link out of the listed folders not followed");
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ class ResultListTest : public ::testing::Test {
       record.id = status.id;
       if (marker != ' ' || i == 0) ++run;
       record.sHash = u16(std::to_string(run));
-      ui.liOutput.addItem(std::u16string(1, char16_t(marker)).append(u16(file)));
-      ui.liOutput.setItemData(static_cast<std::int32_t>(i), index);
+      ui.list("liOutput").addItem(std::u16string(1, char16_t(marker)).append(u16(file)));
+      ui.list("liOutput").setItemData(static_cast<std::int32_t>(i), index);
     }
   }
   bool exists(const std::string& name) const { return fs::exists(dir.path() / name); }
@@ -49,7 +49,7 @@ class ResultListTest : public ::testing::Test {
   std::vector<std::string> lines() const {
     std::vector<std::string> out;
     const std::u16string folder = u16(dir.path()) + u"/";
-    for (const auto& line : ui.liOutput.lines()) {
+    for (const auto& line : ui.list("liOutput").lines()) {
       std::string text(1, static_cast<char>(line.text[0]));
       for (char16_t c : line.text.substr(1 + folder.size())) text += static_cast<char>(c);
       out.push_back(text);
@@ -64,27 +64,27 @@ class ResultListTest : public ::testing::Test {
 
 TEST_F(ResultListTest, SelectingALineShowsItsFile) {
   show({"0zero", ">p", " q"});
-  ui.liOutput.setListIndex(2);
-  EXPECT_EQ(ui.txDir.text(), path("q"));
-  ui.liOutput.setListIndex(0);
-  EXPECT_EQ(ui.txDir.text(), path("zero"));
+  ui.list("liOutput").setListIndex(2);
+  EXPECT_EQ(ui.textBox("txDir").text(), path("q"));
+  ui.list("liOutput").setListIndex(0);
+  EXPECT_EQ(ui.textBox("txDir").text(), path("zero"));
 
   ui.window.enableButton(false);  // busy: the run's own selection shows nothing
-  ui.txDir.setText(u"status");
-  ui.liOutput.setListIndex(1);
-  EXPECT_EQ(ui.txDir.text(), u"status");
+  ui.textBox("txDir").setText(u"status");
+  ui.list("liOutput").setListIndex(1);
+  EXPECT_EQ(ui.textBox("txDir").text(), u"status");
 }
 
 TEST_F(ResultListTest, WipingTheKeptCopyPromotesTheFirstDuplicate) {
   show({">p", " q", " r"});
-  ui.liOutput.setListIndex(0);
+  ui.list("liOutput").setListIndex(0);
   ui.services.boxAnswers = {kIdYes};
-  ui.window.liOutput_DblClick();
+  ui.doubleClick("liOutput");
   EXPECT_FALSE(exists("p"));
   EXPECT_TRUE(exists("q"));
   EXPECT_EQ(lines(), (std::vector<std::string>{">q", " r"}));
-  EXPECT_EQ(ui.liOutput.listIndex(), 0);
-  EXPECT_EQ(ui.txDir.text(), path("q"));
+  EXPECT_EQ(ui.list("liOutput").listIndex(), 0);
+  EXPECT_EQ(ui.textBox("txDir").text(), path("q"));
   ASSERT_EQ(ui.services.boxes.size(), 1u);
   EXPECT_EQ(ui.services.boxes[0].prompt, u"Do you want to wipe this file?\r" + path("p"));
   EXPECT_EQ(ui.services.boxes[0].style, 36);
@@ -110,15 +110,15 @@ TEST_F(ResultListTest, WipeOneKeepsMarkersAndMovesTheSelection) {
       {{">p", " q"}, 0, kIdNo, {">p", " q"}, 0, ""},
   };
   for (const Case& c : cases) {
-    ui.liOutput.clear();
+    ui.list("liOutput").clear();
     fs::remove_all(dir.path());
     fs::create_directories(dir.path());
     show(c.shown);
-    ui.liOutput.setListIndex(c.line);
+    ui.list("liOutput").setListIndex(c.line);
     ui.services.boxAnswers = {c.answer};
-    ui.window.liOutput_DblClick();
+    ui.doubleClick("liOutput");
     EXPECT_EQ(lines(), c.after) << c.shown[c.line];
-    EXPECT_EQ(ui.liOutput.listIndex(), c.selected) << c.shown[c.line];
+    EXPECT_EQ(ui.list("liOutput").listIndex(), c.selected) << c.shown[c.line];
     for (const auto& name : c.shown) {
       EXPECT_EQ(exists(name.substr(1)), name.substr(1) != c.gone) << name;
     }
@@ -127,7 +127,7 @@ TEST_F(ResultListTest, WipeOneKeepsMarkersAndMovesTheSelection) {
 
 TEST_F(ResultListTest, WipeOneWithoutSelectionAsksNothing) {
   show({">p", " q"});
-  ui.window.liOutput_DblClick();
+  ui.doubleClick("liOutput");
   EXPECT_TRUE(ui.services.boxes.empty());
 }
 
@@ -135,10 +135,11 @@ TEST_F(ResultListTest, WipePromptIsCutTo1023Characters) {
   const std::string name(200, 'n');
   dir.makeDir(name + "/" + name + "/" + name + "/" + name);
   show({">" + name + "/" + name + "/" + name + "/" + name + "/" + name + ".bin", " q"});
-  ui.liOutput.setListIndex(0);
-  ui.window.liOutput_DblClick();
+  ui.list("liOutput").setListIndex(0);
+  ui.doubleClick("liOutput");
   ASSERT_EQ(ui.services.boxes.size(), 1u);
-  const std::u16string full = u"Do you want to wipe this file?\r" + ui.liOutput.text(0).substr(1);
+  const std::u16string full =
+      u"Do you want to wipe this file?\r" + ui.list("liOutput").text(0).substr(1);
   ASSERT_GT(full.size(), 1023u);
   EXPECT_EQ(ui.services.boxes[0].prompt, full.substr(0, 1023));
 }
@@ -146,7 +147,7 @@ TEST_F(ResultListTest, WipePromptIsCutTo1023Characters) {
 TEST_F(ResultListTest, WipeDuplicatesRemovesEveryBlankLine) {
   show({"0z", ">p", " q", " r", ">s", " t", "xu"});
   ui.services.boxAnswers = {kIdYes};
-  ui.window.btWipeIdent_Click();
+  ui.click("btWipeIdent");
   EXPECT_EQ(lines(), (std::vector<std::string>{"0z", ">p", ">s", "xu"}));
   for (const char* name : {"q", "r", "t"}) EXPECT_FALSE(exists(name)) << name;
   for (const char* name : {"z", "p", "s", "u"}) EXPECT_TRUE(exists(name)) << name;
@@ -157,9 +158,9 @@ TEST_F(ResultListTest, WipeDuplicatesRemovesEveryBlankLine) {
 TEST_F(ResultListTest, WipeZeroStopsAtTheFirstOtherLine) {
   show({"0a", "0b", ">p", " q", "0c"});
   ui.services.boxAnswers = {kIdNo, kIdYes};
-  ui.window.btWipeZero_Click();
+  ui.click("btWipeZero");
   EXPECT_TRUE(exists("a"));
-  ui.window.btWipeZero_Click();
+  ui.click("btWipeZero");
   EXPECT_EQ(lines(), (std::vector<std::string>{">p", " q", "0c"}));
   EXPECT_FALSE(exists("a"));
   EXPECT_FALSE(exists("b"));
@@ -183,7 +184,7 @@ TEST_F(ResultListTest, SaveLogWritesTheListAndBecomesTheLiveLog) {
   const Case cases[] = {{"results", "results.txt"}, {"results.log", "results.log"}};
   for (const Case& c : cases) {
     ui.services.fileAnswers = {path(c.chosen)};
-    ui.window.btSaveLog_Click();
+    ui.click("btSaveLog");
     EXPECT_EQ(ui.window.state().sLogPath, path(c.written));
     const std::string expected = std::string(">").append((dir.path() / "p").string()) + "\r\n " +
                                  (dir.path() / "q").string() + "\r\n";
@@ -196,7 +197,7 @@ TEST_F(ResultListTest, SaveLogWritesTheListAndBecomesTheLiveLog) {
   EXPECT_EQ(ui.services.dialogs[0].request.title, u"Save folder list...");
   EXPECT_EQ(ui.services.dialogs[0].request.flags, 8390658u);
 
-  ui.window.btSaveLog_Click();  // cancelled: logging stops, the file stays
+  ui.click("btSaveLog");  // cancelled: logging stops, the file stays
   EXPECT_TRUE(ui.window.state().sLogPath.empty());
   EXPECT_TRUE(exists("results.log"));
 }
@@ -206,11 +207,11 @@ TEST_F(ResultListTest, ClearLogDeletesTheLogAndEmptiesTheList) {
   ui.window.state().sLogPath = path("log.txt");
   dir.writeFile("log.txt", "old\r\n");
   ui.services.boxAnswers = {kIdNo, kIdYes};
-  ui.window.btClearLog_Click();
-  EXPECT_EQ(ui.liOutput.listCount(), 2);
+  ui.click("btClearLog");
+  EXPECT_EQ(ui.list("liOutput").listCount(), 2);
   EXPECT_TRUE(exists("log.txt"));
-  ui.window.btClearLog_Click();
-  EXPECT_EQ(ui.liOutput.listCount(), 0);
+  ui.click("btClearLog");
+  EXPECT_EQ(ui.list("liOutput").listCount(), 0);
   EXPECT_FALSE(exists("log.txt"));
   EXPECT_EQ(ui.window.state().sLogPath, path("log.txt"));
   EXPECT_TRUE(exists("p"));
@@ -221,8 +222,8 @@ TEST_F(ResultListTest, ClearLogDeletesTheLogAndEmptiesTheList) {
   show({">p"});  // no log set: only the list is emptied
   ui.window.state().sLogPath.clear();
   ui.services.boxAnswers = {kIdYes};
-  ui.window.btClearLog_Click();
-  EXPECT_EQ(ui.liOutput.listCount(), 0);
+  ui.click("btClearLog");
+  EXPECT_EQ(ui.list("liOutput").listCount(), 0);
 }
 
 }  // namespace

@@ -37,11 +37,11 @@ class SafeWipeTest : public ::testing::Test {
     for (const auto& [name, content] : files) dir.writeFile(name, content);
   }
   void run(bool fast = false) {
-    ui.liDir.clear();
-    ui.liDir.addItem(u16(dir.path() / "a"));
-    ui.liDir.addItem(u16(dir.path() / "b"));
-    ui.ckFastMd5.setValue(fast ? 1 : 0);
-    ui.window.btRun_Click();
+    ui.list("liDir").clear();
+    ui.list("liDir").addItem(u16(dir.path() / "a"));
+    ui.list("liDir").addItem(u16(dir.path() / "b"));
+    ui.checkBox("ckFastMd5").setValue(fast ? 1 : 0);
+    ui.click("btRun");
   }
   // Every file below the tree with its content.
   Files files() const {
@@ -57,7 +57,7 @@ class SafeWipeTest : public ::testing::Test {
   std::vector<std::string> lines() const {
     std::vector<std::string> out;
     const std::size_t cut = u16(dir.path()).size() + 1;
-    for (const auto& line : ui.liOutput.lines()) {
+    for (const auto& line : ui.list("liOutput").lines()) {
       std::string text(1, static_cast<char>(line.text[0]));
       for (char16_t c : line.text.substr(1 + cut)) text += static_cast<char>(c);
       out.push_back(text);
@@ -156,7 +156,7 @@ TEST_F(SafeWipeTest, WipeDuplicatesDeletesOnlyWhatStillHasItsCopy) {
     if (c.change) c.change(*this);
     ui.services.boxes.clear();
     ui.services.boxAnswers = {kIdYes};
-    ui.window.btWipeIdent_Click();
+    ui.click("btWipeIdent");
     EXPECT_EQ(files(), c.after);
     EXPECT_EQ(lines(), c.lines);
     if (c.reason.empty()) {
@@ -176,7 +176,7 @@ TEST_F(SafeWipeTest, KeptFilesAreCountedInOneMessage) {
   dir.writeFile("b/q", "SAME");
   fs::remove(dir.path() / "a/s");
   ui.services.boxAnswers = {kIdYes};
-  ui.window.btWipeIdent_Click();
+  ui.click("btWipeIdent");
   EXPECT_EQ(files(), (Files{{"a/p", "same"}, {"b/q", "SAME"}, {"b/t", "other"}}));
   ASSERT_EQ(ui.services.boxes.size(), 2u);
   EXPECT_EQ(message(),
@@ -192,7 +192,7 @@ TEST_F(SafeWipeTest, FastRunIsComparedInFullBeforeAWipe) {
   run(true);
   ASSERT_EQ(lines(), (std::vector<std::string>{">a/p", " b/q"}));
   ui.services.boxAnswers = {kIdYes};
-  ui.window.btWipeIdent_Click();
+  ui.click("btWipeIdent");
   EXPECT_EQ(files(), (Files{{"a/p", p}, {"b/q", q}}));
   EXPECT_NE(message().find(u"1: its copy to keep no longer has the same content"),
             std::u16string::npos);
@@ -204,14 +204,14 @@ TEST_F(SafeWipeTest, BindMountOfTheKeptCopyIsNotWiped) {
   run();
   ASSERT_EQ(lines(), (std::vector<std::string>{">a/p", " b/q"}));
   ui.services.boxAnswers = {kIdYes, kIdOk, kIdYes};
-  ui.window.btWipeIdent_Click();
+  ui.click("btWipeIdent");
   EXPECT_EQ(fileContent(dir.path() / "a/p"), "same");
   EXPECT_EQ(lines(), (std::vector<std::string>{">a/p", " b/q"}));
   EXPECT_NE(message().find(u"the same file under another name"), std::u16string::npos);
 
   // A double-click on the line is checked the same way.
-  ui.liOutput.setListIndex(1);
-  ui.window.liOutput_DblClick();
+  ui.list("liOutput").setListIndex(1);
+  ui.doubleClick("liOutput");
   EXPECT_EQ(fileContent(dir.path() / "a/p"), "same");
   EXPECT_EQ(lines(), (std::vector<std::string>{">a/p", " b/q"}));
 }
@@ -248,9 +248,9 @@ TEST_F(SafeWipeTest, DoubleClickChecksTheCopyThatStays) {
     ASSERT_EQ(lines(), (std::vector<std::string>{">a/p", " b/q"}));
     if (c.change) c.change(*this);
     ui.services.boxes.clear();
-    ui.liOutput.setListIndex(c.line);
+    ui.list("liOutput").setListIndex(c.line);
     ui.services.boxAnswers = {kIdYes};
-    ui.window.liOutput_DblClick();
+    ui.doubleClick("liOutput");
     EXPECT_EQ(files(), c.after);
     EXPECT_EQ(lines(), c.lines);
     EXPECT_EQ(ui.services.boxes.size(), c.lines.size() == 2 ? 2u : 1u);
@@ -260,13 +260,13 @@ TEST_F(SafeWipeTest, DoubleClickChecksTheCopyThatStays) {
 TEST_F(SafeWipeTest, DoubleClickOnTheLastLineOfItsRunDeletesWhatWasConfirmed) {
   write({{"a/p", "same"}, {"b/q", "same"}});
   run();
-  ui.liOutput.setListIndex(1);
+  ui.list("liOutput").setListIndex(1);
   ui.services.boxAnswers = {kIdYes, kIdYes};
-  ui.window.liOutput_DblClick();
+  ui.doubleClick("liOutput");
   ASSERT_EQ(lines(), (std::vector<std::string>{">a/p"}));
   dir.writeFile("a/p", "changed since");  // the user sees the line and confirms it
-  ui.liOutput.setListIndex(0);
-  ui.window.liOutput_DblClick();
+  ui.list("liOutput").setListIndex(0);
+  ui.doubleClick("liOutput");
   EXPECT_EQ(files(), Files{});
   EXPECT_TRUE(lines().empty());
 }
@@ -277,7 +277,7 @@ TEST_F(SafeWipeTest, WipeZeroDeletesOnlyFilesThatAreStillEmpty) {
   ASSERT_EQ(lines().size(), 3u);
   dir.writeFile("a/z", "written since");
   ui.services.boxAnswers = {kIdYes};
-  ui.window.btWipeZero_Click();
+  ui.click("btWipeZero");
   EXPECT_EQ(files(), (Files{{"a/z", "written since"}}));
   EXPECT_EQ(lines(), (std::vector<std::string>{"0a/z"}));
   EXPECT_EQ(message(),
@@ -285,9 +285,9 @@ TEST_F(SafeWipeTest, WipeZeroDeletesOnlyFilesThatAreStillEmpty) {
             u"empty");
 
   // The same for a double-click on its line.
-  ui.liOutput.setListIndex(0);
+  ui.list("liOutput").setListIndex(0);
   ui.services.boxAnswers = {kIdYes};
-  ui.window.liOutput_DblClick();
+  ui.doubleClick("liOutput");
   EXPECT_EQ(files(), (Files{{"a/z", "written since"}}));
   EXPECT_EQ(lines(), (std::vector<std::string>{"0a/z"}));
 }
@@ -301,24 +301,24 @@ TEST_F(SafeWipeTest, LongWipeShowsProgressKeepsTheWindowBusyAndCanBeCancelled) {
   write(before);
   run();
   ASSERT_EQ(lines().size(), 12u);
-  ui.txDir.setText(u"the user's text");
+  ui.textBox("txDir").setText(u"the user's text");
 
   std::vector<std::u16string> shown;
   bool busyThroughout = true;
   ui.services.onEvents = [&] {
-    shown.push_back(ui.txDir.text());
+    shown.push_back(ui.textBox("txDir").text());
     busyThroughout = busyThroughout && ui.window.busy();
-    if (shown.size() == 4 && ui.btCancel.enabled()) ui.window.btCancel_Click();
+    if (shown.size() == 4 && ui.button("btCancel").enabled()) ui.window.btCancel_Click();
   };
   ui.services.boxAnswers = {kIdYes};
-  ui.window.btWipeIdent_Click();
+  ui.click("btWipeIdent");
   ui.services.onEvents = nullptr;
 
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown[0], u"wiping (0/6)...");
   EXPECT_TRUE(busyThroughout);
   EXPECT_FALSE(ui.window.busy());
-  EXPECT_EQ(ui.txDir.text(), u"the user's text");
+  EXPECT_EQ(ui.textBox("txDir").text(), u"the user's text");
   // Cancelled part way: whatever was not wiped is still there with its line.
   const Files after = files();
   EXPECT_GT(after.size(), 6u);

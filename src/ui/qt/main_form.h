@@ -1,12 +1,11 @@
 #ifndef TWINNOW_UI_QT_MAIN_FORM_H_
 #define TWINNOW_UI_QT_MAIN_FORM_H_
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QString>
 #include <QWidget>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "files/platform.h"
 #include "ui/main_window.h"
@@ -15,36 +14,9 @@
 
 namespace twinnow {
 
-// The widgets of fmMain, in tab order.
-struct MainWidgets {
-  ExtentListWidget* liDir = nullptr;
-  ExtentListWidget* liOutput = nullptr;
-  QLineEdit* txDir = nullptr;
-  QPushButton* btDirBrowse = nullptr;
-  QPushButton* btDirAdd = nullptr;
-  QPushButton* btDirRemove = nullptr;
-  QPushButton* btDirUp = nullptr;
-  QPushButton* btDirDown = nullptr;
-  QPushButton* btDirSave = nullptr;
-  QPushButton* btDirLoad = nullptr;
-  QPushButton* btDirClear = nullptr;
-  QPushButton* btDirSort = nullptr;
-  QPushButton* btDirRev = nullptr;
-  QPushButton* btSaveLog = nullptr;
-  QCheckBox* ckFastMd5 = nullptr;
-  QPushButton* btClearLog = nullptr;
-  QPushButton* btInclude = nullptr;
-  QPushButton* btExclude = nullptr;
-  QPushButton* btWipeZero = nullptr;
-  QPushButton* btWipeIdent = nullptr;
-  QCheckBox* ckZero = nullptr;
-  QLabel* Label1 = nullptr;
-  QPushButton* btRun = nullptr;
-  QPushButton* btCancel = nullptr;
-};
-
-// fmMain with Qt Widgets: builds the controls at their places, wires their events to the
-// window's handlers, and forwards resize and close requests.
+// fmMain with Qt Widgets: creates the controls of the table (mainControls()) at their places,
+// named and in tab order, wires their events to the window, and forwards resize and close
+// requests.
 class MainForm : public QWidget {
  public:
   MainForm(ToolkitServices& services, Platform& platform);
@@ -53,7 +25,14 @@ class MainForm : public QWidget {
   // The load event; false when the program must end without showing the window.
   bool load();
 
-  const MainWidgets& widgets() const { return widgets_; }
+  // The widget of the control named `name` (list boxes are ExtentListWidget, the text box a
+  // QLineEdit, buttons QPushButton, check boxes QCheckBox, the label a QLabel).
+  template <typename W>
+  W* widget(std::string_view name) const {
+    return dynamic_cast<W*>(
+        findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                            Qt::FindDirectChildrenOnly));
+  }
   MainWindow& window() { return *window_; }
 
  protected:
@@ -62,18 +41,13 @@ class MainForm : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void createControls();
+  // The widget of one row and its control for the window.
+  void createControl(const ControlRow& row, const QFont& font);
   void connectEvents();
 
-  MainWidgets widgets_;
-  std::unique_ptr<QtWindow> frame_;
-  std::unique_ptr<QtListBox> liDir_;
-  std::unique_ptr<QtListBox> liOutput_;
-  std::unique_ptr<QtTextBox> txDir_;
-  std::vector<std::unique_ptr<QtButton>> buttons_;
-  std::unique_ptr<QtCheckBox> ckFastMd5_;
-  std::unique_ptr<QtCheckBox> ckZero_;
-  std::unique_ptr<QtLabel> label1_;
+  QtWindow frame_{this};
+  std::vector<QWidget*> widgets_;
+  std::vector<std::unique_ptr<Control>> controls_;
   std::unique_ptr<MainWindow> window_;
   bool loaded_ = false;
 };

@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <functional>
 
-#include "ui/main_window.h"
 #include "util/toolkit.h"
 #include "util/toolkit_services.h"
 

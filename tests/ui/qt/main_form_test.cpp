@@ -56,15 +56,22 @@ class FormTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  const MainWidgets& w() const { return form.widgets(); }
+  // The widget of the control named `name`.
+  template <typename W>
+  W* w(const char* name) const {
+    W* widget = form.widget<W>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
   void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
   void addFolder(const fs::path& folder) {
-    w().txDir->setText(QString::fromStdString(folder.string()));
-    click(w().btDirAdd);
+    w<QLineEdit>("txDir")->setText(QString::fromStdString(folder.string()));
+    click(w<QPushButton>("btDirAdd"));
   }
   QStringList lines() const {
     QStringList out;
-    for (int i = 0; i < w().liOutput->count(); ++i) out << w().liOutput->item(i)->text();
+    for (int i = 0; i < w<ExtentListWidget>("liOutput")->count(); ++i)
+      out << w<ExtentListWidget>("liOutput")->item(i)->text();
     return out;
   }
   QString line(char marker, const fs::path& file) const {
@@ -72,14 +79,14 @@ class FormTest : public ::testing::Test {
   }
   // The file the record of result line `row` names.
   QString recordPath(int row) {
-    const QListWidgetItem* item = w().liOutput->item(row);
+    const QListWidgetItem* item = w<ExtentListWidget>("liOutput")->item(row);
     const int index = item->data(Qt::UserRole).toInt();
     const SearchState& state = form.window().state();
     const auto& table = item->text().startsWith(QLatin1Char('0')) ? state.aZeroFiles : state.aFiles;
     return QString::fromStdU16String(table.at(index).sPath);
   }
   void clickLine(int row, bool twice) {
-    QListWidget* list = w().liOutput;
+    QListWidget* list = w<ExtentListWidget>("liOutput");
     const QPoint at = list->visualItemRect(list->item(row)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -145,14 +152,14 @@ TEST_F(FormTest, ControlsStandWhereTheLayoutPutsThem) {
     previous = widget;
   }
   EXPECT_EQ(form.geometry(), QRect(105, 121, 706, 441));  // the client area
-  EXPECT_TRUE(w().btRun->font().bold());
-  EXPECT_FALSE(w().btDirAdd->font().bold());
-  EXPECT_TRUE(w().ckZero->isChecked());
-  EXPECT_FALSE(w().ckFastMd5->isChecked());
-  EXPECT_FALSE(w().btCancel->isEnabled());
-  EXPECT_TRUE(w().btRun->isEnabled());
+  EXPECT_TRUE(w<QPushButton>("btRun")->font().bold());
+  EXPECT_FALSE(w<QPushButton>("btDirAdd")->font().bold());
+  EXPECT_TRUE(w<QCheckBox>("ckZero")->isChecked());
+  EXPECT_FALSE(w<QCheckBox>("ckFastMd5")->isChecked());
+  EXPECT_FALSE(w<QPushButton>("btCancel")->isEnabled());
+  EXPECT_TRUE(w<QPushButton>("btRun")->isEnabled());
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Twinnow v1.2.3 - https://example.org"));
-  EXPECT_EQ(w().Label1->text(),
+  EXPECT_EQ(w<QLabel>("Label1")->text(),
             QStringLiteral("'>' orig, ' ' duplicate,\n'0' zero bytes, 'x' md5-error"));
 }
 
@@ -166,29 +173,31 @@ TEST_F(FormTest, RunListsTheDuplicatesAndGoesBusyAndIdle) {
 
   bool sawBusy = false;
   services.onEvents = [&] {
-    if (!w().btRun->isEnabled()) {
-      sawBusy = w().btCancel->isEnabled() && !w().liDir->isEnabled() &&
-                !w().liOutput->isEnabled() && !w().btWipeIdent->isEnabled();
+    if (!w<QPushButton>("btRun")->isEnabled()) {
+      sawBusy = w<QPushButton>("btCancel")->isEnabled() &&
+                !w<ExtentListWidget>("liDir")->isEnabled() &&
+                !w<ExtentListWidget>("liOutput")->isEnabled() &&
+                !w<QPushButton>("btWipeIdent")->isEnabled();
     }
   };
-  click(w().btRun);
+  click(w<QPushButton>("btRun"));
   EXPECT_TRUE(sawBusy);
-  EXPECT_TRUE(w().btRun->isEnabled());
-  EXPECT_FALSE(w().btCancel->isEnabled());
+  EXPECT_TRUE(w<QPushButton>("btRun")->isEnabled());
+  EXPECT_FALSE(w<QPushButton>("btCancel")->isEnabled());
   EXPECT_EQ(lines(), QStringList({line('0', zero), line('>', kept), line(' ', copy)}));
   for (int row = 0; row < 3; ++row) EXPECT_EQ(recordPath(row), lines()[row].mid(1)) << row;
-  EXPECT_EQ(w().txDir->text(), QString());
-  EXPECT_GT(w().liOutput->horizontalExtent(), 10);
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString());
+  EXPECT_GT(w<ExtentListWidget>("liOutput")->horizontalExtent(), 10);
 
   clickLine(2, false);  // idle: a click shows the line's file
-  EXPECT_EQ(w().txDir->text(), QString::fromStdString(copy.string()));
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString::fromStdString(copy.string()));
   // The press selects; the release may come on another line or never.
-  QListWidget* list = w().liOutput;
+  QListWidget* list = w<ExtentListWidget>("liOutput");
   QTest::mousePress(list->viewport(), Qt::LeftButton, {},
                     list->visualItemRect(list->item(1)).center());
-  EXPECT_EQ(w().txDir->text(), QString::fromStdString(kept.string()));
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString::fromStdString(kept.string()));
   QTest::keyClick(list, Qt::Key_Up);
-  EXPECT_EQ(w().txDir->text(), QString::fromStdString(zero.string()));
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString::fromStdString(zero.string()));
 }
 
 TEST_F(FormTest, CancelEndsTheRunAndLeavesTheUsersText) {
@@ -207,20 +216,21 @@ TEST_F(FormTest, CancelEndsTheRunAndLeavesTheUsersText) {
   for (const Case& c : cases) {
     bool pressed = false;
     services.onEvents = [&] {
-      if (c.cancel && !pressed && w().txDir->text().startsWith(QStringLiteral("listing files"))) {
+      if (c.cancel && !pressed &&
+          w<QLineEdit>("txDir")->text().startsWith(QStringLiteral("listing files"))) {
         pressed = true;
-        click(w().btCancel);
-        EXPECT_FALSE(w().btCancel->isEnabled());
-        EXPECT_FALSE(w().btRun->isEnabled());
+        click(w<QPushButton>("btCancel"));
+        EXPECT_FALSE(w<QPushButton>("btCancel")->isEnabled());
+        EXPECT_FALSE(w<QPushButton>("btRun")->isEnabled());
       }
     };
-    w().txDir->setText(c.before);
-    click(w().btRun);
+    w<QLineEdit>("txDir")->setText(c.before);
+    click(w<QPushButton>("btRun"));
     EXPECT_EQ(pressed, c.cancel);
-    EXPECT_EQ(w().txDir->text(), c.after) << c.before.toStdString();
+    EXPECT_EQ(w<QLineEdit>("txDir")->text(), c.after) << c.before.toStdString();
     EXPECT_EQ(lines().size(), c.cancel ? 0 : 2);
-    EXPECT_TRUE(w().btRun->isEnabled());
-    EXPECT_FALSE(w().btCancel->isEnabled());
+    EXPECT_TRUE(w<QPushButton>("btRun")->isEnabled());
+    EXPECT_FALSE(w<QPushButton>("btCancel")->isEnabled());
     EXPECT_FALSE(form.window().state().bCancel);
   }
 }
@@ -234,16 +244,16 @@ TEST_F(FormTest, CancelsAccessKeyActsInTheTurnItArrives) {
   bool pressed = false;
   bool cancelledAtOnce = false;
   services.onEvents = [&] {
-    if (!pressed && w().txDir->text().startsWith(QStringLiteral("listing files"))) {
+    if (!pressed && w<QLineEdit>("txDir")->text().startsWith(QStringLiteral("listing files"))) {
       pressed = true;
       QTest::keyClick(&form, Qt::Key_N, Qt::AltModifier);
-      cancelledAtOnce = !w().btCancel->isEnabled() && form.window().state().bCancel;
+      cancelledAtOnce = !w<QPushButton>("btCancel")->isEnabled() && form.window().state().bCancel;
     }
   };
-  click(w().btRun);
+  click(w<QPushButton>("btRun"));
   ASSERT_TRUE(pressed);
   EXPECT_TRUE(cancelledAtOnce);
-  EXPECT_EQ(w().txDir->text(), QStringLiteral("Cancel!"));
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(), QStringLiteral("Cancel!"));
   EXPECT_TRUE(lines().isEmpty());
 }
 
@@ -252,10 +262,10 @@ TEST_F(FormTest, ALogSetBeforeTheRunReceivesItsLines) {
   dir.writeFile("a/y", "same");
   addFolder(dir.path() / "a");
   services.fileAnswers = {(dir.path() / "log").u16string()};
-  click(w().btSaveLog);
+  click(w<QPushButton>("btSaveLog"));
   EXPECT_EQ(fileContent(dir.path() / "log.txt"), "");
-  click(w().btRun);
-  click(w().btRun);  // a second run appends
+  click(w<QPushButton>("btRun"));
+  click(w<QPushButton>("btRun"));  // a second run appends
   std::string expected;
   for (const QString& text : lines()) expected += text.toStdString() + "\r\n";
   EXPECT_EQ(lines().size(), 2);
@@ -267,7 +277,7 @@ TEST_F(FormTest, DoubleClickWipesTheFileAndPromotesTheNextCopy) {
   const fs::path q = dir.writeFile("a/q", "same");
   const fs::path r = dir.writeFile("a/r", "same");
   addFolder(dir.path() / "a");
-  click(w().btRun);
+  click(w<QPushButton>("btRun"));
   ASSERT_EQ(lines(), QStringList({line('>', p), line(' ', q), line(' ', r)}));
 
   services.boxAnswers = {kIdNo, kIdYes};
@@ -277,11 +287,11 @@ TEST_F(FormTest, DoubleClickWipesTheFileAndPromotesTheNextCopy) {
   EXPECT_FALSE(fs::exists(p));
   EXPECT_TRUE(fs::exists(q));
   EXPECT_EQ(lines(), QStringList({line('>', q), line(' ', r)}));
-  EXPECT_EQ(w().liOutput->currentRow(), 0);
-  EXPECT_EQ(w().txDir->text(), QString::fromStdString(q.string()));
+  EXPECT_EQ(w<ExtentListWidget>("liOutput")->currentRow(), 0);
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString::fromStdString(q.string()));
 
   services.boxAnswers = {kIdYes};
-  click(w().btWipeIdent);
+  click(w<QPushButton>("btWipeIdent"));
   EXPECT_FALSE(fs::exists(r));
   EXPECT_EQ(lines(), QStringList({line('>', q)}));
 }
@@ -292,7 +302,8 @@ TEST_F(FormTest, AnAppendedExtensionAsksBeforeReplacingAFile) {
     QPushButton* button;
     const char* name;  // what the dialog saves with its extension appended
   };
-  for (const Case& c : {Case{w().btDirSave, "mylist.lst"}, Case{w().btSaveLog, "mylist.txt"}}) {
+  for (const Case& c : {Case{w<QPushButton>("btDirSave"), "mylist.lst"},
+                        Case{w<QPushButton>("btSaveLog"), "mylist.txt"}}) {
     const fs::path file = dir.writeFile(c.name, "old");
     const std::u16string typed = (dir.path() / "mylist").u16string();
     services.boxes.clear();
@@ -323,9 +334,9 @@ TEST_F(FormTest, AnUnreadableFilesLineNamesItsOwnFile) {
   addFolder(dir.path() / "a");
   // The file goes between the walk and its hashing.
   services.onEvents = [&] {
-    if (w().txDir->text().startsWith(QStringLiteral("comparing"))) fs::remove(q);
+    if (w<QLineEdit>("txDir")->text().startsWith(QStringLiteral("comparing"))) fs::remove(q);
   };
-  click(w().btRun);
+  click(w<QPushButton>("btRun"));
   const QStringList shown = lines();
   const int row = static_cast<int>(shown.indexOf(line('x', q)));
   ASSERT_GE(row, 0) << shown.join(QLatin1Char('|')).toStdString();
@@ -333,7 +344,7 @@ TEST_F(FormTest, AnUnreadableFilesLineNamesItsOwnFile) {
   services.onEvents = nullptr;
 
   clickLine(row, true);
-  EXPECT_EQ(w().txDir->text(), QString::fromStdString(q.string()));
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString::fromStdString(q.string()));
   ASSERT_FALSE(services.boxes.empty());
   EXPECT_EQ(services.boxes.back().prompt, u"Do you want to wipe this file?\r" + q.u16string());
 }
@@ -344,14 +355,14 @@ TEST_F(FormTest, ClosingDuringARunCancelsItAndClosesAfterwards) {
   addFolder(dir.path() / "a");
   bool refused = false;
   services.onEvents = [&] {
-    if (!refused && !w().btRun->isEnabled()) refused = !form.close();
+    if (!refused && !w<QPushButton>("btRun")->isEnabled()) refused = !form.close();
   };
-  click(w().btRun);
+  click(w<QPushButton>("btRun"));
   EXPECT_TRUE(refused);
   EXPECT_TRUE(form.isVisible());  // the close waits for the run to end
   QCoreApplication::processEvents();
   EXPECT_FALSE(form.isVisible());
-  EXPECT_EQ(w().txDir->text(), QStringLiteral("Cancel!"));
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(), QStringLiteral("Cancel!"));
 }
 
 TEST_F(FormTest, AListWithFocusButNoSelectionHasNoSelectedEntry) {
@@ -363,63 +374,65 @@ TEST_F(FormTest, AListWithFocusButNoSelectionHasNoSelectedEntry) {
   addFolder(dir.path() / "b");
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  w().btRun->setFocus();
-  click(w().btRun);
-  ASSERT_TRUE(w().liDir->selectedItems().isEmpty());
+  w<QPushButton>("btRun")->setFocus();
+  click(w<QPushButton>("btRun"));
+  ASSERT_TRUE(w<ExtentListWidget>("liDir")->selectedItems().isEmpty());
 
   const std::string entries = (dir.path() / "a").string() + "|" + (dir.path() / "b").string();
-  for (QPushButton* button : {w().btDirRemove, w().btDirDown}) {
-    w().txDir->setText(QStringLiteral("typed"));
+  for (QPushButton* button : {w<QPushButton>("btDirRemove"), w<QPushButton>("btDirDown")}) {
+    w<QLineEdit>("txDir")->setText(QStringLiteral("typed"));
     click(button);
     QStringList shown;
-    for (int i = 0; i < w().liDir->count(); ++i) shown << w().liDir->item(i)->text();
+    for (int i = 0; i < w<ExtentListWidget>("liDir")->count(); ++i)
+      shown << w<ExtentListWidget>("liDir")->item(i)->text();
     EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), entries)
         << button->objectName().toStdString();
-    EXPECT_EQ(w().txDir->text().toStdString(), "typed") << button->objectName().toStdString();
+    EXPECT_EQ(w<QLineEdit>("txDir")->text().toStdString(), "typed")
+        << button->objectName().toStdString();
   }
 
   // The same for the result list: focus alone shows no file.
-  w().liOutput->setCurrentRow(-1);
-  w().txDir->setText(QStringLiteral("typed"));
-  w().liOutput->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(w().txDir->text().toStdString(), "typed");
+  w<ExtentListWidget>("liOutput")->setCurrentRow(-1);
+  w<QLineEdit>("txDir")->setText(QStringLiteral("typed"));
+  w<ExtentListWidget>("liOutput")->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(w<QLineEdit>("txDir")->text().toStdString(), "typed");
 }
 
 TEST_F(FormTest, ResizeKeepsTheStartSizeAndStretchesTheResultList) {
   form.resize(900, 600);
   QCoreApplication::processEvents();
-  EXPECT_EQ(w().liOutput->size(), QSize(697 + 194, 277 + 159));
-  EXPECT_EQ(w().liDir->size(), QSize(453, 95));
+  EXPECT_EQ(w<ExtentListWidget>("liOutput")->size(), QSize(697 + 194, 277 + 159));
+  EXPECT_EQ(w<ExtentListWidget>("liDir")->size(), QSize(453, 95));
   form.resize(300, 200);
   QCoreApplication::processEvents();
   EXPECT_EQ(form.size(), QSize(706, 441));
-  EXPECT_EQ(w().liOutput->size(), QSize(697, 277));
+  EXPECT_EQ(w<ExtentListWidget>("liOutput")->size(), QSize(697, 277));
 }
 
 TEST_F(FormTest, FolderListButtonsReachTheirCommands) {
   services.inputAnswers = {u"*.JPG", u"*/Cache/"};
-  click(w().btInclude);
-  click(w().btExclude);
+  click(w<QPushButton>("btInclude"));
+  click(w<QPushButton>("btExclude"));
   services.browseAnswers = {u"/picked"};
-  click(w().btDirBrowse);
-  EXPECT_EQ(w().txDir->text(), QStringLiteral("/picked"));
-  click(w().btDirAdd);
-  w().liDir->setCurrentRow(2);
-  click(w().btDirUp);
-  ASSERT_EQ(w().liDir->count(), 3);
-  EXPECT_EQ(w().liDir->item(0)->text(), QStringLiteral("+*.jpg"));
-  EXPECT_EQ(w().liDir->item(1)->text(), QStringLiteral("/picked"));
-  EXPECT_EQ(w().liDir->item(2)->text(), QStringLiteral("-*/cache/"));
+  click(w<QPushButton>("btDirBrowse"));
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(), QStringLiteral("/picked"));
+  click(w<QPushButton>("btDirAdd"));
+  w<ExtentListWidget>("liDir")->setCurrentRow(2);
+  click(w<QPushButton>("btDirUp"));
+  ASSERT_EQ(w<ExtentListWidget>("liDir")->count(), 3);
+  EXPECT_EQ(w<ExtentListWidget>("liDir")->item(0)->text(), QStringLiteral("+*.jpg"));
+  EXPECT_EQ(w<ExtentListWidget>("liDir")->item(1)->text(), QStringLiteral("/picked"));
+  EXPECT_EQ(w<ExtentListWidget>("liDir")->item(2)->text(), QStringLiteral("-*/cache/"));
 
   services.fileAnswers = {(dir.path() / "list").u16string()};
-  click(w().btDirSave);
+  click(w<QPushButton>("btDirSave"));
   services.boxAnswers = {kIdYes};
-  click(w().btDirClear);
-  EXPECT_EQ(w().liDir->count(), 0);
+  click(w<QPushButton>("btDirClear"));
+  EXPECT_EQ(w<ExtentListWidget>("liDir")->count(), 0);
   services.fileAnswers = {(dir.path() / "list.lst").u16string()};
-  click(w().btDirLoad);
-  EXPECT_EQ(w().liDir->count(), 3);
-  EXPECT_GT(w().liDir->horizontalExtent(), 10);
+  click(w<QPushButton>("btDirLoad"));
+  EXPECT_EQ(w<ExtentListWidget>("liDir")->count(), 3);
+  EXPECT_GT(w<ExtentListWidget>("liDir")->horizontalExtent(), 10);
 }
 
 TEST_F(FormTest, RemovingALineWiderThanTheListKeepsTheExtentAndSettles) {
@@ -430,10 +443,10 @@ TEST_F(FormTest, RemovingALineWiderThanTheListKeepsTheExtentAndSettles) {
   dir.writeFile("a/r" + name, "same");
   dir.writeFile("a/s" + name, "same");
   addFolder(dir.path() / "a");
-  click(w().btRun);
+  click(w<QPushButton>("btRun"));
   ASSERT_EQ(lines().size(), 4);
-  const int outputExtent = w().liOutput->horizontalExtent();
-  ASSERT_GT(outputExtent, w().liOutput->viewport()->width());
+  const int outputExtent = w<ExtentListWidget>("liOutput")->horizontalExtent();
+  ASSERT_GT(outputExtent, w<ExtentListWidget>("liOutput")->viewport()->width());
 
   struct Step {
     const char* what;
@@ -443,19 +456,20 @@ TEST_F(FormTest, RemovingALineWiderThanTheListKeepsTheExtentAndSettles) {
     bool widens;
   };
   const Step steps[] = {
-      {"add", w().btDirAdd, -1, w().liDir, true},
-      {"remove", w().btDirRemove, 1, w().liDir, false},
-      {"add again", w().btDirAdd, -1, w().liDir, true},
-      {"clear list", w().btDirClear, -1, w().liDir, false},
-      {"wipe one", nullptr, -1, w().liOutput, false},
-      {"wipe duplicates", w().btWipeIdent, -1, w().liOutput, false},
-      {"clear log", w().btClearLog, -1, w().liOutput, false},
+      {"add", w<QPushButton>("btDirAdd"), -1, w<ExtentListWidget>("liDir"), true},
+      {"remove", w<QPushButton>("btDirRemove"), 1, w<ExtentListWidget>("liDir"), false},
+      {"add again", w<QPushButton>("btDirAdd"), -1, w<ExtentListWidget>("liDir"), true},
+      {"clear list", w<QPushButton>("btDirClear"), -1, w<ExtentListWidget>("liDir"), false},
+      {"wipe one", nullptr, -1, w<ExtentListWidget>("liOutput"), false},
+      {"wipe duplicates", w<QPushButton>("btWipeIdent"), -1, w<ExtentListWidget>("liOutput"),
+       false},
+      {"clear log", w<QPushButton>("btClearLog"), -1, w<ExtentListWidget>("liOutput"), false},
   };
-  w().txDir->setText(QString::fromStdString("/" + std::string(80, 'w')));
+  w<QLineEdit>("txDir")->setText(QString::fromStdString("/" + std::string(80, 'w')));
   for (const Step& step : steps) {
     const int extent = step.list->horizontalExtent();
     services.boxAnswers = {kIdYes};
-    if (step.select >= 0) w().liDir->setCurrentRow(step.select);
+    if (step.select >= 0) w<ExtentListWidget>("liDir")->setCurrentRow(step.select);
     if (step.button != nullptr) {
       click(step.button);
     } else {
@@ -470,16 +484,16 @@ TEST_F(FormTest, RemovingALineWiderThanTheListKeepsTheExtentAndSettles) {
     expectExtentShown(step.list, step.list->horizontalExtent());
   }
   EXPECT_FALSE(fs::exists(p.parent_path() / ("q" + name)));
-  EXPECT_EQ(w().liOutput->count(), 0);
-  EXPECT_EQ(w().liOutput->horizontalExtent(), outputExtent);
+  EXPECT_EQ(w<ExtentListWidget>("liOutput")->count(), 0);
+  EXPECT_EQ(w<ExtentListWidget>("liOutput")->horizontalExtent(), outputExtent);
 
   // Widths around the extent, where the bars' space decides whether the bar is needed.
-  const int frameWidth = form.width() - w().liOutput->viewport()->width();
+  const int frameWidth = form.width() - w<ExtentListWidget>("liOutput")->viewport()->width();
   for (int width = outputExtent + frameWidth - 30; width <= outputExtent + frameWidth + 30;
        width += 3) {
     form.resize(width, form.height());
-    ASSERT_TRUE(settles(w().liOutput)) << width;
-    expectExtentShown(w().liOutput, outputExtent);
+    ASSERT_TRUE(settles(w<ExtentListWidget>("liOutput"))) << width;
+    expectExtentShown(w<ExtentListWidget>("liOutput"), outputExtent);
   }
 }
 
@@ -488,14 +502,16 @@ TEST_F(FormTest, RunningAgainAfterALineWiderThanTheList) {
   const std::string name(160, 'n');
   for (int i = 0; i < 40; ++i) dir.writeFile("a/" + std::to_string(i) + name, "same");
   addFolder(dir.path() / "a");
-  click(w().btRun);
+  click(w<QPushButton>("btRun"));
   const QStringList first = lines();
   ASSERT_EQ(first.size(), 40);
-  ASSERT_GT(w().liOutput->horizontalExtent(), w().liOutput->viewport()->width());
-  click(w().btRun);
+  ASSERT_GT(w<ExtentListWidget>("liOutput")->horizontalExtent(),
+            w<ExtentListWidget>("liOutput")->viewport()->width());
+  click(w<QPushButton>("btRun"));
   EXPECT_EQ(lines(), first);
-  EXPECT_TRUE(settles(w().liOutput));
-  expectExtentShown(w().liOutput, w().liOutput->horizontalExtent());
+  EXPECT_TRUE(settles(w<ExtentListWidget>("liOutput")));
+  expectExtentShown(w<ExtentListWidget>("liOutput"),
+                    w<ExtentListWidget>("liOutput")->horizontalExtent());
 }
 
 TEST(QtFileFilterTest, OffersBothFiltersWithQtsSyntax) {
