@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/add_rule.h"
 #include "fuzz_check.h"
 #include "support/fake_platform.h"
-#include "ui/add_rule.h"
 #include "ui/memory_window.h"
 #include "util/memory_controls.h"
 

@@ -13,11 +13,13 @@
 #include "cli/terminal_window.h"
 #include "files/file_system.h"
 #include "files/path_normalize.h"
+#include "frontend/add_rule.h"
+#include "frontend/folder_list_file.h"
+#include "frontend/module_check.h"
 #include "search/md5_loader.h"
 #include "search/run.h"
 #include "search/search.h"
 #include "search/startup.h"
-#include "ui/add_rule.h"
 #include "util/text_file.h"
 #include "util/utf8.h"
 
@@ -72,16 +74,9 @@ bool checkFolders(FileSystem& fs, const ListBox& liDir, std::FILE* err) {
 // The folder list load: every non-blank line through the add rule. False when the file
 // cannot be found or opened.
 bool addListFile(FileSystem& fs, TextFileSlot& slot, ListBox& liDir, const std::u16string& name) {
-  const std::u16string path = normalizePath(fs, name);
-  if (!fs.fileExists(path)) return false;
-  slot.close();
-  if (!slot.openRead(path)) return false;
-  std::u16string line;
-  while (slot.readLine(line)) {
-    if (!line.empty()) addEntry(liDir, line, fs.rules());
-  }
-  slot.close();
-  return true;
+  return readFolderList(fs, slot, normalizePath(fs, name), [&](const std::u16string& line) {
+    addEntry(liDir, line, fs.rules());
+  });
 }
 
 }  // namespace
@@ -148,9 +143,8 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
   for (std::int32_t i = 0; i < liDir.listCount(); ++i) anyFolder |= isFolderEntry(liDir.text(i));
   if (!anyFolder) return usageError(err, "no folder to scan");
 
-  if (!Md5Module::present(platform) || !md5.load(platform)) {
-    message(err, std::string("I'm missing the file '") + kMd5ModuleFileName +
-                     "' - Please copy it into my folder. I can't work without it - Thanks!");
+  if (!md5ModuleReady(md5, platform)) {
+    message(err, utf16ToUtf8(missingModuleMessage()));
     return kExitFailed;
   }
   const bool foldersThere = checkFolders(fs, liDir, err);

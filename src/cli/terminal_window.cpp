@@ -43,38 +43,29 @@ void StreamingListBox::clear() {
   selected_ = -1;
 }
 
-TerminalWindow::TerminalWindow(Io io, bool bQuiet)
-    : io_(std::move(io)), bQuiet_(bQuiet), liOutput_(io_.resultSink) {}
+TerminalWindow::TerminalWindow(Io io, bool quiet)
+    : io_(std::move(io)), quiet_(quiet), liOutput_(io_.resultSink) {
+  btCancel_.setEnabled(false);
+}
 
 void TerminalWindow::showStatus(const std::u16string& text) {
-  const double now = io_.clockSeconds();
-  if (io_.progress != nullptr && !bQuiet_) io_.progress->update(text, now, false);
-  if (!throttle_.due(now)) return;
-  show(text);
+  if (io_.progress != nullptr && !quiet_) io_.progress->update(text, io_.clockSeconds(), false);
+  FrontWindow::showStatus(text);
 }
 
 void TerminalWindow::showStatusNow(const std::u16string& text) {
-  if (io_.progress != nullptr && !bQuiet_) io_.progress->update(text, io_.clockSeconds(), true);
-  show(text);
+  if (io_.progress != nullptr && !quiet_) io_.progress->update(text, io_.clockSeconds(), true);
+  FrontWindow::showStatusNow(text);
 }
 
-void TerminalWindow::show(const std::u16string& text) {
-  txDir_.setText(text);
-  if (!bQuiet_ && io_.progress == nullptr) io_.statusSink(text);
-  doEvents();
+void TerminalWindow::statusShown(const std::u16string& text) {
+  if (!quiet_ && io_.progress == nullptr) io_.statusSink(text);
 }
 
-void TerminalWindow::btCancel_Click() {
-  cancelEnabled_ = false;
-  if (state_ != nullptr) state_->bCancel = true;
-  showStatusNow(u"cancel...");
-}
+void TerminalWindow::enableButton(bool b) { btCancel_.setEnabled(!b); }
 
-void TerminalWindow::enableButton(bool b) { cancelEnabled_ = !b; }
-
-void TerminalWindow::doEvents() {
-  // Like a click of Cancel: it counts only while Cancel is enabled, that is once per run.
-  if (!cancelEnabled_ || !io_.interruptPending()) return;
+void TerminalWindow::processPendingEvents() {
+  if (!btCancel_.enabled() || !io_.interruptPending()) return;
   interrupted_ = true;
   btCancel_Click();
 }

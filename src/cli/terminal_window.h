@@ -6,10 +6,8 @@
 #include <string>
 
 #include "cli/progress_line.h"
-#include "search/search_state.h"
-#include "search/window_hooks.h"
+#include "frontend/front_window.h"
 #include "util/memory_controls.h"
-#include "util/status_throttle.h"
 
 namespace twinnow {
 
@@ -60,7 +58,7 @@ class StreamingListBox : public ListBox {
 // as the desktop's status line, or, when `progress` is given, every one to that progress line;
 // processing pending events means looking at `interruptPending`, which plays the Cancel
 // button: the first time it answers true the run is cancelled.
-class TerminalWindow : public WindowHooks {
+class TerminalWindow : public FrontWindow {
  public:
   struct Io {
     StreamingListBox::LineSink resultSink;
@@ -72,10 +70,8 @@ class TerminalWindow : public WindowHooks {
     ProgressLine* progress = nullptr;
   };
 
-  TerminalWindow(Io io, bool bQuiet);
+  TerminalWindow(Io io, bool quiet);
 
-  // The search values whose bCancel the Cancel button sets; must be set before a run.
-  void attach(SearchState& state) { state_ = &state; }
   // True once an interrupt has cancelled a run.
   bool interrupted() const { return interrupted_; }
   // True once the live log could not be written.
@@ -85,11 +81,9 @@ class TerminalWindow : public WindowHooks {
 
   // Busy (false) enables Cancel, idle disables it.
   void enableButton(bool b) override;
+  // Every text reaches the progress line, if there is one; the rest is FrontWindow's.
   void showStatus(const std::u16string& text) override;
   void showStatusNow(const std::u16string& text) override;
-  void btCancel_Click() override;
-  void setListExtent(ListBox&) override {}
-  void doEvents() override;
   // Each folder is named at once; links are counted for reportLinksNotFollowed.
   void folderNotListed(const std::u16string& folder, NotListed why) override;
   void linkNotFollowed(const std::u16string&) override { ++linksNotFollowed_; }
@@ -103,16 +97,19 @@ class TerminalWindow : public WindowHooks {
   CheckBox& ckZero() override { return ckZero_; }
   CheckBox& ckFastMd5() override { return ckFastMd5_; }
 
+ protected:
+  double clockSeconds() override { return io_.clockSeconds(); }
+  // Like a click of Cancel: an interrupt counts only while Cancel is enabled, once per run.
+  void processPendingEvents() override;
+  Control& cancelButton() override { return btCancel_; }
+  // On the terminal, unless quiet or on the progress line.
+  void statusShown(const std::u16string& text) override;
+
  private:
   void message(const std::u16string& text);
-  // The text in the entry field, on the terminal, and a look for an interrupt.
-  void show(const std::u16string& text);
 
   Io io_;
-  bool bQuiet_;
-  SearchState* state_ = nullptr;
-  StatusThrottle throttle_;
-  bool cancelEnabled_ = false;
+  bool quiet_;
   bool interrupted_ = false;
   bool logLost_ = false;
   std::int32_t linksNotFollowed_ = 0;
@@ -122,6 +119,7 @@ class TerminalWindow : public WindowHooks {
   MemoryTextBox txDir_;
   MemoryCheckBox ckZero_{1};  // the desktop's defaults: zero-byte files reported
   MemoryCheckBox ckFastMd5_{0};
+  MemoryButton btCancel_;
 };
 
 }  // namespace twinnow

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "frontend/add_rule.h"
 #include "search/run.h"
-#include "ui/add_rule.h"
 #include "ui/main_window.h"
 #include "ui/sort_strings.h"
 #include "util/path_helpers.h"

@@ -1,6 +1,7 @@
 #include "ui/list_files.h"
 
 #include "files/file_system.h"
+#include "frontend/folder_list_file.h"
 #include "ui/folder_list_commands.h"
 #include "ui/main_window.h"
 #include "ui/save_target.h"
@@ -86,18 +87,11 @@ void loadFolderListCommand(MainWindow& window) {
   std::u16string folder;
   const std::u16string file = openFileDialog(window.services(), window.sFileFilter(),
                                              kOpenDialogFlags, folder, u"", u"Load folder list...");
-  if (file.empty() || !window.fs().fileExists(file)) return;
-
-  TextFileSlot& slot = window.textFile();
-  slot.close();
-  if (!slot.openRead(file)) return;
-  std::u16string line;
-  while (slot.readLine(line)) {
-    if (line.empty()) continue;
+  if (file.empty()) return;
+  readFolderList(window.fs(), window.textFile(), file, [&window](const std::u16string& line) {
     window.txDir().setText(line);
     addCommand(window);
-  }
-  slot.close();
+  });
 }
 
 }  // namespace twinnow

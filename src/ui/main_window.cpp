@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "frontend/module_check.h"
 #include "search/startup.h"
 #include "ui/list_files.h"
 #include "util/utf8.h"
@@ -24,7 +25,8 @@ T* MainWindow::control(std::string_view name) const {
 }
 
 MainWindow::MainWindow(const FormControls& controls, ToolkitServices& services, Platform& platform)
-    : fmMain_(controls.fmMain),
+    : FrontWindow(kEventIntervalSeconds),
+      fmMain_(controls.fmMain),
       controls_(controls.controls),
       liDir_(control<ListBox>("liDir")),
       liOutput_(control<ListBox>("liOutput")),
@@ -39,6 +41,7 @@ MainWindow::MainWindow(const FormControls& controls, ToolkitServices& services, 
       fs_(platform),
       textFile_(platform),
       search_(fs_, *this, textFile_, md5_) {
+  attach(search_.state);
   const std::span<const ControlRow> rows = mainControls();
   for (std::size_t row = 0; row < rows.size(); ++row) {
     if (rows[row].switchOrder > 0) switched_.push_back(row);
@@ -58,12 +61,8 @@ bool MainWindow::formLoad() {
   Label1_->setCaption(u"'>' orig, ' ' duplicate,\r\n'0' zero bytes, 'x' md5-error");
   sFileFilter_ = kFileFilter;
 
-  // The module must also load for hashing; a module that is there but unusable is as good as
-  // missing.
-  if (!Md5Module::present(fs_.platform()) || !md5_.load(fs_.platform())) {
-    services_.msgBox(u"I'm missing the file '" + u16(kMd5ModuleFileName) +
-                         u"' - Please copy it into my folder. I can't work without it - Thanks!",
-                     kMbOk | kMbIconError, u"Twinnow");
+  if (!md5ModuleReady(md5_, fs_.platform())) {
+    services_.msgBox(missingModuleMessage(), kMbOk | kMbIconError, u"Twinnow");
     return false;
   }
 
@@ -102,49 +101,10 @@ void MainWindow::enableButton(bool b) {
   }
 }
 
-void MainWindow::showStatus(const std::u16string& text) {
-  const double now = services_.timerSeconds();
-  if (throttle_.due(now)) {
-    txDir_->setText(text);
-    processEvents(now);
-  } else if (now - lastEvents_ >= kEventIntervalSeconds) {
-    processEvents(now);
-  }
-}
-
-void MainWindow::showStatusNow(const std::u16string& text) {
-  txDir_->setText(text);
-  processEvents(services_.timerSeconds());
-}
-
-void MainWindow::doEvents() { processEvents(services_.timerSeconds()); }
-
-void MainWindow::processEvents(double now) {
-  lastEvents_ = now;
-  services_.doEvents();
-}
-
-void MainWindow::btCancel_Click() {
-  btCancel_->setEnabled(false);
-  search_.state.bCancel = true;
-  showStatusNow(u"cancel...");
-}
-
 void MainWindow::logFailed(const std::u16string& path) {
   services_.msgBox(u"Cannot write to the log file '" + path +
                        u"' - the run goes on without the log. Save the log again to resume it.",
                    kMbOk | kMbIconError, u"Twinnow");
-}
-
-void MainWindow::setListExtent(ListBox& list) {
-  std::int32_t widest = 0;
-  for (std::int32_t i = 0; i < list.listCount(); ++i) {
-    const std::int32_t width = list.textWidthTwips(list.text(i));
-    if (width > widest) widest = width;
-  }
-  std::int32_t twipsPerPixel = services_.twipsPerPixelX();
-  if (twipsPerPixel <= 0) twipsPerPixel = 15;
-  list.setHorizontalExtent(widest / twipsPerPixel + 10);
 }
 
 void MainWindow::wipeFile(const std::u16string& sFile) {

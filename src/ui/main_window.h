@@ -2,17 +2,16 @@
 #define TWINNOW_UI_MAIN_WINDOW_H_
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "files/file_system.h"
 #include "files/platform.h"
 #include "search/md5_loader.h"
+#include "frontend/front_window.h"
 #include "search/search.h"
 #include "search/window_hooks.h"
 #include "ui/main_controls.h"
-#include "util/status_throttle.h"
 #include "util/text_file.h"
 #include "util/toolkit.h"
 #include "util/toolkit_services.h"
@@ -28,7 +27,7 @@ struct FormControls {
 
 // The main window fmMain without its toolkit: start-up, resize, the idle and busy states, the
 // status line, and the handlers of every control. The search reaches it through WindowHooks.
-class MainWindow : public WindowHooks {
+class MainWindow : public FrontWindow {
  public:
   MainWindow(const FormControls& controls, ToolkitServices& services, Platform& platform);
 
@@ -42,13 +41,8 @@ class MainWindow : public WindowHooks {
   // cancelled instead and the window closes by itself once the run has ended.
   bool queryClose();
 
-  // WindowHooks.
+  // WindowHooks; the status line, Cancel and the extent are FrontWindow's.
   void enableButton(bool b) override;
-  void showStatus(const std::u16string& text) override;
-  void showStatusNow(const std::u16string& text) override;
-  void btCancel_Click() override;
-  void setListExtent(ListBox& list) override;
-  void doEvents() override;
   // What the walk passed over is counted by the search and shown in the final status text.
   void folderNotListed(const std::u16string&, NotListed) override {}
   void linkNotFollowed(const std::u16string&) override {}
@@ -81,10 +75,13 @@ class MainWindow : public WindowHooks {
   // Busy while a run goes on: the Run button is then disabled.
   bool busy() const { return !btRun_->enabled(); }
 
- private:
-  // Lets the toolkit process its pending events; `now` is the clock's reading.
-  void processEvents(double now);
+ protected:
+  double clockSeconds() override { return services_.timerSeconds(); }
+  void processPendingEvents() override { services_.doEvents(); }
+  Control& cancelButton() override { return *btCancel_; }
+  std::int32_t twipsPerPixel() override { return services_.twipsPerPixelX(); }
 
+ private:
   // Runs a handler's command; one that holds the window does not start while another goes on,
   // and a close asked for meanwhile happens once it ends.
   void handle(const Handler& handler);
@@ -110,7 +107,6 @@ class MainWindow : public WindowHooks {
   TextFileSlot textFile_;
   Md5Module md5_;
   SearchContext search_;
-  StatusThrottle throttle_;
 
   std::u16string sAppPath_;
   std::u16string sVersion_;
@@ -120,8 +116,6 @@ class MainWindow : public WindowHooks {
   std::int32_t lOutputMarginW_ = 0;
   std::int32_t lOutputMarginH_ = 0;
 
-  // Clock reading when events were last processed.
-  double lastEvents_ = -std::numeric_limits<double>::infinity();
   bool running_ = false;
   bool closePending_ = false;
 };

@@ -62,7 +62,8 @@ TEST_F(EmitTest, LogFailureIsReportedOnceAndTheListGoesOn) {
     std::filesystem::remove(tmp.path() / "log.txt");
     platform.failWritesAfter(c.writesBeforeFailure);
     ctx.state.sLogPath = at(c.logFile);
-    for (int i = 1; i <= 3; ++i) emitLine(ctx, u">", std::u16string(u"/").append(u16(std::to_string(i))), i);
+    for (int i = 1; i <= 3; ++i)
+      emitLine(ctx, u">", std::u16string(u"/").append(u16(std::to_string(i))), i);
 
     EXPECT_EQ(window.output.listCount(), 3);
     EXPECT_EQ(window.logFailures, std::vector<std::u16string>{at(c.logFile)});
@@ -84,7 +85,7 @@ TEST_F(EmitTest, FullListCancelsTheRunButStillLogs) {
 
   EXPECT_EQ(window.output.listCount(), 2);
   EXPECT_TRUE(ctx.state.bCancel);
-  EXPECT_FALSE(window.cancelEnabled);
+  EXPECT_FALSE(window.btCancel.enabled());
   EXPECT_EQ(window.statusTexts,
             (std::vector<std::u16string>{u"cancel...", u"cancel (over 32767 elements)..."}));
   EXPECT_EQ(fileContent(tmp.path() / "log.txt"), ">/1\r\n /2\r\n /3\r\n");

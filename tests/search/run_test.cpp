@@ -36,7 +36,7 @@ TEST_F(RunTest, FrameOfARun) {
 
   EXPECT_EQ(window.lines(), (Lines{line('>', "a"), line(' ', "b")}));
   EXPECT_EQ(window.enableCalls, (std::vector<bool>{false, true}));
-  EXPECT_FALSE(window.cancelEnabled);
+  EXPECT_FALSE(window.btCancel.enabled());
   EXPECT_EQ(window.entry.text(), u"typed");
   EXPECT_EQ(window.extentCalls, 1);
   EXPECT_GT(window.output.horizontalExtent(), 0);

@@ -4,54 +4,41 @@
 
 namespace twinnow::testing {
 
+TestWindow::TestWindow() { btCancel.setEnabled(false); }
+
 void TestWindow::enableButton(bool b) {
   enableCalls.push_back(b);
   zero.setEnabled(b);
   fastMd5.setEnabled(b);
-  cancelEnabled = !b;
+  btCancel.setEnabled(!b);
   entry.setEnabled(b);
   dir.setEnabled(b);
   output.setEnabled(b);
 }
 
-void TestWindow::show(const std::u16string& text) {
-  entry.setText(text);
+void TestWindow::showStatus(const std::u16string& text) {
+  statusCalls.push_back(text);
+  FrontWindow::showStatus(text);
+}
+
+void TestWindow::statusShown(const std::u16string& text) {
   statusTexts.push_back(text);
   if (cancelOccurrence_ > 0 && text.starts_with(cancelPrefix_) &&
       ++prefixSeen_ == cancelOccurrence_) {
     cancelDue_ = true;
   }
-  processEvents();
-}
-
-void TestWindow::showStatus(const std::u16string& text) {
-  statusCalls.push_back(text);
-  if (clock && !throttle_.due(clock())) return;
-  show(text);
-}
-
-void TestWindow::showStatusNow(const std::u16string& text) { show(text); }
-
-void TestWindow::btCancel_Click() {
-  cancelEnabled = false;
-  if (state_ != nullptr) state_->bCancel = true;
-  showStatusNow(u"cancel...");
 }
 
 void TestWindow::setListExtent(ListBox& list) {
   ++extentCalls;
-  std::int32_t widest = 0;
-  for (std::int32_t i = 0; i < list.listCount(); ++i) {
-    widest = std::max(widest, list.textWidthTwips(list.text(i)));
-  }
-  list.setHorizontalExtent(widest / 15);
+  FrontWindow::setListExtent(list);
 }
 
-void TestWindow::processEvents() {
+void TestWindow::processPendingEvents() {
   ++eventRounds;
   if (cancelRound_ > 0 && eventRounds == cancelRound_) cancelDue_ = true;
   // A press reaches the handler only while the button is enabled, as on the screen.
-  if (cancelDue_ && cancelEnabled) {
+  if (cancelDue_ && btCancel.enabled()) {
     cancelDue_ = false;
     btCancel_Click();
   }

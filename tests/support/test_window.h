@@ -6,30 +6,25 @@
 #include <utility>
 #include <vector>
 
-#include "search/search_state.h"
-#include "search/window_hooks.h"
+#include "frontend/front_window.h"
 #include "util/memory_controls.h"
-#include "util/status_throttle.h"
 
 namespace twinnow::testing {
 
 // The window hooks over in-memory controls. Records every status text shown and every
 // enableButton call, and can press Cancel while events are processed, at a chosen status text
 // or event round, to reach each point where a run looks at the cancel flag.
-class TestWindow : public WindowHooks {
+class TestWindow : public FrontWindow {
  public:
-  // btCancel_Click sets the cancel flag of `state`; attach before a run.
-  void attach(SearchState& state) { state_ = &state; }
+  TestWindow();
 
   // Busy or idle: the entry field and both lists follow `b`, Cancel the opposite.
   void enableButton(bool b) override;
-  // Without a clock every call acts; with `clock` set, the 1.5-second throttle applies.
+  // Records the call. Without a clock every call is 2 seconds after the one before, so every
+  // call acts; with `clock` set, the 1.5-second throttle applies.
   void showStatus(const std::u16string& text) override;
-  void showStatusNow(const std::u16string& text) override;
-  void btCancel_Click() override;
-  // Counts the calls; the extent is the widest entry in pixels.
+  // Counts the calls.
   void setListExtent(ListBox& list) override;
-  void doEvents() override { processEvents(); }
   // Recorded, in order.
   void folderNotListed(const std::u16string& folder, NotListed why) override {
     notListed.emplace_back(folder, why);
@@ -61,7 +56,7 @@ class TestWindow : public WindowHooks {
   MemoryTextBox entry;
   MemoryCheckBox zero;
   MemoryCheckBox fastMd5;
-  bool cancelEnabled = false;
+  MemoryButton btCancel;
 
   // Every text that reached the entry field through the status calls, in order.
   std::vector<std::u16string> statusTexts;
@@ -78,12 +73,16 @@ class TestWindow : public WindowHooks {
   // Runs in every event round, after a due Cancel press.
   std::function<void()> onEvents;
 
- private:
-  void show(const std::u16string& text);
-  void processEvents();
+ protected:
+  double clockSeconds() override { return clock ? clock() : (now_ += 2.0); }
+  // Presses a due Cancel, then runs onEvents.
+  void processPendingEvents() override;
+  Control& cancelButton() override { return btCancel; }
+  // Records the text and counts it for cancelOnStatus.
+  void statusShown(const std::u16string& text) override;
 
-  SearchState* state_ = nullptr;
-  StatusThrottle throttle_;
+ private:
+  double now_ = 0.0;
   std::u16string cancelPrefix_;
   int cancelOccurrence_ = 0;
   int cancelRound_ = 0;

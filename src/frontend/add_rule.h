@@ -1,5 +1,5 @@
-#ifndef TWINNOW_UI_ADD_RULE_H_
-#define TWINNOW_UI_ADD_RULE_H_
+#ifndef TWINNOW_FRONTEND_ADD_RULE_H_
+#define TWINNOW_FRONTEND_ADD_RULE_H_
 
 #include <string>
 
@@ -30,4 +30,4 @@ AddDecision decideAdd(const std::u16string& sText, const ListBox& entries, const
 
 }  // namespace twinnow
 
-#endif  // TWINNOW_UI_ADD_RULE_H_
+#endif  // TWINNOW_FRONTEND_ADD_RULE_H_

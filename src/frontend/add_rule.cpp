@@ -1,4 +1,4 @@
-#include "ui/add_rule.h"
+#include "frontend/add_rule.h"
 
 #include <algorithm>
 #include <string_view>

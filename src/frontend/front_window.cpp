@@ -1,0 +1,46 @@
+#include "frontend/front_window.h"
+
+namespace twinnow {
+
+void FrontWindow::showStatus(const std::u16string& text) {
+  const double now = clockSeconds();
+  if (throttle_.due(now)) {
+    txDir().setText(text);
+    statusShown(text);
+    processEvents(now);
+  } else if (eventInterval_ && now - lastEvents_ >= *eventInterval_) {
+    processEvents(now);
+  }
+}
+
+void FrontWindow::showStatusNow(const std::u16string& text) {
+  txDir().setText(text);
+  statusShown(text);
+  processEvents(clockSeconds());
+}
+
+void FrontWindow::doEvents() { processEvents(clockSeconds()); }
+
+void FrontWindow::processEvents(double now) {
+  lastEvents_ = now;
+  processPendingEvents();
+}
+
+void FrontWindow::btCancel_Click() {
+  cancelButton().setEnabled(false);
+  if (state_ != nullptr) state_->bCancel = true;
+  showStatusNow(u"cancel...");
+}
+
+void FrontWindow::setListExtent(ListBox& list) {
+  std::int32_t widest = 0;
+  for (std::int32_t i = 0; i < list.listCount(); ++i) {
+    const std::int32_t width = list.textWidthTwips(list.text(i));
+    if (width > widest) widest = width;
+  }
+  std::int32_t perPixel = twipsPerPixel();
+  if (perPixel <= 0) perPixel = 15;
+  list.setHorizontalExtent(widest / perPixel + 10);
+}
+
+}  // namespace twinnow

@@ -1,0 +1,64 @@
+#ifndef TWINNOW_FRONTEND_FRONT_WINDOW_H_
+#define TWINNOW_FRONTEND_FRONT_WINDOW_H_
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "search/search_state.h"
+#include "search/window_hooks.h"
+#include "util/status_throttle.h"
+#include "util/toolkit.h"
+
+namespace twinnow {
+
+// What the window hooks do alike in every front end (the desktop window, the scanner's
+// terminal, the tests' window): the throttled status line, the Cancel button and the lists'
+// scroll extent. A front end supplies its clock, its way of processing pending events and its
+// Cancel button.
+class FrontWindow : public WindowHooks {
+ public:
+  // The search values whose bCancel the Cancel button sets; attach before a run.
+  void attach(SearchState& state) { state_ = &state; }
+
+  // Puts the text into txDir and processes pending events, when more than 1.5 seconds have
+  // passed since the last text it let through; while it holds texts back it still processes
+  // events once the event interval (if any) has passed since they last were.
+  void showStatus(const std::u16string& text) override;
+  void showStatusNow(const std::u16string& text) override;
+  // Disables Cancel, sets bCancel, shows "cancel...".
+  void btCancel_Click() override;
+  // The widest entry's width in pixels, plus 10.
+  void setListExtent(ListBox& list) override;
+  void doEvents() override;
+
+ protected:
+  // `eventIntervalSeconds`: see showStatus; none for a front end that processes events only
+  // with a shown text.
+  explicit FrontWindow(std::optional<double> eventIntervalSeconds = std::nullopt)
+      : eventInterval_(eventIntervalSeconds) {}
+
+  // Seconds on a steady clock.
+  virtual double clockSeconds() = 0;
+  // Processes the pending events once.
+  virtual void processPendingEvents() = 0;
+  virtual Control& cancelButton() = 0;
+  // The screen's horizontal twips per pixel; 15 where the toolkit gives none.
+  virtual std::int32_t twipsPerPixel() { return 15; }
+  // A status text has just been put into txDir; its events are processed next.
+  virtual void statusShown(const std::u16string&) {}
+
+ private:
+  void processEvents(double now);
+
+  const std::optional<double> eventInterval_;
+  SearchState* state_ = nullptr;
+  StatusThrottle throttle_;
+  // Clock reading when events were last processed.
+  double lastEvents_ = -std::numeric_limits<double>::infinity();
+};
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_FRONTEND_FRONT_WINDOW_H_

@@ -1,0 +1,16 @@
+#include "frontend/module_check.h"
+
+#include "util/utf8.h"
+
+namespace twinnow {
+
+bool md5ModuleReady(Md5Module& md5, Platform& platform) {
+  return Md5Module::present(platform) && md5.load(platform);
+}
+
+std::u16string missingModuleMessage() {
+  return u"I'm missing the file '" + u16(kMd5ModuleFileName) +
+         u"' - Please copy it into my folder. I can't work without it - Thanks!";
+}
+
+}  // namespace twinnow
