@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows core tests, twinnow-scan.exe and aamd532.dll with MinGW-w64, runs the
-# tests under Wine, and checks that twinnow-scan natively and twinnow-scan.exe under Wine report
-# the same result lines for the same folders.
+# tests under Wine through ctest, and checks that twinnow-scan natively and twinnow-scan.exe
+# under Wine report the same result lines for the same folders.
 # Build folders: TWINNOW_WINDOWS_BUILD (default build-windows/) and, for the native scanner,
 # TWINNOW_NATIVE_BUILD (default build/).
 set -uo pipefail
@@ -31,7 +31,7 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_6
   >/dev/null || exit 1
 
 # Each target on its own, so that one that does not build does not hide the others.
-tests=(util_tests files_tests search_tests md5_tests cli_tests windows_tests)
+tests=(util_tests files_tests search_tests md5_tests frontend_tests cli_tests windows_tests)
 built=()
 for target in aamd532 twinnow-scan "${tests[@]}"; do
   if cmake --build "$build" --target "$target" -j"$jobs" >"$build/build-$target.log" 2>&1; then
@@ -49,35 +49,40 @@ was_built() {
 # The first start of a fresh prefix sets it up (wineboot) and takes a while.
 [ -d "$WINEPREFIX" ] || wineboot --init >/dev/null 2>&1 || true
 
-# Runs one gtest binary; adds its passed and failed test counts.
+# The test programs are registered with ctest, which runs them under Wine (the toolchain's
+# emulator); a program that did not build counts as failed there. Its JUnit report gives the
+# counts.
 run_tests() {
-  local exe=$1 name log
-  name=$(basename "$exe" .exe)
-  log="$build/$name.log"
-  (cd "$build/bin" && timeout 900 wine "$exe" >"$log" 2>&1)
+  local log="$build/ctest.log" report="$build/ctest-report.xml" total bad skipped
+  rm -f "$report"
+  (cd "$build" && timeout 1800 ctest -j"$jobs" --timeout 900 --output-on-failure \
+    --output-junit "$report" >"$log" 2>&1)
   local status=$?
-  local ok bad
-  ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
-  bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tail -1)
-  passed=$((passed + ${ok:-0}))
-  if [ -n "$bad" ]; then
+  # The counts are attributes of the report's <testsuite> element, one a line.
+  count() {
+    sed -n '/<testsuite/,/>/p' "$report" 2>/dev/null | tr '\n\t' '  ' |
+      sed -n "s/.* $1=\"\([0-9]*\)\".*/\1/p"
+  }
+  total=$(count tests)
+  bad=$(count failures)
+  skipped=$(count skipped)
+  if [ -z "$total" ] || [ "$total" -eq 0 ]; then
+    fail "ctest ran no Windows tests (status $status, see $log)"
+    return
+  fi
+  passed=$((passed + total - ${bad:-0} - ${skipped:-0}))
+  if [ "${bad:-0}" -gt 0 ]; then
     failed=$((failed + bad))
-    failures+=("$name: $(sed -n 's/^\[  FAILED  \] \([A-Za-z][^ ]*\).*/\1/p' "$log" | sort -u |
+    failures+=("ctest: $(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Failed.*/\1/p' "$log" |
       tr '\n' ' ')")
-    echo "$name: $bad failed (see $log)" >&2
-  elif [ "$status" -ne 0 ] || [ -z "$ok" ]; then
-    fail "$name ended with status $status (see $log)"
+    echo "Windows tests: $bad of $total failed (see $log)" >&2
+  elif [ "$status" -ne 0 ]; then
+    fail "ctest ended with status $status (see $log)"
   else
-    echo "$name: ${ok} passed" >&2
+    echo "Windows tests: $((total - ${skipped:-0})) passed, ${skipped:-0} skipped" >&2
   fi
 }
-
-# A stale binary of a target that no longer builds is not run.
-for target in "${tests[@]}"; do
-  if was_built "$target" && [ -f "$build/bin/$target.exe" ]; then
-    run_tests "$build/bin/$target.exe"
-  fi
-done
+run_tests
 
 # --- The same scan natively and under Wine -------------------------------------------------
 compare_scans() {
