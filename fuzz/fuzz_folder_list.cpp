@@ -119,7 +119,7 @@ class PosixListWindow : public ListWindow {
 bool addRuleKeeps(ListWindow& w, const Lines& entries) {
   twinnow::MemoryListBox none;
   for (const std::u16string& entry : entries) {
-    if (twinnow::decideAdd(entry, none, w.rules()).sEntry != entry) return false;
+    if (twinnow::decideAdd(entry, none, w.rules()).entry != entry) return false;
   }
   return true;
 }

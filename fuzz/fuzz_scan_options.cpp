@@ -19,10 +19,9 @@ using twinnow::OutputFormat;
 using twinnow::ScanOptions;
 
 bool sameOptions(const ScanOptions& a, const ScanOptions& b) {
-  return a.bFast == b.bFast && a.bNoZero == b.bNoZero && a.bQuiet == b.bQuiet &&
-         a.bHelp == b.bHelp && a.bVersion == b.bVersion && a.bLog == b.bLog &&
-         a.sLogFile == b.sLogFile && a.sources == b.sources && a.nullEnded == b.nullEnded &&
-         a.format == b.format;
+  return a.fast == b.fast && a.noZero == b.noZero && a.quiet == b.quiet && a.help == b.help &&
+         a.version == b.version && a.liveLog == b.liveLog && a.logFile == b.logFile &&
+         a.sources == b.sources && a.nullEnded == b.nullEnded && a.format == b.format;
 }
 
 // Whether `arg` on its own parses as that one entry, and not as (part of) an option.
@@ -36,13 +35,13 @@ bool readsAsEntry(const std::string& arg) {
 // option can only have come after "--", where no list file follows, so "--" goes before it.
 std::vector<std::string> render(const ScanOptions& o) {
   std::vector<std::string> args;
-  if (o.bFast) args.push_back("--fast");
-  if (o.bNoZero) args.push_back("--no-zero");
-  if (o.bQuiet) args.push_back("--quiet");
+  if (o.fast) args.push_back("--fast");
+  if (o.noZero) args.push_back("--no-zero");
+  if (o.quiet) args.push_back("--quiet");
   if (o.nullEnded) args.push_back("--null");
-  if (o.bHelp) args.push_back("--help");
-  if (o.bVersion) args.push_back("--version");
-  if (o.bLog) args.push_back("--log=" + o.sLogFile);
+  if (o.help) args.push_back("--help");
+  if (o.version) args.push_back("--version");
+  if (o.liveLog) args.push_back("--log=" + o.logFile);
   if (o.format == OutputFormat::kFdupes) args.push_back("--format=fdupes");
   if (o.format == OutputFormat::kJson) args.push_back("--format=json");
   bool ended = false;
@@ -81,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(sameOptions(parsed.options, again.options));
-  FUZZ_CHECK(!parsed.options.bLog || !parsed.options.sLogFile.empty());
+  FUZZ_CHECK(!parsed.options.liveLog || !parsed.options.logFile.empty());
 
   const twinnow::ParsedArguments reparsed = twinnow::parseScanArguments(render(parsed.options));
   FUZZ_CHECK(reparsed.ok && sameOptions(reparsed.options, parsed.options));

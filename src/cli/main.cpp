@@ -30,11 +30,11 @@ int scanMain(const std::vector<std::string>& args) {
 
   const ParsedArguments parsed = parseScanArguments(args);
   if (!parsed.ok) return usageError(stderr, parsed.error);
-  if (parsed.options.bHelp) {
+  if (parsed.options.help) {
     std::fputs(scanUsage().c_str(), stdout);
     return kExitDone;
   }
-  if (parsed.options.bVersion) {
+  if (parsed.options.version) {
     std::puts("twinnow-scan " TWINNOW_VERSION);
     return kExitDone;
   }

@@ -51,8 +51,8 @@ std::string elapsed(double seconds) {
 
 }  // namespace
 
-ProgressLine::ProgressLine(Write write, bool bFast, double startSeconds)
-    : write_(std::move(write)), bFast_(bFast), start_(startSeconds) {}
+ProgressLine::ProgressLine(Write write, bool fast, double startSeconds)
+    : write_(std::move(write)), fast_(fast), start_(startSeconds) {}
 
 std::string ProgressLine::text(std::string_view phase, std::int64_t files, std::uint64_t bytes,
                                double seconds) {
@@ -82,7 +82,7 @@ void ProgressLine::update(const std::u16string& status, double nowSeconds, bool 
     lastHashed_ = hashed;
     const tFileRec& record = state_->aFiles[hashed];
     const std::uint64_t size = (std::uint64_t{record.lSizeHigh} << 32) | record.lSizeLow;
-    hashing_ = bFast_ ? fastHashedLength(size, kFastChunkLength, state_->lGranularity) : size;
+    hashing_ = fast_ ? fastHashedLength(size, kFastChunkLength, state_->lGranularity) : size;
   }
 
   const bool changed = phase != phase_;

@@ -21,7 +21,7 @@ class ProgressLine {
   using Write = std::function<void(std::string_view bytes)>;
   static constexpr double kRedrawSeconds = 0.2;
 
-  ProgressLine(Write write, bool bFast, double startSeconds);
+  ProgressLine(Write write, bool fast, double startSeconds);
 
   // The run's values the status texts point into; must be set before a run.
   void attach(const SearchState& state) { state_ = &state; }
@@ -42,7 +42,7 @@ class ProgressLine {
 
   Write write_;
   const SearchState* state_ = nullptr;
-  bool bFast_;
+  bool fast_;
   double start_;
   double lastDraw_ = 0;
   bool onScreen_ = false;

@@ -45,7 +45,7 @@ double steadySeconds() {
 
 void addEntry(ListBox& liDir, const std::u16string& text, const PathRules& rules) {
   const AddDecision decision = decideAdd(text, liDir, rules);
-  if (decision.outcome == AddOutcome::kAppend) liDir.addItem(decision.sEntry);
+  if (decision.outcome == AddOutcome::kAppend) liDir.addItem(decision.entry);
 }
 
 bool isFolderEntry(const std::u16string& entry) {
@@ -74,9 +74,8 @@ bool checkFolders(FileSystem& fs, const ListBox& liDir, std::FILE* err) {
 // The folder list load: every non-blank line through the add rule. False when the file
 // cannot be found or opened.
 bool addListFile(FileSystem& fs, TextFileSlot& slot, ListBox& liDir, const std::u16string& name) {
-  return readFolderList(fs, slot, normalizePath(fs, name), [&](const std::u16string& line) {
-    addEntry(liDir, line, fs.rules());
-  });
+  return readFolderList(fs, slot, normalizePath(fs, name),
+                        [&](const std::u16string& line) { addEntry(liDir, line, fs.rules()); });
 }
 
 }  // namespace
@@ -107,13 +106,13 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
   };
   io.interruptPending = interruptPending;
   io.clockSeconds = steadySeconds;
-  if (terminals.err && !options.bQuiet) {
+  if (terminals.err && !options.quiet) {
     progress = std::make_unique<ProgressLine>(
         [err](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), err); },
-        options.bFast, steadySeconds());
+        options.fast, steadySeconds());
     io.progress = progress.get();
   }
-  TerminalWindow window(std::move(io), options.bQuiet);
+  TerminalWindow window(std::move(io), options.quiet);
 
   FileSystem fs(platform);
   TextFileSlot slot(platform);
@@ -126,8 +125,8 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
 
   // The result list is the terminal: no cap.
   ctx.state.lListCap = std::numeric_limits<std::int32_t>::max();
-  window.ckZero().setValue(options.bNoZero ? 0 : 1);
-  window.ckFastMd5().setValue(options.bFast ? 1 : 0);
+  window.ckZero().setValue(options.noZero ? 0 : 1);
+  window.ckFastMd5().setValue(options.fast ? 1 : 0);
 
   ListBox& liDir = window.liDir();
   for (const EntrySource& source : options.sources) {
@@ -149,13 +148,13 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
   }
   const bool foldersThere = checkFolders(fs, liDir, err);
 
-  if (options.bLog) {
+  if (options.liveLog) {
     // As the log command with an empty result list: the file starts empty.
-    ctx.state.sLogPath = normalizePath(fs, utf8ToUtf16(options.sLogFile));
+    ctx.state.sLogPath = normalizePath(fs, utf8ToUtf16(options.logFile));
     slot.close();
     if (!slot.openWrite(ctx.state.sLogPath)) {
       ctx.state.sLogPath.clear();
-      window.logFailed(utf8ToUtf16(options.sLogFile));
+      window.logFailed(utf8ToUtf16(options.logFile));
     }
     slot.close();
   }

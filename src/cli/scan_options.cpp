@@ -51,17 +51,17 @@ bool isShortGroup(const std::string& arg) {
 // Sets the option `name` that takes no value; false when there is none of that name.
 bool setFlag(ScanOptions& options, const std::string& name) {
   if (name == "--fast") {
-    options.bFast = true;
+    options.fast = true;
   } else if (name == "--no-zero") {
-    options.bNoZero = true;
+    options.noZero = true;
   } else if (name == "--quiet") {
-    options.bQuiet = true;
+    options.quiet = true;
   } else if (name == "--null") {
     options.nullEnded = true;
   } else if (name == "--help") {
-    options.bHelp = true;
+    options.help = true;
   } else if (name == "--version") {
-    options.bVersion = true;
+    options.version = true;
   } else {
     return false;
   }
@@ -85,8 +85,8 @@ std::string setValue(ScanOptions& options, const std::string& name, const std::s
       return "unknown format '" + value + "' (lines, fdupes or json)";
     }
   } else if (name == "--log") {
-    options.bLog = true;
-    options.sLogFile = value;
+    options.liveLog = true;
+    options.logFile = value;
   } else {
     options.sources.push_back({EntrySource::Kind::kListFile, value});
   }
@@ -98,17 +98,17 @@ std::string setValue(ScanOptions& options, const std::string& name, const std::s
 ParsedArguments parseScanArguments(const std::vector<std::string>& args) {
   ParsedArguments parsed;
   ScanOptions& options = parsed.options;
-  bool bOptionsEnded = false;
+  bool optionsEnded = false;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool isLong = arg.rfind("--", 0) == 0;
-    if (bOptionsEnded || (!isLong && !isShortGroup(arg))) {
+    if (optionsEnded || (!isLong && !isShortGroup(arg))) {
       options.sources.push_back({EntrySource::Kind::kEntry, arg});
       continue;
     }
     if (arg == "--") {
-      bOptionsEnded = true;
+      optionsEnded = true;
       continue;
     }
 

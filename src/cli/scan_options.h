@@ -24,13 +24,13 @@ enum class OutputFormat {
 
 // What the command line asks of twinnow-scan.
 struct ScanOptions {
-  bool bFast = false;    // "fast md5"
-  bool bNoZero = false;  // zero-byte files are reported unless set
-  bool bQuiet = false;   // no status texts
-  bool bHelp = false;
-  bool bVersion = false;
-  bool bLog = false;
-  std::string sLogFile;
+  bool fast = false;    // "fast md5"
+  bool noZero = false;  // zero-byte files are reported unless set
+  bool quiet = false;   // no status texts
+  bool help = false;
+  bool version = false;
+  bool liveLog = false;
+  std::string logFile;
   std::vector<EntrySource> sources;
   // Output lines end in NUL, and paths are never quoted.
   bool nullEnded = false;

@@ -29,15 +29,15 @@ bool namesRoot(const std::u16string& text) {
 
 }  // namespace
 
-AddDecision decideAdd(const std::u16string& sText, const ListBox& entries, const PathRules& rules) {
+AddDecision decideAdd(const std::u16string& typed, const ListBox& entries, const PathRules& rules) {
   AddDecision decision;
-  if (sText.empty()) return decision;
+  if (typed.empty()) return decision;
 
-  const bool bPattern = sText[0] == u'+' || sText[0] == u'-';
-  std::u16string text = bPattern || !rules.keepsEntryCase() ? lowerCase(sText) : sText;
-  if (text[0] != u'-' && !(!bPattern && namesRoot(text))) text = rules.cutSeparator(text);
+  const bool pattern = typed[0] == u'+' || typed[0] == u'-';
+  std::u16string text = pattern || !rules.keepsEntryCase() ? lowerCase(typed) : typed;
+  if (text[0] != u'-' && !(!pattern && namesRoot(text))) text = rules.cutSeparator(text);
 
-  decision.sEntry = text;
+  decision.entry = text;
   decision.outcome = AddOutcome::kAppend;
   for (std::int32_t i = 0; i < entries.listCount(); ++i) {
     if (entries.text(i) == text) {

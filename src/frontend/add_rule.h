@@ -12,13 +12,13 @@ namespace twinnow {
 enum class AddOutcome {
   kNothing,  // the text is empty: nothing changes, not even the list's extent
   kPresent,  // an equal entry exists: the list and the entry field stay as they are
-  kAppend,   // `sEntry` is appended and the entry field emptied
+  kAppend,   // `entry` is appended and the entry field emptied
 };
 
 struct AddDecision {
   AddOutcome outcome = AddOutcome::kNothing;
   // The text as it is compared and stored.
-  std::u16string sEntry;
+  std::u16string entry;
 };
 
 // The add command's text rule. "+" and "-" patterns are always lower-cased; folder entries only
@@ -26,7 +26,7 @@ struct AddDecision {
 // cutSeparator) unless the text begins with "-" or is a
 // folder entry naming a root ("/", "\", "c:\", "\\?\c:\"), which the cut would turn into
 // another folder. The comparison with the entries of `entries` is exact.
-AddDecision decideAdd(const std::u16string& sText, const ListBox& entries, const PathRules& rules);
+AddDecision decideAdd(const std::u16string& typed, const ListBox& entries, const PathRules& rules);
 
 }  // namespace twinnow
 

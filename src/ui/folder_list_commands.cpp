@@ -27,7 +27,7 @@ void addCommand(MainWindow& window) {
   const AddDecision decision = decideAdd(window.txDir().text(), list, window.fs().rules());
   if (decision.outcome == AddOutcome::kNothing) return;
   if (decision.outcome == AddOutcome::kAppend) {
-    list.addItem(decision.sEntry);
+    list.addItem(decision.entry);
     window.txDir().setText(u"");
   }
   window.setListExtent(list);

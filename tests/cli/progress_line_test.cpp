@@ -24,8 +24,8 @@ class ProgressLineTest : public ::testing::Test {
     file.lSizeLow = size;
     return file;
   }
-  ProgressLine make(bool bFast) {
-    ProgressLine line([this](std::string_view bytes) { written += bytes; }, bFast, 100.0);
+  ProgressLine make(bool fast) {
+    ProgressLine line([this](std::string_view bytes) { written += bytes; }, fast, 100.0);
     line.attach(state);
     return line;
   }

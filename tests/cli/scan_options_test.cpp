@@ -14,13 +14,13 @@ struct ParseCase {
   std::vector<std::string> args;
   bool ok;
   // Checked only when ok.
-  bool bFast = false;
-  bool bNoZero = false;
-  bool bQuiet = false;
+  bool fast = false;
+  bool noZero = false;
+  bool quiet = false;
   std::string logFile = "";  // empty: no log
   std::vector<EntrySource> sources = {};
-  bool bHelp = false;
-  bool bVersion = false;
+  bool help = false;
+  bool version = false;
   bool nullEnded = false;
   OutputFormat format = OutputFormat::kLines;
 };
@@ -39,14 +39,14 @@ TEST_P(ParseScanArgumentsTest, Parses) {
     return;
   }
   const ScanOptions& o = parsed.options;
-  EXPECT_EQ(o.bFast, c.bFast);
-  EXPECT_EQ(o.bNoZero, c.bNoZero);
-  EXPECT_EQ(o.bQuiet, c.bQuiet);
-  EXPECT_EQ(o.bLog, !c.logFile.empty());
-  EXPECT_EQ(o.sLogFile, c.logFile);
+  EXPECT_EQ(o.fast, c.fast);
+  EXPECT_EQ(o.noZero, c.noZero);
+  EXPECT_EQ(o.quiet, c.quiet);
+  EXPECT_EQ(o.liveLog, !c.logFile.empty());
+  EXPECT_EQ(o.logFile, c.logFile);
   EXPECT_EQ(o.sources, c.sources);
-  EXPECT_EQ(o.bHelp, c.bHelp);
-  EXPECT_EQ(o.bVersion, c.bVersion);
+  EXPECT_EQ(o.help, c.help);
+  EXPECT_EQ(o.version, c.version);
   EXPECT_EQ(o.nullEnded, c.nullEnded);
   EXPECT_EQ(o.format, c.format);
 }
@@ -110,20 +110,20 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{.name = "ShortFlags",
                   .args = {"-f", "-q", "-0"},
                   .ok = true,
-                  .bFast = true,
-                  .bQuiet = true,
+                  .fast = true,
+                  .quiet = true,
                   .nullEnded = true},
         ParseCase{.name = "GroupedShortFlags",
                   .args = {"-q0f"},
                   .ok = true,
-                  .bFast = true,
-                  .bQuiet = true,
+                  .fast = true,
+                  .quiet = true,
                   .nullEnded = true},
         ParseCase{.name = "ShortListSeparateJoinedAndLastInGroup",
                   .args = {"-l", "a.lst", "-lb.lst", "-fl", "c.lst", "-ql-d.lst"},
                   .ok = true,
-                  .bFast = true,
-                  .bQuiet = true,
+                  .fast = true,
+                  .quiet = true,
                   .sources = {{Kind::kListFile, "a.lst"},
                               {Kind::kListFile, "b.lst"},
                               {Kind::kListFile, "c.lst"},
@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{.name = "ShortHelpAndVersion",
                   .args = {"-h", "-V"},
                   .ok = true,
-                  .bHelp = true,
-                  .bVersion = true},
+                  .help = true,
+                  .version = true},
         ParseCase{.name = "UnknownLetterMakesAPattern",
                   .args = {"-fx", "-q*", "-0.tmp", "-F", "-j"},
                   .ok = true,

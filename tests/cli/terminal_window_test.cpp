@@ -10,7 +10,7 @@ namespace {
 
 class TerminalWindowTest : public ::testing::Test {
  protected:
-  TerminalWindow make(bool bQuiet) {
+  TerminalWindow make(bool quiet) {
     TerminalWindow::Io io;
     io.resultSink = [this](const std::u16string& line, std::int32_t data) {
       results.push_back(line);
@@ -20,7 +20,7 @@ class TerminalWindowTest : public ::testing::Test {
     io.messageSink = [this](const std::u16string& text) { messages.push_back(text); };
     io.interruptPending = [this] { return interrupt; };
     io.clockSeconds = [this] { return now; };
-    TerminalWindow window(std::move(io), bQuiet);
+    TerminalWindow window(std::move(io), quiet);
     window.attach(state);
     return window;
   }

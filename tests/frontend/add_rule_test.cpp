@@ -13,7 +13,7 @@ namespace {
 
 struct AddCase {
   const char* name;
-  bool bPosix;
+  bool posix;
   std::vector<const char*> existing;
   const char* text;
   AddOutcome outcome;
@@ -30,12 +30,12 @@ TEST_P(AddRuleTest, DecidesLikeTheAddCommand) {
   MemoryListBox list;
   for (const char* entry : c.existing) list.addItem(u16(entry));
 
-  const PathRules rules(c.bPosix ? PathFamily::kPosix : PathFamily::kNt);
+  const PathRules rules(c.posix ? PathFamily::kPosix : PathFamily::kNt);
   const AddDecision decision = decideAdd(u16(c.text), list, rules);
 
   EXPECT_EQ(decision.outcome, c.outcome);
   if (c.outcome != AddOutcome::kNothing) {
-    EXPECT_EQ(decision.sEntry, u16(c.stored));
+    EXPECT_EQ(decision.entry, u16(c.stored));
   }
   EXPECT_EQ(list.listCount(), static_cast<std::int32_t>(c.existing.size()));
 }
