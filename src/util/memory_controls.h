@@ -13,15 +13,24 @@ namespace twinnow {
 // Controls that only hold their state: the scanner's window has no screen, and tests read
 // what the commands left in them.
 
-class MemoryListBox : public ListBox, public ControlSize {
+// The enabled state, which every control keeps alike.
+template <typename Kind>
+class MemoryControl : public Kind {
+ public:
+  bool enabled() const override { return enabled_; }
+  void setEnabled(bool enabled) override { enabled_ = enabled; }
+
+ private:
+  bool enabled_ = true;
+};
+
+class MemoryListBox : public MemoryControl<ListBox>, public ControlSize {
  public:
   struct Line {
     std::u16string text;
     std::int32_t data = 0;
   };
 
-  bool enabled() const override { return enabled_; }
-  void setEnabled(bool enabled) override { enabled_ = enabled; }
   std::int32_t listCount() const override { return static_cast<std::int32_t>(lines_.size()); }
   std::u16string text(std::int32_t index) const override { return lines_.at(index).text; }
   void setText(std::int32_t index, const std::u16string& text) override {
@@ -66,53 +75,36 @@ class MemoryListBox : public ListBox, public ControlSize {
   std::int32_t extent_ = 0;
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
-  bool enabled_ = true;
 };
 
-class MemoryTextBox : public TextBox {
+class MemoryTextBox : public MemoryControl<TextBox> {
  public:
-  bool enabled() const override { return enabled_; }
-  void setEnabled(bool enabled) override { enabled_ = enabled; }
   std::u16string text() const override { return text_; }
   void setText(const std::u16string& text) override { text_ = text; }
 
  private:
   std::u16string text_;
-  bool enabled_ = true;
 };
 
-class MemoryCheckBox : public CheckBox {
+class MemoryCheckBox : public MemoryControl<CheckBox> {
  public:
   explicit MemoryCheckBox(int value = 0) : value_(value) {}
-  bool enabled() const override { return enabled_; }
-  void setEnabled(bool enabled) override { enabled_ = enabled; }
   int value() const override { return value_; }
   void setValue(int value) override { value_ = value; }
 
  private:
   int value_;
-  bool enabled_ = true;
 };
 
-class MemoryButton : public Button {
- public:
-  bool enabled() const override { return enabled_; }
-  void setEnabled(bool enabled) override { enabled_ = enabled; }
+class MemoryButton : public MemoryControl<Button> {};
 
- private:
-  bool enabled_ = true;
-};
-
-class MemoryLabel : public Label {
+class MemoryLabel : public MemoryControl<Label> {
  public:
-  bool enabled() const override { return enabled_; }
-  void setEnabled(bool enabled) override { enabled_ = enabled; }
   std::u16string caption() const override { return caption_; }
   void setCaption(const std::u16string& caption) override { caption_ = caption; }
 
  private:
   std::u16string caption_;
-  bool enabled_ = true;
 };
 
 // A window frame: its outer size, state and the close requests it received.

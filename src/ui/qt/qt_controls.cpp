@@ -61,7 +61,7 @@ bool AccessKeyButton::event(QEvent* event) {
   return QPushButton::event(event);
 }
 
-QtListBox::QtListBox(ExtentListWidget* widget) : widget_(widget) {
+QtListBox::QtListBox(ExtentListWidget* widget) : QtControl(widget) {
   // The selection, not the current row: a mouse press moves the current row before it selects,
   // and keyboard focus moves it without selecting.
   QObject::connect(widget_, &QListWidget::itemSelectionChanged, [this] {

@@ -49,14 +49,24 @@ class AccessKeyButton : public QPushButton {
   bool event(QEvent* event) override;
 };
 
+// A control over a widget, whose enabled state is the widget's.
+template <typename Kind, typename Widget>
+class QtControl : public Kind {
+ public:
+  explicit QtControl(Widget* widget) : widget_(widget) {}
+  bool enabled() const override { return widget_->isEnabled(); }
+  void setEnabled(bool enabled) override { widget_->setEnabled(enabled); }
+
+ protected:
+  Widget* widget_;
+};
+
 // A list box over an ExtentListWidget. Every selection change, by the user or by
 // setListIndex, and every click on a line reaches `onSelectionChange`.
-class QtListBox : public ListBox, public ControlSize {
+class QtListBox : public QtControl<ListBox, ExtentListWidget>, public ControlSize {
  public:
   explicit QtListBox(ExtentListWidget* widget);
 
-  bool enabled() const override { return widget_->isEnabled(); }
-  void setEnabled(bool enabled) override { widget_->setEnabled(enabled); }
   std::int32_t listCount() const override { return widget_->count(); }
   std::u16string text(std::int32_t index) const override;
   void setText(std::int32_t index, const std::u16string& text) override;
@@ -80,57 +90,38 @@ class QtListBox : public ListBox, public ControlSize {
   std::function<void()> onSelectionChange;
 
  private:
-  ExtentListWidget* widget_;
   std::int32_t newIndex_ = -1;
 };
 
-class QtTextBox : public TextBox {
+class QtTextBox : public QtControl<TextBox, QLineEdit> {
  public:
-  explicit QtTextBox(QLineEdit* widget) : widget_(widget) {}
-  bool enabled() const override { return widget_->isEnabled(); }
-  void setEnabled(bool enabled) override { widget_->setEnabled(enabled); }
+  using QtControl::QtControl;
   std::u16string text() const override { return widget_->text().toStdU16String(); }
   void setText(const std::u16string& text) override {
     widget_->setText(QString::fromStdU16String(text));
   }
-
- private:
-  QLineEdit* widget_;
 };
 
-class QtButton : public Button {
+class QtButton : public QtControl<Button, QPushButton> {
  public:
-  explicit QtButton(QPushButton* widget) : widget_(widget) {}
-  bool enabled() const override { return widget_->isEnabled(); }
-  void setEnabled(bool enabled) override { widget_->setEnabled(enabled); }
-
- private:
-  QPushButton* widget_;
+  using QtControl::QtControl;
 };
 
-class QtCheckBox : public CheckBox {
+class QtCheckBox : public QtControl<CheckBox, QCheckBox> {
  public:
-  explicit QtCheckBox(QCheckBox* widget) : widget_(widget) {}
-  bool enabled() const override { return widget_->isEnabled(); }
-  void setEnabled(bool enabled) override { widget_->setEnabled(enabled); }
+  using QtControl::QtControl;
   int value() const override { return widget_->isChecked() ? 1 : 0; }
   void setValue(int value) override { widget_->setChecked(value != 0); }
-
- private:
-  QCheckBox* widget_;
 };
 
 // Keeps the caption as set (with its CR LF) and shows it with Qt's line breaks.
-class QtLabel : public Label {
+class QtLabel : public QtControl<Label, QLabel> {
  public:
-  explicit QtLabel(QLabel* widget) : widget_(widget) {}
-  bool enabled() const override { return widget_->isEnabled(); }
-  void setEnabled(bool enabled) override { widget_->setEnabled(enabled); }
+  using QtControl::QtControl;
   std::u16string caption() const override { return caption_; }
   void setCaption(const std::u16string& caption) override;
 
  private:
-  QLabel* widget_;
   std::u16string caption_;
 };
 
