@@ -2,9 +2,16 @@
 
 #include <cstddef>
 
+#include "cli/terminal_quoting.h"
+#include "util/utf8.h"
+
 namespace twinnow {
 
 namespace {
+
+// An argument as an error message names it: as given, or quoted when it holds a control
+// character, which must not reach the terminal raw.
+std::string shownArgument(const std::string& arg) { return quoteForTerminal(utf8ToUtf16(arg)); }
 
 ParsedArguments failure(std::string error) {
   ParsedArguments parsed;
@@ -82,7 +89,8 @@ std::string setValue(ScanOptions& options, const std::string& name, const std::s
     } else if (value == "json") {
       options.format = OutputFormat::kJson;
     } else {
-      return "unknown format '" + value + "' (lines, fdupes or json)";
+      return "unknown format " + utf16ToUtf8(quotedName(utf8ToUtf16(value))) +
+             " (lines, fdupes or json)";
     }
   } else if (name == "--log") {
     options.liveLog = true;
@@ -131,8 +139,10 @@ ParsedArguments parseScanArguments(const std::vector<std::string>& args) {
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     if (!takesValue(name)) {
-      if (equals != std::string::npos) return failure("option " + name + " takes no value");
-      if (!setFlag(options, name)) return failure("unknown option " + name);
+      if (equals != std::string::npos) {
+        return failure("option " + shownArgument(name) + " takes no value");
+      }
+      if (!setFlag(options, name)) return failure("unknown option " + shownArgument(name));
       continue;
     }
     std::string value;

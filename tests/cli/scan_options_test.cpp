@@ -167,5 +167,39 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"JsonIsNotNullEnded", {"--format=json", "-0"}, false}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
+// An error names what the command line said; a control character in it must not reach the
+// terminal raw, so it comes quoted as result paths are.
+struct ErrorCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* error;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanArgumentErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScanArgumentErrorTest, NamesTheArgumentSafely) {
+  const ErrorCase& c = GetParam();
+  const ParsedArguments parsed = parseScanArguments(c.args);
+  ASSERT_FALSE(parsed.ok);
+  EXPECT_EQ(parsed.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanArgumentErrorTest,
+    ::testing::Values(
+        ErrorCase{
+            "UnknownOptionWithEscape", {"--bo\x1b[2Jgus"}, "unknown option '--bo'$'\\033''[2Jgus'"},
+        ErrorCase{"FlagWithValue", {"--fast=1"}, "option --fast takes no value"},
+        ErrorCase{
+            "FlagWithValueAndLineBreak", {"--fa\nst=1"}, "option '--fa'$'\\n''st' takes no value"},
+        ErrorCase{"FormatWithEscape",
+                  {"--format=x\x1by"},
+                  "unknown format 'x'$'\\033''y' (lines, fdupes or json)"},
+        ErrorCase{
+            "UnknownFormat", {"--format=xml"}, "unknown format 'xml' (lines, fdupes or json)"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace twinnow
