@@ -1,13 +1,16 @@
 #include "search/group.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "search/class_hashes.h"
 #include "search/collect.h"
+#include "search/content_classes.h"
 #include "search/emit.h"
+#include "search/file_content_reader.h"
 #include "search/hash.h"
-#include "search/record_hash.h"
 #include "search/record_sort.h"
 #include "util/utf8.h"
 
@@ -21,28 +24,52 @@ bool sameSize(const tFileRec& a, const tFileRec& b) {
   return a.lSizeLow == b.lSizeLow && a.lSizeHigh == b.lSizeHigh;
 }
 
-// Hashes aFiles[g..e], sorts them by hash and emits every run of two or more equal hashes.
-void processGroup(SearchContext& ctx, const StrList& aRoots, std::int32_t g, std::int32_t e,
-                  bool bFast) {
+// What a run compares with: created with the first size group that needs them.
+struct Comparison {
+  explicit Comparison(SearchContext& ctx)
+      : pool(ctx.threads),
+        reader(ctx.fs),
+        comparer(reader, pool, fastChunkLength(kFastChunkLength, ctx.state.lGranularity)) {}
+  WorkerPool pool;
+  FileContentReader reader;
+  ContentComparer comparer;
+};
+
+// Sorts aFiles[g..e] into classes of equal content, gives them their hash texts, sorts them by
+// hash and emits every run of two or more equal hashes.
+void processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRoots, std::int32_t g,
+                  std::int32_t e, bool bFast) {
   SearchState& state = ctx.state;
   ListBox& list = ctx.window.liOutput();
   // Failure text of a record -> line of its "x" line, for lines that made it into the list.
   // The text is unique to its record and moves with it.
   std::unordered_map<std::u16string, std::int32_t> failedLines;
+  const auto fail = [&](std::int32_t k) {
+    tFileRec& record = state.aFiles[k];
+    // The index makes the text unique, so a failed file never joins a run.
+    record.sHash = kFileNotFound + u"." + u16(std::to_string(k));
+    const std::int32_t before = list.listCount();
+    emitLine(ctx, u"x", record.sPath, k);
+    if (list.listCount() > before) failedLines[record.sHash] = list.listCount() - 1;
+  };
+
+  std::vector<std::u16string> paths;
+  for (std::int32_t k = g; k <= e; ++k) paths.push_back(state.aFiles[k].sPath);
+  const tFileRec& first = state.aFiles[g];
+  const std::uint64_t size = (std::uint64_t{first.lSizeHigh} << 32) | first.lSizeLow;
+  // A group begun is finished: while the workers read, the window answers, but Cancel waits.
+  const ContentClasses found = comparison.comparer.classify(
+      paths, size, bFast ? CompareMode::kFast : CompareMode::kFull, [&] {
+        ctx.window.doEvents();
+        return false;
+      });
 
   for (std::int32_t k = g; k <= e; ++k) {
     ctx.window.showStatus(u"hashing (" + u16(std::to_string(k)) + u"/" +
                           u16(std::to_string(state.nFiles)) + u")...");
-    tFileRec& record = state.aFiles[k];
-    record.sHash = hashRecord(ctx, record, bFast);
-    if (record.sHash == kFileNotFound) {
-      // The index makes the text unique, so a failed file never joins a run.
-      record.sHash = kFileNotFound + u"." + u16(std::to_string(k));
-      const std::int32_t before = list.listCount();
-      emitLine(ctx, u"x", record.sPath, k);
-      if (list.listCount() > before) failedLines[record.sHash] = list.listCount() - 1;
-    }
+    if (found.classOf[k - g] == kUnreadable) fail(k);
   }
+  giveClassHashes(ctx, comparison.pool, g, found.classOf, bFast, fail);
 
   sortByHash(state.aFiles, g, e);
 
@@ -104,12 +131,16 @@ void groupDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast) {
   appendRecord(state.aFiles, state.nFiles, state.lGrowStep, tFileRec{});
   if (state.bCancel) return;
 
+  std::optional<Comparison> comparison;
   std::int32_t groupStart = 0;
   for (std::int32_t l = 0; l <= state.nFiles; ++l) {
     ctx.window.showStatus(u"comparing (" + u16(std::to_string(l)) + u"/" +
                           u16(std::to_string(state.nFiles)) + u")...");
     if (l != groupStart && !sameSize(state.aFiles[l], state.aFiles[groupStart])) {
-      if (l > groupStart + 1) processGroup(ctx, aRoots, groupStart, l - 1, bFast);
+      if (l > groupStart + 1) {
+        if (!comparison) comparison.emplace(ctx);
+        processGroup(ctx, *comparison, aRoots, groupStart, l - 1, bFast);
+      }
       groupStart = l;
     }
     if (state.bCancel) break;

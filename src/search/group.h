@@ -9,9 +9,10 @@
 namespace twinnow {
 
 // The grouping phase after the walk: sorts aFiles by size, closes it with an end marker,
-// hashes every file that shares its size with another, and emits each run of equal hashes
-// (larger hash text first) with emitRun. Files that cannot be hashed get an "x" line. Cancel
-// is seen after the end marker and after each index of the scan; a group begun is finished.
+// compares the content of every file that shares its size with another, and emits each run of
+// equal content (larger MD5 hash text first) with emitRun. Files that cannot be read get an
+// "x" line. Cancel is seen after the end marker and after each index of the scan; a group
+// begun is finished.
 void groupDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast);
 
 // Emits aFiles[r..s] (equal hashes) sorted by path: one ">" line for the copy to keep and " "

@@ -25,6 +25,8 @@ struct SearchContext {
   SearchState state;
   // The paths collected so far by the walk, for the test that each file is recorded once.
   RecordedPaths recorded;
+  // The worker threads that read and compare content; 0: one per core.
+  unsigned threads = 0;
 };
 
 }  // namespace twinnow

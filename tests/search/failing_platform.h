@@ -36,7 +36,7 @@ class FailingPlatform : public PlatformWrapper {
   std::atomic<bool> inSlowView{false};
 
   // Opens of the chosen files, all refused.
-  int failedOpens = 0;
+  std::atomic<int> failedOpens{0};
   // The privilege adjustments asked for, by name, in order.
   std::vector<std::pair<std::string, std::uint32_t>> adjustments;
 

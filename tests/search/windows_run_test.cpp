@@ -2,6 +2,7 @@
 // result lines and the log in plain form; on the 9x family plain paths throughout.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,64 @@ TEST_F(WindowsRunTest, EmptyRootTakesNoPartInTheMarking) {
   run(1, {u"\\\\srv", u"C:\\data", u"\\\\srv\\share"});
 
   EXPECT_EQ(window.lines(), (Lines{u">C:\\data\\a.txt", u" \\\\srv\\share\\c.txt"}));
+}
+
+// The runs of one size group, each as the set of its paths.
+std::set<std::set<std::u16string>> runsOf(const Lines& lines) {
+  std::set<std::set<std::u16string>> runs;
+  std::set<std::u16string> run;
+  for (const std::u16string& line : lines) {
+    if (line[0] == u'>' && !run.empty()) {
+      runs.insert(run);
+      run.clear();
+    }
+    if (line[0] == u'>' || line[0] == u' ') run.insert(line.substr(1));
+  }
+  if (!run.empty()) runs.insert(run);
+  return runs;
+}
+
+// A file that compared equal but cannot be hashed for the order of the runs (it went away in
+// between): its "x" line, and another file of its content is hashed instead.
+TEST_F(WindowsRunTest, AFileWhoseHashFailsAfterComparingIsReplacedInItsRun) {
+  const std::vector<std::u16string> same = {u"C:\\d\\s1", u"C:\\d\\s2", u"C:\\d\\s3"};
+  const std::vector<std::u16string> diff = {u"C:\\d\\t1", u"C:\\d\\t2", u"C:\\d\\t3"};
+  for (const auto& p : same) platform.addFile(p, "same");
+  for (const auto& p : diff) platform.addFile(p, "diff");
+  // Small files are compared through read calls; only hashing maps them.
+  platform.failNext("map");
+
+  run(2, {u"C:\\d"});
+
+  const Lines lines = window.lines();
+  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_EQ(lines[0][0], u'x');
+  const std::u16string failed = lines[0].substr(1);
+  std::set<std::u16string> sameRun(same.begin(), same.end());
+  std::set<std::u16string> diffRun(diff.begin(), diff.end());
+  sameRun.erase(failed);
+  diffRun.erase(failed);
+  EXPECT_EQ(runsOf(Lines(lines.begin() + 1, lines.end())),
+            (std::set<std::set<std::u16string>>{sameRun, diffRun}));
+}
+
+void constantDigest(const void*, std::uint32_t, char* digest) {
+  for (int i = 0; i < 32; ++i) digest[i] = '0';
+}
+
+// Different contents whose MD5 happens to be equal are no duplicates.
+TEST_F(WindowsRunTest, EqualHashesOfDifferentContentsStayApart) {
+  platform.addModule(kMd5ModuleFileName,
+                     {{"MDStringFix", reinterpret_cast<void*>(&constantDigest)}});
+  ASSERT_TRUE(md5.load(platform));
+  for (const char16_t* name : {u"C:\\d\\s1", u"C:\\d\\s2"}) platform.addFile(name, "same");
+  for (const char16_t* name : {u"C:\\d\\t1", u"C:\\d\\t2"}) platform.addFile(name, "diff");
+
+  run(2, {u"C:\\d"});
+
+  EXPECT_EQ(runsOf(window.lines()),
+            (std::set<std::set<std::u16string>>{{u"C:\\d\\s1", u"C:\\d\\s2"},
+                                                {u"C:\\d\\t1", u"C:\\d\\t2"}}));
 }
 
 }  // namespace

@@ -255,6 +255,7 @@ int FakePlatform::callCount(std::string_view call) const {
 }
 
 Status FakePlatform::enter(const char* name, const std::u16string& argument) {
+  std::lock_guard lock(mutex_);
   calls_.push_back(Call{name, argument});
   auto it = failures_.find(name);
   if (it == failures_.end()) return Status::success();

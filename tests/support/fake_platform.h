@@ -1,9 +1,11 @@
 #ifndef TWINNOW_TESTS_SUPPORT_FAKE_PLATFORM_H_
 #define TWINNOW_TESTS_SUPPORT_FAKE_PLATFORM_H_
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -134,8 +136,14 @@ class FakePlatform : public Platform {
   Status enter(const char* name, const std::u16string& argument = {});
   void objectOpened() { ++openObjects_; }
   void objectClosed() { --openObjects_; }
-  void viewOpened(View* view) { views_.insert(view); }
-  void viewClosed(View* view) { views_.erase(view); }
+  void viewOpened(View* view) {
+    std::lock_guard lock(mutex_);
+    views_.insert(view);
+  }
+  void viewClosed(View* view) {
+    std::lock_guard lock(mutex_);
+    views_.erase(view);
+  }
   std::uint32_t granularity() const { return granularity_; }
 
  private:
@@ -166,9 +174,12 @@ class FakePlatform : public Platform {
   bool currentLong_ = false;  // set through a long-path form, reported in it
   std::vector<std::pair<std::u16string, std::u16string>> environment_;
   std::map<std::string, std::pair<std::uint32_t, int>> failures_;
+  // Reading operations may run on several threads at once, as on a real platform: the call
+  // log, the scripted failures and the open views are changed under this lock.
+  std::mutex mutex_;
   std::vector<Call> calls_;
   std::set<View*> views_;
-  std::size_t openObjects_ = 0;
+  std::atomic<std::size_t> openObjects_ = 0;
   std::map<std::string, std::map<std::string, void*>> modules_;  // keyed lower-case
   std::map<std::string, std::uint32_t> privileges_;              // keyed lower-case
   std::uint64_t nextNodeId_ = 1;

@@ -255,8 +255,11 @@ std::uint32_t FakePlatform::allocationGranularity() {
 Status FakePlatform::guardViewRead(const std::function<void()>& readView) {
   Status status = enter("guardViewRead");
   if (!status.ok()) return status;
-  for (const View* view : views_) {
-    if (view->lost()) return Status::failure(kErrorFileInvalid);
+  {
+    std::lock_guard lock(mutex_);
+    for (const View* view : views_) {
+      if (view->lost()) return Status::failure(kErrorFileInvalid);
+    }
   }
   readView();
   return Status::success();

@@ -1,0 +1,92 @@
+#include "search/class_hashes.h"
+
+#include <set>
+#include <string>
+
+#include "search/content_classes.h"
+#include "search/hash.h"
+#include "util/utf8.h"
+
+namespace twinnow {
+
+void giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
+                     const std::vector<std::int32_t>& classOf, bool bFast,
+                     const std::function<void(std::int32_t)>& fail) {
+  std::vector<tFileRec>& files = ctx.state.aFiles;
+  // The records of every class, in record order.
+  std::vector<std::vector<std::int32_t>> members;
+  for (std::size_t i = 0; i < classOf.size(); ++i) {
+    if (classOf[i] == kUnreadable) continue;
+    const auto c = static_cast<std::size_t>(classOf[i]);
+    if (c >= members.size()) members.resize(c + 1);
+    members[c].push_back(g + static_cast<std::int32_t>(i));
+  }
+  std::vector<std::size_t> shared;
+  for (std::size_t c = 0; c < members.size(); ++c) {
+    if (members[c].size() >= 2) shared.push_back(c);
+  }
+
+  std::vector<std::u16string> texts(members.size());
+  std::vector<bool> known(members.size(), false);
+  if (shared.size() == 1) {
+    // One run: its text is never compared with another's.
+    known[shared.front()] = true;
+  } else if (shared.size() >= 2) {
+    // Each round hashes the next untried file of every class still without a text.
+    std::vector<std::size_t> tried(members.size(), 0);
+    for (;;) {
+      std::vector<std::size_t> round;
+      for (std::size_t c : shared) {
+        if (!known[c] && tried[c] < members[c].size()) round.push_back(c);
+      }
+      if (round.empty()) break;
+      std::vector<std::u16string> hashed(round.size());
+      const std::uint32_t granularity = ctx.state.lGranularity;
+      pool.run(
+          round.size(),
+          [&](std::size_t i) {
+            const std::size_t c = round[i];
+            const std::u16string& path = files[members[c][tried[c]]].sPath;
+            hashed[i] = bFast ? hashFileFast(ctx.fs, path, kFastChunkLength, granularity, ctx.md5)
+                              : hashFile(ctx.fs, path, kFullViewLength, ctx.md5);
+          },
+          [&] { ctx.window.doEvents(); });
+      for (std::size_t i = 0; i < round.size(); ++i) {
+        const std::size_t c = round[i];
+        const std::int32_t k = members[c][tried[c]++];
+        if (hashed[i] == kHashFailureText) {
+          fail(k);
+          members[c].erase(std::find(members[c].begin(), members[c].end(), k));
+          --tried[c];
+        } else {
+          texts[c] = hashed[i];
+          known[c] = true;
+        }
+      }
+    }
+    // Equal texts of different contents: a suffix no hash text has keeps them apart.
+    std::set<std::u16string> used;
+    for (std::size_t c : shared) {
+      if (!known[c]) continue;
+      if (!used.insert(texts[c]).second) {
+        texts[c] += u'#';
+        texts[c] += u16(std::to_string(c));
+        used.insert(texts[c]);
+      }
+    }
+  }
+
+  for (std::size_t c = 0; c < members.size(); ++c) {
+    for (std::int32_t k : members[c]) {
+      if (known[c] && members[c].size() >= 2) {
+        files[k].sHash = texts[c];
+      } else {
+        // A file no other equals sorts anywhere; its text only has to be its own.
+        files[k].sHash = u"alone.";
+        files[k].sHash += u16(std::to_string(k));
+      }
+    }
+  }
+}
+
+}  // namespace twinnow

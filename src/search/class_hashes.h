@@ -1,0 +1,27 @@
+#ifndef TWINNOW_SEARCH_CLASS_HASHES_H_
+#define TWINNOW_SEARCH_CLASS_HASHES_H_
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "search/search.h"
+#include "search/worker_pool.h"
+
+namespace twinnow {
+
+// Gives the records aFiles[g..] of one size group, sorted into classes of equal content
+// (`classOf`, one entry per record, kUnreadable for the files already reported), the hash
+// texts they are sorted by: one text per class of two or more files, unique texts for the
+// others. Only where the group holds two or more such classes does the order of its runs
+// depend on the texts; there each class gets the MD5 hash text of one of its files, hashed on
+// the pool's workers while the window processes its events. A file whose MD5 fails goes to
+// `fail` (on this thread), and another of its class is hashed. Two classes whose texts happen
+// to be equal stay apart.
+void giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
+                     const std::vector<std::int32_t>& classOf, bool bFast,
+                     const std::function<void(std::int32_t)>& fail);
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_SEARCH_CLASS_HASHES_H_
