@@ -1,5 +1,6 @@
 #include "search/file_content_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -8,6 +9,7 @@ namespace twinnow {
 namespace {
 
 constexpr std::uint64_t kLost = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t kWindow = 8 * 1024 * 1024;
 
 class OpenedFile : public ContentFile {
  public:
@@ -39,21 +41,30 @@ class OpenedFile : public ContentFile {
     return true;
   }
 
-  // A view from the granule the range begins in.
+  // Copies from a view. One view serves the reads that follow it up to kWindow bytes on:
+  // mapping and unmapping take a lock of the whole process, so every view costs all threads.
   bool readView(std::uint64_t offset, char* buffer, std::size_t length) {
-    if (mapping_ == nullptr && !file_->map(size_, &mapping_).ok()) return false;
-    const std::uint64_t start = granularity_ == 0 ? offset : offset - offset % granularity_;
-    const std::uint64_t viewLength = offset - start + length;
-    if (viewLength > std::numeric_limits<std::uint32_t>::max()) return false;
-    std::unique_ptr<MappedView> view;
-    if (!mapping_->view(start, static_cast<std::uint32_t>(viewLength), &view).ok()) return false;
-    const auto* bytes = static_cast<const char*>(view->data()) + (offset - start);
+    if (view_ == nullptr || offset < viewStart_ || offset + length > viewStart_ + view_->length()) {
+      view_.reset();
+      if (mapping_ == nullptr && !file_->map(size_, &mapping_).ok()) return false;
+      const std::uint64_t start = granularity_ == 0 ? offset : offset - offset % granularity_;
+      const std::uint64_t viewLength =
+          std::min(size_ - start, std::max(kWindow, offset - start + length));
+      if (viewLength > std::numeric_limits<std::uint32_t>::max()) return false;
+      if (!mapping_->view(start, static_cast<std::uint32_t>(viewLength), &view_).ok()) {
+        return false;
+      }
+      viewStart_ = start;
+    }
+    const auto* bytes = static_cast<const char*>(view_->data()) + (offset - viewStart_);
     return platform_.guardViewRead([&] { std::memcpy(buffer, bytes, length); }).ok();
   }
 
   Platform& platform_;
   std::unique_ptr<ReadableFile> file_;
   std::unique_ptr<FileMapping> mapping_;
+  std::unique_ptr<MappedView> view_;
+  std::uint64_t viewStart_ = 0;
   std::uint64_t size_;
   std::uint32_t granularity_;
   // Where the next read call reads from.
