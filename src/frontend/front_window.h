@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "frontend/status_throttle.h"
 #include "search/search_state.h"
 #include "search/window_hooks.h"
-#include "util/status_throttle.h"
 #include "util/toolkit.h"
 
 namespace twinnow {

@@ -1,4 +1,4 @@
-#include "util/status_throttle.h"
+#include "frontend/status_throttle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#ifndef TWINNOW_UTIL_STATUS_THROTTLE_H_
-#define TWINNOW_UTIL_STATUS_THROTTLE_H_
+#ifndef TWINNOW_FRONTEND_STATUS_THROTTLE_H_
+#define TWINNOW_FRONTEND_STATUS_THROTTLE_H_
 
 namespace twinnow {
 
@@ -24,4 +24,4 @@ class StatusThrottle {
 
 }  // namespace twinnow
 
-#endif  // TWINNOW_UTIL_STATUS_THROTTLE_H_
+#endif  // TWINNOW_FRONTEND_STATUS_THROTTLE_H_
