@@ -50,26 +50,24 @@ void MainForm::createControl(const ControlRow& row, const QFont& font) {
   QWidget* widget = nullptr;
   switch (row.kind) {
     case ControlKind::kListBox: {
-      auto* list = new ExtentListWidget(this);
-      auto box = std::make_unique<QtListBox>(list);
-      if (row.click.command != nullptr)
-        box->onSelectionChange = [this, index] { window_->click(index); };
+      auto* list = adopt<QtListBox>(new ExtentListWidget(this));
+      if (row.click.command != nullptr) {
+        static_cast<QtListBox&>(*controls_.back()).onSelectionChange = [this, index] {
+          window_->click(index);
+        };
+      }
       if (row.doubleClick.command != nullptr) {
         QObject::connect(list, &QListWidget::itemDoubleClicked, this,
                          [this, index](QListWidgetItem*) { window_->doubleClick(index); });
       }
-      controls_.push_back(std::move(box));
       widget = list;
       break;
     }
-    case ControlKind::kTextBox: {
-      auto* edit = new QLineEdit(this);
-      controls_.push_back(std::make_unique<QtTextBox>(edit));
-      widget = edit;
+    case ControlKind::kTextBox:
+      widget = adopt<QtTextBox>(new QLineEdit(this));
       break;
-    }
     case ControlKind::kButton: {
-      auto* button = new AccessKeyButton(caption, this);
+      auto* button = adopt<QtButton>(new AccessKeyButton(caption, this));
       if (row.boldCaption) {
         QFont bold = font;
         bold.setBold(true);
@@ -77,23 +75,18 @@ void MainForm::createControl(const ControlRow& row, const QFont& font) {
       }
       QObject::connect(button, &QPushButton::clicked, this,
                        [this, index] { window_->click(index); });
-      controls_.push_back(std::make_unique<QtButton>(button));
       widget = button;
       break;
     }
     case ControlKind::kCheckBox: {
-      auto* check = new QCheckBox(caption, this);
+      auto* check = adopt<QtCheckBox>(new QCheckBox(caption, this));
       check->setChecked(row.checked != 0);
-      controls_.push_back(std::make_unique<QtCheckBox>(check));
       widget = check;
       break;
     }
-    case ControlKind::kLabel: {
-      auto* label = new QLabel(this);
-      controls_.push_back(std::make_unique<QtLabel>(label));
-      widget = label;
+    case ControlKind::kLabel:
+      widget = adopt<QtLabel>(new QLabel(this));
       break;
-    }
   }
   widget->setObjectName(fromUtf8(row.name));
   place(widget, row.rect);

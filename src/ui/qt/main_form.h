@@ -43,6 +43,12 @@ class MainForm : public QWidget {
  private:
   // The widget of one row and its control for the window.
   void createControl(const ControlRow& row, const QFont& font);
+  // Keeps the window's control over `widget` and gives the widget back.
+  template <typename Adapter, typename Widget>
+  Widget* adopt(Widget* widget) {
+    controls_.push_back(std::make_unique<Adapter>(widget));
+    return widget;
+  }
   void connectEvents();
 
   QtWindow frame_{this};
