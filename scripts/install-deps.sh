@@ -8,7 +8,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev libssl-dev libgtest-dev libgmoc
   desktop-file-utils appstream bash-completion man-db dpkg-dev file)
 for arg in "$@"; do
   case "$arg" in
-    --windows) packages+=(g++-mingw-w64-x86-64 wine wine64) ;;
+    --windows) packages+=(g++-mingw-w64-x86-64 wine wine64 xdotool imagemagick) ;;
     --bench) packages+=(fdupes jdupes rdfind rmlint duff time) ;;
     *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
   esac

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows core tests, twinnow-scan.exe and aamd532.dll with MinGW-w64, runs the
-# tests under Wine through ctest, and checks that twinnow-scan natively and twinnow-scan.exe
-# under Wine report the same result lines for the same folders.
+# Cross-builds the Windows core tests, twinnow.exe, twinnow-scan.exe and aamd532.dll with
+# MinGW-w64, runs the tests under Wine through ctest (the window's own on an Xvfb display),
+# checks that twinnow-scan natively and twinnow-scan.exe under Wine report the same result lines
+# for the same folders, and drives twinnow.exe end to end (scripts/test-windows-window.sh).
 # Build folders: TWINNOW_WINDOWS_BUILD (default build-windows/) and, for the native scanner,
 # TWINNOW_NATIVE_BUILD (default build/).
 set -uo pipefail
@@ -33,7 +34,7 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_6
 # Each target on its own, so that one that does not build does not hide the others.
 tests=(util_tests files_tests search_tests md5_tests frontend_tests cli_tests windows_tests)
 built=()
-for target in aamd532 twinnow-scan "${tests[@]}"; do
+for target in aamd532 twinnow-scan twinnow ui_win32_tests "${tests[@]}"; do
   if cmake --build "$build" --target "$target" -j"$jobs" >"$build/build-$target.log" 2>&1; then
     built+=("$target")
   else
@@ -83,6 +84,37 @@ run_tests() {
   fi
 }
 run_tests
+
+# The window's tests show real windows, so they run on their own display rather than through
+# ctest. Wine's helpers (the desktop process) keep the display they started with, or none: these
+# tests get fresh ones, which end with the display.
+run_window_tests() {
+  local log="$build/ui_win32_tests.log" ok bad
+  if ! was_built ui_win32_tests; then
+    return
+  fi
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+  (cd "$build/bin" && timeout 900 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    wine ./ui_win32_tests.exe >"$log" 2>&1)
+  local status=$?
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+  ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
+  bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tail -1)
+  passed=$((passed + ${ok:-0}))
+  if [ -n "$bad" ]; then
+    failed=$((failed + bad))
+    failures+=("ui_win32_tests: $(sed -n 's/^\[  FAILED  \] \([A-Za-z][^ ]*\).*/\1/p' "$log" |
+      sort -u | tr '\n' ' ')")
+    echo "ui_win32_tests: $bad failed (see $log)" >&2
+  elif [ "$status" -ne 0 ] || [ -z "$ok" ]; then
+    fail "ui_win32_tests ended with status $status (see $log)"
+  else
+    echo "ui_win32_tests: ${ok} passed" >&2
+  fi
+}
+run_window_tests
 
 # --- The same scan natively and under Wine -------------------------------------------------
 compare_scans() {
@@ -195,7 +227,7 @@ package_zip() {
     return
   fi
   listing=$(unzip -Z1 "$package"/twinnow-*.zip | sed 's|^[^/]*/||' | sort | tr '\n' ' ')
-  if [ "$listing" != "aamd532.dll twinnow-scan.exe " ]; then
+  if [ "$listing" != "aamd532.dll twinnow-scan.exe twinnow.exe " ]; then
     fail "zip: holds $listing"
     return
   fi
@@ -206,12 +238,32 @@ package_zip() {
   if (cd "$package/unpacked"/*/ && wine ./twinnow-scan.exe --quiet "Z:${package//\//\\}\\tree" \
     2>/dev/null) | grep -q '^>'; then
     passed=$((passed + 1))
-    echo "zip: twinnow-scan.exe and aamd532.dll, and the unpacked scanner finds a set" >&2
+    echo "zip: the programs and aamd532.dll, and the unpacked scanner finds a set" >&2
   else
     fail "zip: the unpacked twinnow-scan.exe found no set"
   fi
 }
 package_zip
+
+# --- The desktop program end to end, on an Xvfb display --------------------------------------
+check_window() {
+  local line
+  if ! was_built twinnow || ! was_built twinnow-scan || ! was_built aamd532; then
+    fail "window check: twinnow.exe was not built"
+    return
+  fi
+  while IFS= read -r line; do
+    case "$line" in
+      ok:*)
+        passed=$((passed + 1))
+        echo "${line#ok: }" >&2
+        ;;
+      FAILED:*) fail "${line#FAILED: }" ;;
+    esac
+  done < <(timeout 900 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$root/scripts/test-windows-window.sh" "$build" 2>"$build/window-check.log")
+}
+check_window
 
 for f in "${failures[@]}"; do echo "  failed: $f" >&2; done
 echo "$passed passed, $failed failed"

@@ -1,0 +1,120 @@
+#ifndef TWINNOW_UI_WIN32_WIN32_CONTROLS_H_
+#define TWINNOW_UI_WIN32_WIN32_CONTROLS_H_
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/win32/twips.h"
+#include "util/toolkit.h"
+#include "util/toolkit_services.h"
+
+namespace twinnow {
+
+// The seam's controls over Win32 child windows, which the main frame owns. Sizes in twips
+// over pixels by the screen's DPI.
+
+class Win32Control {
+ public:
+  explicit Win32Control(HWND window) : window_(window) {}
+  HWND handle() const { return window_; }
+
+ protected:
+  bool isEnabled() const { return IsWindowEnabled(window_) != FALSE; }
+  void enable(bool enabled) { EnableWindow(window_, enabled ? TRUE : FALSE); }
+
+  HWND window_;
+};
+
+// A LISTBOX. Every selection change, by the user (LBN_SELCHANGE) or by setListIndex, reaches
+// `onSelectionChange`.
+class Win32ListBox : public ListBox, public ControlSize, public Win32Control {
+ public:
+  Win32ListBox(HWND window, Twips twips) : Win32Control(window), twips_(twips) {}
+
+  bool enabled() const override { return isEnabled(); }
+  void setEnabled(bool enabled) override { enable(enabled); }
+  std::int32_t listCount() const override;
+  std::u16string text(std::int32_t index) const override;
+  void setText(std::int32_t index, const std::u16string& text) override;
+  void addItem(const std::u16string& text) override;
+  void removeItem(std::int32_t index) override;
+  void clear() override;
+  std::int32_t newIndex() const override { return newIndex_; }
+  std::int32_t listIndex() const override;
+  void setListIndex(std::int32_t index) override;
+  std::int32_t itemData(std::int32_t index) const override;
+  void setItemData(std::int32_t index, std::int32_t data) override;
+  // In the list's own font.
+  std::int32_t textWidthTwips(const std::u16string& text) const override;
+  void setHorizontalExtent(std::int32_t pixels) override;
+
+  std::int32_t width() const override;
+  std::int32_t height() const override;
+  void setSize(std::int32_t width, std::int32_t height) override;
+
+  std::function<void()> onSelectionChange;
+
+ private:
+  Twips twips_;
+  std::int32_t newIndex_ = -1;
+};
+
+// A single-line EDIT.
+class Win32TextBox : public TextBox, public Win32Control {
+ public:
+  explicit Win32TextBox(HWND window) : Win32Control(window) {}
+  bool enabled() const override { return isEnabled(); }
+  void setEnabled(bool enabled) override { enable(enabled); }
+  std::u16string text() const override;
+  void setText(const std::u16string& text) override;
+};
+
+class Win32Button : public Button, public Win32Control {
+ public:
+  explicit Win32Button(HWND window) : Win32Control(window) {}
+  bool enabled() const override { return isEnabled(); }
+  void setEnabled(bool enabled) override { enable(enabled); }
+};
+
+// An auto check box.
+class Win32CheckBox : public CheckBox, public Win32Control {
+ public:
+  explicit Win32CheckBox(HWND window) : Win32Control(window) {}
+  bool enabled() const override { return isEnabled(); }
+  void setEnabled(bool enabled) override { enable(enabled); }
+  int value() const override;
+  void setValue(int value) override;
+};
+
+// A STATIC of several lines: CR LF breaks its lines as it is.
+class Win32Label : public Label, public Win32Control {
+ public:
+  explicit Win32Label(HWND window) : Win32Control(window) {}
+  bool enabled() const override { return isEnabled(); }
+  void setEnabled(bool enabled) override { enable(enabled); }
+  std::u16string caption() const override;
+  void setCaption(const std::u16string& caption) override;
+};
+
+// The top-level window: outer size in twips.
+class Win32Window : public Window, public Win32Control {
+ public:
+  Win32Window(HWND window, Twips twips) : Win32Control(window), twips_(twips) {}
+  std::u16string title() const override;
+  void setTitle(const std::u16string& title) override;
+  std::int32_t outerWidth() const override;
+  std::int32_t outerHeight() const override;
+  void setOuterSize(std::int32_t width, std::int32_t height) override;
+  bool minimized() const override { return IsIconic(window_) != FALSE; }
+  // Posted: the request usually comes from inside a handler of the window itself.
+  void close() override { PostMessageW(window_, WM_CLOSE, 0, 0); }
+
+ private:
+  Twips twips_;
+};
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_UI_WIN32_WIN32_CONTROLS_H_

@@ -1,0 +1,360 @@
+#include "ui/win32/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "ui/scripted_services.h"
+#include "ui/win32/win32_services.h"
+#include "ui/win32/win32_text.h"
+
+namespace twinnow::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Scripted boxes and dialogs, real event processing.
+class Win32ScriptedServices : public ScriptedServices {
+ public:
+  void doEvents() override {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) dispatchMessage(dialog, message);
+    ScriptedServices::doEvents();
+  }
+  HWND dialog = nullptr;
+};
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    services.dialog = frame.handle();
+    ASSERT_TRUE(frame.load());
+    frame.show(SW_SHOWNORMAL);
+    pump();
+  }
+
+  HWND w(const char* name) const { return frame.control(name); }
+  std::u16string text(const char* name) const { return windowText(w(name)); }
+  void setText(const char* name, const std::u16string& value) {
+    SetWindowTextW(w(name), asWide(value));
+  }
+  void click(const char* name) { SendMessageW(w(name), BM_CLICK, 0, 0); }
+  bool enabled(const char* name) const { return IsWindowEnabled(w(name)) != FALSE; }
+  // The frame's events, without the script's own turn.
+  void pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+      dispatchMessage(frame.handle(), message);
+  }
+  void addFolder(const fs::path& folder) {
+    setText("txDir", folder.u16string());
+    click("btDirAdd");
+  }
+  std::vector<std::u16string> lines() const {
+    std::vector<std::u16string> out;
+    HWND list = w("liOutput");
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      std::u16string line(SendMessageW(list, LB_GETTEXTLEN, i, 0) + 1, u'\0');
+      line.resize(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data())));
+      out.push_back(line);
+    }
+    return out;
+  }
+  // A file as the result list shows it: its folder entry was lower-cased when it was added,
+  // and the walk joins with "\\".
+  static std::u16string shown(fs::path file) {
+    std::u16string text = file.make_preferred().u16string();
+    for (char16_t& c : text) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    return text;
+  }
+  static std::u16string line(char16_t marker, const fs::path& file) { return marker + shown(file); }
+  // A click on line `row` of the result list, as the mouse gives it; `twice` adds the second
+  // click of a double-click.
+  void clickLine(int row, bool twice) {
+    HWND list = w("liOutput");
+    RECT rect{};
+    SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
+    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(list, WM_LBUTTONUP, 0, at);
+    if (twice) {
+      SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+      SendMessageW(list, WM_LBUTTONUP, 0, at);
+    }
+  }
+  // A rectangle in the frame's client coordinates.
+  RECT placeOf(HWND child) const {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, frame.handle(), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  }
+  SIZE sizeOf(HWND window) const {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+  }
+  // Presses Alt and `key` as the keyboard would, for the frame's message loop.
+  void accessKey(char key) {
+    // With the focus on no control (a run has disabled them) the window itself gets the keys.
+    HWND focus = GetFocus();
+    PostMessageW(focus != nullptr ? focus : frame.handle(), WM_SYSCHAR, static_cast<WPARAM>(key),
+                 1 << 29);
+  }
+
+  TempDir dir;
+  Win32ScriptedServices services;
+  MainFrame frame{services, systemPlatform(), false};
+};
+
+TEST_F(FrameTest, ControlsStandWhereTheLayoutPutsThem) {
+  struct Placement {
+    const char* name;
+    const char16_t* caption;
+    int left, top, width, height;  // twips
+  };
+  const Placement placements[] = {
+      {"liDir", nullptr, 60, 420, 6795, 1425},
+      {"liOutput", nullptr, 60, 2400, 10455, 4155},
+      {"txDir", nullptr, 60, 60, 6795, 315},
+      {"btDirBrowse", u"&browse...", 6960, 60, 1155, 315},
+      {"btDirAdd", u"+ &add", 6960, 420, 1155, 315},
+      {"btDirRemove", u"- &remove", 6960, 780, 1155, 315},
+      {"btDirUp", u"^ move &up", 6960, 1140, 1155, 315},
+      {"btDirDown", u"v move &down", 6960, 1500, 1155, 315},
+      {"btDirSave", u"&save list...", 8160, 60, 1155, 315},
+      {"btDirLoad", u"&load list...", 8160, 420, 1155, 315},
+      {"btDirClear", u"&clear list", 8160, 780, 1155, 315},
+      {"btDirSort", u"s&ort list", 8160, 1140, 1155, 315},
+      {"btDirRev", u"r&everse list", 8160, 1500, 1155, 315},
+      {"btSaveLog", u"lo&g...", 9360, 60, 1155, 315},
+      {"ckFastMd5", u"fast md5", 9360, 420, 1095, 255},
+      {"btClearLog", u"clear log", 9360, 780, 1155, 315},
+      {"btInclude", u"&include...", 9360, 1140, 1155, 315},
+      {"btExclude", u"e&xclude...", 9360, 1500, 1155, 315},
+      {"btWipeZero", u"wipe &0", 60, 1920, 1455, 375},
+      {"btWipeIdent", u"wipe duplicates", 1620, 1920, 1455, 375},
+      {"ckZero", u"0 ?", 3120, 1920, 615, 255},
+      {"Label1", nullptr, 6960, 1860, 3495, 495},
+      {"btRun", u"R&un!", 3840, 1920, 1455, 375},
+      {"btCancel", u"Ca&ncel", 5400, 1920, 1455, 375},
+  };
+  const Twips& twips = frame.twips();
+  HWND previous = nullptr;
+  for (const Placement& place : placements) {
+    HWND child = w(place.name);
+    ASSERT_NE(child, nullptr) << place.name;
+    const RECT rect = placeOf(child);
+    EXPECT_EQ(rect.left, twips.toPixels(place.left)) << place.name;
+    EXPECT_EQ(rect.top, twips.toPixels(place.top)) << place.name;
+    EXPECT_EQ(rect.right - rect.left, twips.toPixels(place.width)) << place.name;
+    EXPECT_EQ(rect.bottom - rect.top, twips.toPixels(place.height)) << place.name;
+    if (place.caption != nullptr) {
+      EXPECT_EQ(windowText(child), place.caption) << place.name;
+    }
+    // Tab walks the children's order; the legend takes no focus.
+    EXPECT_EQ(GetWindow(child, GW_HWNDPREV), previous) << place.name;
+    const bool tabStop = (GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) != 0;
+    EXPECT_EQ(tabStop, std::string(place.name) != "Label1") << place.name;
+    previous = child;
+  }
+  RECT client{};
+  GetClientRect(frame.handle(), &client);
+  POINT origin{0, 0};
+  ClientToScreen(frame.handle(), &origin);
+  EXPECT_EQ(origin.x, twips.toPixels(1575));
+  EXPECT_EQ(origin.y, twips.toPixels(1815));
+  EXPECT_EQ(client.right, twips.toPixels(10590));
+  EXPECT_EQ(client.bottom, twips.toPixels(6615));
+
+  auto weight = [&](const char* name) {
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(w(name), WM_GETFONT, 0, 0)), sizeof(font),
+               &font);
+    return font.lfWeight;
+  };
+  EXPECT_EQ(weight("btRun"), FW_BOLD);
+  EXPECT_EQ(weight("btDirAdd"), FW_NORMAL);
+  EXPECT_EQ(SendMessageW(w("ckZero"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(w("ckFastMd5"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_FALSE(enabled("btCancel"));
+  EXPECT_TRUE(enabled("btRun"));
+  EXPECT_EQ(windowText(frame.handle()), u"Twinnow v1.2.3 - https://example.org");
+  EXPECT_EQ(text("Label1"), u"'>' orig, ' ' duplicate,\r\n'0' zero bytes, 'x' md5-error");
+}
+
+TEST_F(FrameTest, RunListsTheDuplicatesAndGoesBusyAndIdle) {
+  const fs::path kept = dir.writeFile("a/x", "same");
+  const fs::path copy = dir.writeFile("b/y", "same");
+  const fs::path zero = dir.writeFile("a/zero", "");
+  dir.writeFile("a/unique", "other");
+  addFolder(dir.path() / "a");
+  addFolder(dir.path() / "b");
+
+  bool sawBusy = false;
+  services.onEvents = [&] {
+    if (!enabled("btRun")) {
+      sawBusy = enabled("btCancel") && !enabled("liDir") && !enabled("liOutput") &&
+                !enabled("btWipeIdent") && !enabled("txDir");
+    }
+  };
+  click("btRun");
+  EXPECT_TRUE(sawBusy);
+  EXPECT_TRUE(enabled("btRun"));
+  EXPECT_FALSE(enabled("btCancel"));
+  EXPECT_EQ(lines(),
+            std::vector<std::u16string>({line('0', zero), line('>', kept), line(' ', copy)}));
+  EXPECT_EQ(text("txDir"), u"");
+  EXPECT_GT(SendMessageW(w("liOutput"), LB_GETHORIZONTALEXTENT, 0, 0), 10);
+
+  clickLine(2, false);  // idle: a click shows the line's file
+  EXPECT_EQ(text("txDir"), shown(copy));
+  SendMessageW(w("liOutput"), WM_KEYDOWN, VK_UP, 0);
+  EXPECT_EQ(text("txDir"), shown(kept));
+}
+
+TEST_F(FrameTest, CancelEndsTheRunAndLeavesTheUsersText) {
+  struct Case {
+    std::u16string before;
+    bool cancel;
+    std::u16string after;
+  };
+  const Case cases[] = {{u"", true, u"Cancel!"},
+                        {u"mine", true, u"mine"},
+                        {u"Cancel!", false, u""},
+                        {u"mine", false, u"mine"}};
+  dir.writeFile("a/x", "same");
+  dir.writeFile("a/y", "same");
+  addFolder(dir.path() / "a");
+  for (const Case& c : cases) {
+    bool pressed = false;
+    services.onEvents = [&] {
+      if (c.cancel && !pressed && text("txDir").rfind(u"listing files", 0) == 0) {
+        pressed = true;
+        click("btCancel");
+        EXPECT_FALSE(enabled("btCancel"));
+        EXPECT_FALSE(enabled("btRun"));
+      }
+    };
+    setText("txDir", c.before);
+    click("btRun");
+    EXPECT_EQ(pressed, c.cancel);
+    EXPECT_EQ(text("txDir"), c.after);
+    EXPECT_EQ(lines().size(), c.cancel ? 0u : 2u);
+    EXPECT_TRUE(enabled("btRun"));
+    EXPECT_FALSE(enabled("btCancel"));
+  }
+}
+
+TEST_F(FrameTest, AccessKeysClickTheirButtonOrMoveBetweenTwoThatShareOne) {
+  dir.writeFile("a/x", "same");
+  dir.writeFile("a/y", "same");
+  addFolder(dir.path() / "a");
+  SetFocus(w("liDir"));
+
+  // "^ move &up" and "R&un!" share their key: it moves the focus and clicks neither.
+  accessKey('u');
+  pump();
+  EXPECT_EQ(GetFocus(), w("btDirUp"));
+  accessKey('u');
+  pump();
+  EXPECT_EQ(GetFocus(), w("btRun"));
+  accessKey('u');
+  pump();
+  EXPECT_EQ(GetFocus(), w("btDirUp"));
+  EXPECT_TRUE(lines().empty());
+
+  // Tab and Shift+Tab walk the controls in their order.
+  SetFocus(w("txDir"));
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+  pump();
+  EXPECT_EQ(GetFocus(), w("btDirBrowse"));
+
+  // Alt+N reaches Cancel while the run processes its events.
+  bool posted = false;
+  services.onEvents = [&] {
+    if (!posted && text("txDir").rfind(u"listing files", 0) == 0) {
+      posted = true;
+      accessKey('n');
+    }
+  };
+  click("btRun");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(text("txDir"), u"Cancel!");
+  EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(FrameTest, DoubleClickWipesTheFileAndPromotesTheNextCopy) {
+  const fs::path p = dir.writeFile("a/p", "same");
+  const fs::path q = dir.writeFile("a/q", "same");
+  const fs::path r = dir.writeFile("a/r", "same");
+  addFolder(dir.path() / "a");
+  click("btRun");
+  ASSERT_EQ(lines(), std::vector<std::u16string>({line('>', p), line(' ', q), line(' ', r)}));
+
+  services.boxAnswers = {kIdNo, kIdYes};
+  clickLine(2, true);  // No: nothing happens
+  EXPECT_TRUE(fs::exists(r));
+  clickLine(0, true);
+  EXPECT_FALSE(fs::exists(p));
+  EXPECT_TRUE(fs::exists(q));
+  EXPECT_EQ(lines(), std::vector<std::u16string>({line('>', q), line(' ', r)}));
+  EXPECT_EQ(SendMessageW(w("liOutput"), LB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(text("txDir"), shown(q));
+
+  services.boxAnswers = {kIdYes};
+  click("btWipeIdent");
+  EXPECT_FALSE(fs::exists(r));
+  EXPECT_EQ(lines(), std::vector<std::u16string>({line('>', q)}));
+}
+
+TEST_F(FrameTest, ClosingDuringARunCancelsItAndClosesAfterwards) {
+  dir.writeFile("a/x", "same");
+  dir.writeFile("a/y", "same");
+  addFolder(dir.path() / "a");
+  bool asked = false;
+  bool stayed = false;
+  services.onEvents = [&] {
+    if (!asked && !enabled("btRun")) {
+      asked = true;
+      SendMessageW(frame.handle(), WM_CLOSE, 0, 0);
+      stayed = IsWindow(frame.handle()) != FALSE;
+    }
+  };
+  HWND window = frame.handle();
+  click("btRun");
+  EXPECT_TRUE(stayed);  // the close waits for the run to end
+  EXPECT_EQ(windowText(frame.control("txDir")), u"Cancel!");
+  pump();
+  EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(FrameTest, ResizeKeepsTheStartSizeAndStretchesTheResultList) {
+  HWND window = frame.handle();
+  const SIZE start = sizeOf(window);
+  const SIZE list = sizeOf(w("liOutput"));
+  const SIZE folders = sizeOf(w("liDir"));
+  SetWindowPos(window, nullptr, 0, 0, start.cx + 194, start.cy + 159, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(sizeOf(w("liOutput")).cx, list.cx + 194);
+  EXPECT_EQ(sizeOf(w("liOutput")).cy, list.cy + 159);
+  EXPECT_EQ(sizeOf(w("liDir")).cx, folders.cx);
+  EXPECT_EQ(sizeOf(w("liDir")).cy, folders.cy);
+  // Smaller in one direction: that direction snaps back to the start size.
+  SetWindowPos(window, nullptr, 0, 0, start.cx - 100, start.cy + 159, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(sizeOf(window).cx, start.cx);
+  EXPECT_EQ(sizeOf(window).cy, start.cy + 159);
+  EXPECT_EQ(sizeOf(w("liOutput")).cx, list.cx);
+  // Minimising and restoring leaves the result list as it was.
+  ShowWindow(window, SW_MINIMIZE);
+  ShowWindow(window, SW_RESTORE);
+  pump();
+  EXPECT_EQ(sizeOf(w("liOutput")).cx, list.cx);
+  EXPECT_EQ(sizeOf(w("liOutput")).cy, list.cy + 159);
+}
+
+}  // namespace
+}  // namespace twinnow::testing
