@@ -312,6 +312,72 @@ TEST_F(FrameTest, DoubleClickWipesTheFileAndPromotesTheNextCopy) {
   EXPECT_EQ(lines(), std::vector<std::u16string>({line('>', q)}));
 }
 
+TEST_F(FrameTest, FolderListButtonsReachTheirCommands) {
+  auto entries = [&] {
+    std::vector<std::u16string> out;
+    HWND list = w("liDir");
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      std::u16string entry(SendMessageW(list, LB_GETTEXTLEN, i, 0) + 1, u'\0');
+      entry.resize(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(entry.data())));
+      out.push_back(entry);
+    }
+    return out;
+  };
+  auto select = [&](int row) { SendMessageW(w("liDir"), LB_SETCURSEL, row, 0); };
+  using Entries = std::vector<std::u16string>;
+
+  services.inputAnswers = {u"*.JPG", u"*\\Cache\\"};
+  click("btInclude");
+  click("btExclude");
+  services.browseAnswers = {u"C:\\Picked"};
+  click("btDirBrowse");
+  EXPECT_EQ(text("txDir"), u"C:\\Picked");
+  click("btDirAdd");
+  EXPECT_EQ(entries(), Entries({u"+*.jpg", u"-*\\cache\\", u"c:\\picked"}));
+  select(2);
+  click("btDirUp");
+  EXPECT_EQ(entries(), Entries({u"+*.jpg", u"c:\\picked", u"-*\\cache\\"}));
+  select(0);
+  click("btDirDown");
+  EXPECT_EQ(entries(), Entries({u"c:\\picked", u"+*.jpg", u"-*\\cache\\"}));
+  click("btDirSort");
+  EXPECT_EQ(entries(), Entries({u"+*.jpg", u"-*\\cache\\", u"c:\\picked"}));
+  click("btDirRev");
+  EXPECT_EQ(entries(), Entries({u"c:\\picked", u"-*\\cache\\", u"+*.jpg"}));
+
+  services.fileAnswers = {(dir.path() / "list").u16string()};
+  click("btDirSave");
+  services.boxAnswers = {kIdYes};
+  click("btDirClear");
+  EXPECT_TRUE(entries().empty());
+  services.fileAnswers = {(dir.path() / "list.lst").u16string()};
+  click("btDirLoad");
+  EXPECT_EQ(entries(), Entries({u"c:\\picked", u"-*\\cache\\", u"+*.jpg"}));
+  EXPECT_GT(SendMessageW(w("liDir"), LB_GETHORIZONTALEXTENT, 0, 0), 10);
+  select(1);
+  click("btDirRemove");
+  EXPECT_EQ(entries(), Entries({u"c:\\picked", u"+*.jpg"}));
+  EXPECT_EQ(text("txDir"), u"-*\\cache\\");
+}
+
+TEST_F(FrameTest, ALogSetBeforeTheRunReceivesItsLines) {
+  dir.writeFile("a/x", "same");
+  dir.writeFile("a/y", "same");
+  addFolder(dir.path() / "a");
+  services.fileAnswers = {(dir.path() / "log").u16string()};
+  click("btSaveLog");
+  EXPECT_EQ(fileContent(dir.path() / "log.txt"), "");
+  click("btRun");
+  click("btRun");  // a second run appends
+  std::string expected;
+  for (const std::u16string& shownLine : lines()) {
+    expected += std::string(shownLine.begin(), shownLine.end()) + "\r\n";
+  }
+  EXPECT_EQ(lines().size(), 2u);
+  EXPECT_EQ(fileContent(dir.path() / "log.txt"), expected + expected);
+}
+
 TEST_F(FrameTest, ClosingDuringARunCancelsItAndClosesAfterwards) {
   dir.writeFile("a/x", "same");
   dir.writeFile("a/y", "same");
