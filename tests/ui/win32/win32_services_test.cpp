@@ -1,6 +1,7 @@
 #include "ui/win32/win32_services.h"
 
 #include <gtest/gtest.h>
+#include <ole2.h>
 
 #include <filesystem>
 #include <functional>
@@ -143,6 +144,30 @@ TEST(Win32ServicesTest, FileDialogsShowTheirTitleAndNameAndAnswerThePathOrNothin
     EXPECT_EQ(title, u"Save folder list...");
     EXPECT_EQ(name, u"twinnow");
   }
+}
+
+TEST(Win32ServicesTest, BrowseHasItsPathFieldAndAnswersTheChosenFolderOrNothing) {
+  OleInitialize(nullptr);
+  Win32ToolkitServices services;
+  for (const bool confirm : {true, false}) {
+    bool field = false;
+    WhenShown answer([&](HWND dialog) {
+      // The field for typing a path, which the flags ask for.
+      field = FindWindowExW(dialog, nullptr, L"Edit", nullptr) != nullptr;
+      press(dialog, confirm ? IDOK : IDCANCEL);
+    });
+    const std::u16string chosen = services.browseForFolder(u"", 81);
+    EXPECT_TRUE(field);
+    if (confirm) {
+      // The folder the browse starts at, whole and with nothing after it.
+      EXPECT_FALSE(chosen.empty());
+      EXPECT_EQ(chosen.find(u'\0'), std::u16string::npos);
+      EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(chosen)));
+    } else {
+      EXPECT_EQ(chosen, u"");
+    }
+  }
+  OleUninitialize();
 }
 
 TEST(Win32ServicesTest, TheVersionAndNameAreTheExecutables) {
