@@ -76,8 +76,8 @@ void processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRo
   // The sort moved the failed records: their lines follow them to their new index.
   if (!failedLines.empty()) {
     for (std::int32_t k = g; k <= e; ++k) {
-      const auto found = failedLines.find(state.aFiles[k].sHash);
-      if (found != failedLines.end()) list.setItemData(found->second, k);
+      const auto failed = failedLines.find(state.aFiles[k].sHash);
+      if (failed != failedLines.end()) list.setItemData(failed->second, k);
     }
   }
 
