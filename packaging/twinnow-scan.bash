@@ -40,7 +40,7 @@ _twinnow_scan() {
 
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-f --fast --no-zero -l --list --log -q --quiet -0 --null
-      --format= -h --help -V --version --' -- "$cur"))
+      --format= --threads= -h --help -V --version --' -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi

@@ -127,6 +127,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
   ctx.state.lListCap = std::numeric_limits<std::int32_t>::max();
   window.ckZero().setValue(options.noZero ? 0 : 1);
   window.ckFastMd5().setValue(options.fast ? 1 : 0);
+  ctx.threads = options.threads;
 
   ListBox& liDir = window.liDir();
   for (const EntrySource& source : options.sources) {

@@ -40,7 +40,7 @@ std::string longOption(char letter) {
 }
 
 bool takesValue(const std::string& name) {
-  return name == "--log" || name == "--list" || name == "--format";
+  return name == "--log" || name == "--list" || name == "--format" || name == "--threads";
 }
 
 // True when `arg` is "-" and short option letters, up to one that takes a value (the rest is
@@ -78,6 +78,19 @@ bool setFlag(ScanOptions& options, const std::string& name) {
 // Sets the option `name` (as given: "-l" or "--list") to `value`; why it cannot, or empty.
 std::string setValue(ScanOptions& options, const std::string& name, const std::string& value) {
   const bool isFormat = name == "--format";
+  if (name == "--threads") {
+    // A count from 1 up; more threads than this only wait on each other.
+    constexpr unsigned kMostThreads = 1024;
+    unsigned count = 0;
+    const bool digits = !value.empty() && value.size() <= 4 &&
+                        value.find_first_not_of("0123456789") == std::string::npos;
+    if (digits) count = static_cast<unsigned>(std::stoul(value));
+    if (count < 1 || count > kMostThreads) {
+      return "option --threads needs a number from 1 to " + std::to_string(kMostThreads);
+    }
+    options.threads = count;
+    return {};
+  }
   if (value.empty()) {
     return "option " + name + (isFormat ? " needs lines, fdupes or json" : " needs a file name");
   }
@@ -184,6 +197,8 @@ std::string scanUsage() {
          "                       set followed by an empty line ('x' and '0' files left out);\n"
          "                       json: {\"sets\":[{\"size\":N,\"keep\":PATH,\"duplicates\":[PATH,\n"
          "                       ...]},...],\"unreadable\":[PATH,...],\"empty\":[PATH,...]}\n"
+         "      --threads=N      read and compare files with N threads (default: one per\n"
+         "                       core)\n"
          "  -h, --help           show this text\n"
          "  -V, --version        show the version\n"
          "  --                   end of options (for an exclude pattern that reads as one)\n"

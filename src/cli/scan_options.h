@@ -35,6 +35,8 @@ struct ScanOptions {
   // Output lines end in NUL, and paths are never quoted.
   bool nullEnded = false;
   OutputFormat format = OutputFormat::kLines;
+  // Threads that read and compare content; 0: one per core.
+  unsigned threads = 0;
 };
 
 struct ParsedArguments {

@@ -51,6 +51,36 @@ TEST_P(ParseScanArgumentsTest, Parses) {
   EXPECT_EQ(o.format, c.format);
 }
 
+TEST(ParseScanArgumentsThreadsTest, TakesACountFromOne) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    unsigned threads;
+  };
+  const Case cases[] = {
+      {{"/d"}, true, 0},
+      {{"--threads=1", "/d"}, true, 1},
+      {{"--threads", "16", "/d"}, true, 16},
+      {{"--threads=1024", "/d"}, true, 1024},
+      {{"--threads=4", "--threads=2", "/d"}, true, 2},
+      {{"--threads=0", "/d"}, false, 0},
+      {{"--threads=1025", "/d"}, false, 0},
+      {{"--threads=-1", "/d"}, false, 0},
+      {{"--threads=2x", "/d"}, false, 0},
+      {{"--threads=99999999999999999999", "/d"}, false, 0},
+      {{"--threads="}, false, 0},
+      {{"--threads"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const ParsedArguments parsed = parseScanArguments(c.args);
+    ASSERT_EQ(parsed.ok, c.ok) << parsed.error;
+    if (c.ok) {
+      EXPECT_EQ(parsed.options.threads, c.threads);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseScanArgumentsTest,
     ::testing::Values(
