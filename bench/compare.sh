@@ -5,13 +5,17 @@
 # ratio to the fastest of the other tools, peak memory. Exit status 1 when any full-mode set
 # differs.
 #
-# Usage: bench/compare.sh [--scan PATH] [--corpus DIR] [--runs N] [--scale S] [NAME ...]
+# Usage: bench/compare.sh [--scan PATH] [--corpus DIR] [--runs N] [--scale S] [--scaling]
+#                         [NAME ...]
 #   --scan    the twinnow-scan to time (default: build/bin/twinnow-scan in the repository)
 #   --corpus  where the corpora live; each one missing is written by make_corpus.py (default
 #             /tmp/twinnow-corpus)
 #   --runs    timed runs per tool, the median counts (default 5); one untimed warm-up run per
 #             corpus fills the page cache first
 #   --scale   passed to make_corpus.py when it writes a corpus (default 1)
+#   --scaling instead: twinnow-scan's full-mode time with 1, 2, 4 and 8 threads and one per
+#             core, and each over the time with one thread (default corpora: the large-file
+#             ones, large lastbyte runs firstpage)
 #   NAME      the corpora to run (default: small deep large tiny lastbyte runs firstpage; the
 #             million-file tree only when named: million)
 set -euo pipefail
@@ -22,18 +26,27 @@ corpus=/tmp/twinnow-corpus
 runs=5
 scale=1
 names=()
+scaling=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --scan) scan="$2"; shift 2 ;;
     --corpus) corpus="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --scale) scale="$2"; shift 2 ;;
-    -*) echo "usage: $0 [--scan PATH] [--corpus DIR] [--runs N] [--scale S] [NAME ...]" >&2
+    --scaling) scaling=1; shift ;;
+    -*) echo "usage: $0 [--scan PATH] [--corpus DIR] [--runs N] [--scale S] [--scaling]" \
+      "[NAME ...]" >&2
       exit 2 ;;
     *) names+=("$1"); shift ;;
   esac
 done
-[ ${#names[@]} -gt 0 ] || names=(small deep large tiny lastbyte runs firstpage)
+if [ ${#names[@]} -eq 0 ]; then
+  if [ $scaling = 1 ]; then
+    names=(large lastbyte runs firstpage)
+  else
+    names=(small deep large tiny lastbyte runs firstpage)
+  fi
+fi
 [ -x "$scan" ] || { echo "no twinnow-scan at $scan (build it, or pass --scan)" >&2; exit 2; }
 for tool in fdupes jdupes rdfind rmlint duff python3 bc; do
   command -v "$tool" >/dev/null || {
@@ -65,6 +78,8 @@ run_tool() {
   case "$tool" in
     twinnow) "${measured[@]}" "$scan" --quiet --no-zero "$dir" >"$out" ;;
     twinnow-fast) "${measured[@]}" "$scan" --quiet --no-zero --fast "$dir" >"$out" ;;
+    threads-*) "${measured[@]}" "$scan" --quiet --no-zero --threads "${tool#threads-}" "$dir" \
+      >"$out" ;;
     fdupes) "${measured[@]}" fdupes -r -q "$dir" >"$out" ;;
     jdupes) "${measured[@]}" jdupes -r -q "$dir" >"$out" ;;
     rdfind) "${measured[@]}" rdfind -makeresultsfile true -outputname "$out" "$dir" >/dev/null ;;
@@ -100,6 +115,20 @@ time_tool() {
   done
   seconds=$(median "${times[@]}")
 }
+
+if [ $scaling = 1 ]; then
+  cores=$(nproc)
+  printf '%-9s %7s %9s %8s\n' corpus threads seconds "/1 thread"
+  for name in "${names[@]}"; do
+    run_tool twinnow "$corpus/$name" "$work/warmup"
+    for t in 1 2 4 8 "$cores"; do
+      time_tool "threads-$t" "$corpus/$name" "$work/scaling.out"
+      [ "$t" = 1 ] && one=$seconds
+      printf '%-9s %7s %9.3f %8.2f\n' "$name" "$t" "$seconds" "$(echo "$seconds / $one" | bc -l)"
+    done
+  done
+  exit 0
+fi
 
 peers=(fdupes jdupes rdfind rmlint duff)
 tools=(twinnow twinnow-fast "${peers[@]}")
