@@ -9,6 +9,8 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include "search/hash.h"
+
 namespace twinnow {
 
 namespace {
@@ -98,9 +100,8 @@ struct PieceResult {
 std::vector<ByteRange> comparedRanges(std::uint64_t size, CompareMode mode,
                                       std::uint64_t fastChunk) {
   if (size == 0) return {};
-  if (mode == CompareMode::kFull || 2 * fastChunk > size) return {{0, size}};
-  // The tail runs from two chunks below the first multiple of the chunk above the size.
-  const std::uint64_t tail = (size / fastChunk - 1) * fastChunk;
+  const std::uint64_t tail = fastTailStart(size, fastChunk);
+  if (mode == CompareMode::kFull || tail == 0) return {{0, size}};
   return {{0, fastChunk}, {tail, size}};
 }
 

@@ -115,12 +115,11 @@ std::u16string hashFileFast(FileSystem& fs, const std::u16string& path, std::uin
   if (!file.opened() || !file.map()) return failure();
   const std::uint64_t size = file.size();
   std::u16string result;
-  if (2 * chunk > size) {
+  const std::uint64_t tail = fastTailStart(size, chunk);
+  if (tail == 0) {
     if (!file.hashView(0, size, md5, result)) return failure();
     return result;
   }
-  // The tail runs from two chunks below the first multiple of the chunk above the size.
-  const std::uint64_t tail = (size / chunk - 1) * chunk;
   if (!file.hashView(0, chunk, md5, result) || !file.hashView(tail, size - tail, md5, result)) {
     return failure();
   }
@@ -130,8 +129,13 @@ std::u16string hashFileFast(FileSystem& fs, const std::u16string& path, std::uin
 std::uint64_t fastHashedLength(std::uint64_t size, std::uint32_t chunkLength,
                                std::uint32_t granularity) {
   const std::uint64_t chunk = fastChunkLength(chunkLength, granularity);
-  if (chunk == 0 || 2 * chunk > size) return size;
-  return chunk + size - (size / chunk - 1) * chunk;
+  const std::uint64_t tail = fastTailStart(size, chunk);
+  return tail == 0 ? size : chunk + size - tail;
+}
+
+std::uint64_t fastTailStart(std::uint64_t size, std::uint64_t chunk) {
+  if (chunk == 0 || 2 * chunk > size) return 0;
+  return (size / chunk - 1) * chunk;
 }
 
 std::u16string hexToBin(std::u16string_view text) {

@@ -36,6 +36,11 @@ std::u16string hashFileFast(FileSystem& fs, const std::u16string& path, std::uin
 // granularity, at least one granule.
 std::uint64_t fastChunkLength(std::uint32_t requested, std::uint32_t granularity);
 
+// Where fast hashing's tail view begins in a file of `size` bytes, with chunks of `chunk` bytes:
+// two chunks below the first multiple of the chunk above the size. 0 when the file is shorter
+// than two chunks, which one view covers whole.
+std::uint64_t fastTailStart(std::uint64_t size, std::uint64_t chunk);
+
 // How many bytes hashFileFast reads of a file of `size`: all of it below two chunks, else the
 // head chunk and the tail.
 std::uint64_t fastHashedLength(std::uint64_t size, std::uint32_t chunkLength,
