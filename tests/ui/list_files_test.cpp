@@ -96,7 +96,7 @@ TEST_F(ListFilesTest, LoadAddsTheMissingEntriesInFileOrder) {
   MemoryWindow::fill(ui.list("liDir"), {u"/a"});
   ui.services.fileAnswers = {u16(file)};
   ui.click("btDirLoad");
-  EXPECT_EQ(entries(), (Lines{u"/a", u"/b", u"/Photos", u"   ", u"+*.jpg"}));
+  EXPECT_EQ(entries(), (Lines{u"/a", u"/b", ui.entryCase(u"/Photos"), u"   ", u"+*.jpg"}));
   EXPECT_EQ(ui.textBox("txDir").text(), u"");
   const auto& request = ui.services.dialogs.back().request;
   EXPECT_FALSE(ui.services.dialogs.back().save);
@@ -121,7 +121,7 @@ TEST_F(ListFilesTest, SavedListLoadsBackTheSame) {
   ui.list("liDir").clear();
   ui.services.fileAnswers = {u16(dir.path() / "round.lst")};
   ui.click("btDirLoad");
-  EXPECT_EQ(entries(), list);
+  EXPECT_EQ(entries(), (Lines{u"/x y", ui.entryCase(u"/Z"), u"+*.mp4", u"-*/cache/"}));
 }
 
 TEST_F(ListFilesTest, AByteOrderMarkIsNoPartOfTheFirstEntry) {
@@ -131,7 +131,7 @@ TEST_F(ListFilesTest, AByteOrderMarkIsNoPartOfTheFirstEntry) {
   const auto file = dir.writeFile("bom.lst", "\xEF\xBB\xBF" + tree + "\r\n+*\r\n");
   ui.services.fileAnswers = {u16(file)};
   ui.click("btDirLoad");
-  EXPECT_EQ(entries(), (Lines{u16(tree), u"+*"}));
+  EXPECT_EQ(entries(), (Lines{ui.entryCase(u16(tree)), u"+*"}));
   ui.click("btRun");
   EXPECT_EQ(ui.list("liOutput").listCount(), 2);
 }

@@ -11,6 +11,7 @@
 #include "ui/main_controls.h"
 #include "ui/main_window.h"
 #include "ui/scripted_services.h"
+#include "util/lower_case.h"
 #include "util/memory_controls.h"
 
 namespace twinnow::testing {
@@ -40,6 +41,11 @@ class MemoryWindow {
       list.addItem(lines[i]);
       if (i < data.size()) list.setItemData(static_cast<std::int32_t>(i), data[i]);
     }
+  }
+  // The folder-list entry a typed folder becomes under the window's path rules: as typed where
+  // folder names keep their case, lower-cased where the system matches them case-blind.
+  std::u16string entryCase(const std::u16string& typed) {
+    return window.fs().rules().keepsEntryCase() ? typed : lowerCase(typed);
   }
   static std::vector<std::u16string> texts(const MemoryListBox& list) {
     std::vector<std::u16string> out;
@@ -100,8 +106,11 @@ class MemoryWindow {
   MainWindow window;
 };
 
-// Plain text of a std::filesystem path, as the commands take it.
-inline std::u16string u16(const std::filesystem::path& path) { return path.u16string(); }
+// Plain text of a std::filesystem path, as the commands take it from a dialog: with the
+// system's own separators, so that a relative part written with "/" reads "\" on Windows.
+inline std::u16string u16(const std::filesystem::path& path) {
+  return std::filesystem::path(path).make_preferred().u16string();
+}
 
 }  // namespace twinnow::testing
 

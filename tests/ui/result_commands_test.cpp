@@ -185,7 +185,7 @@ TEST_F(ResultListTest, SaveLogWritesTheListAndBecomesTheLiveLog) {
   for (const Case& c : cases) {
     ui.services.fileAnswers = {path(c.chosen)};
     ui.click("btSaveLog");
-    EXPECT_EQ(ui.window.state().sLogPath, path(c.written));
+    EXPECT_EQ(ui.window.fs().rules().plainForm(ui.window.state().sLogPath), path(c.written));
     const std::string expected = std::string(">").append((dir.path() / "p").string()) + "\r\n " +
                                  (dir.path() / "q").string() + "\r\n";
     EXPECT_EQ(fileContent(dir.path() / c.written), expected);

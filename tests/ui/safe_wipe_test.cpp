@@ -9,12 +9,14 @@
 #include <sys/mount.h>
 #endif
 
+#include <chrono>
 #include <functional>
 #include <map>
 
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
 #include "ui/memory_window.h"
+#include "util/utf8.h"
 
 namespace twinnow::testing {
 namespace {
@@ -33,8 +35,14 @@ class SafeWipeTest : public ::testing::Test {
 #endif
   }
 
+  // Each file gets a time stamp of whole seconds, which editKeepingTime can give back exactly
+  // wherever std::filesystem sets times (MinGW's sets whole seconds only).
   void write(const Files& files) {
-    for (const auto& [name, content] : files) dir.writeFile(name, content);
+    for (const auto& [name, content] : files) {
+      const fs::path file = dir.writeFile(name, content);
+      fs::last_write_time(file,
+                          std::chrono::floor<std::chrono::seconds>(fs::last_write_time(file)));
+    }
   }
   void run(bool fast = false) {
     ui.list("liDir").clear();
@@ -53,13 +61,15 @@ class SafeWipeTest : public ::testing::Test {
     }
     return out;
   }
-  // The markers and names of the lines, e.g. ">a/p".
-  std::vector<std::string> lines() const {
+  // The markers and names of the lines, e.g. ">a/p", whatever the family's separator.
+  std::vector<std::string> lines() {
     std::vector<std::string> out;
     const std::size_t cut = u16(dir.path()).size() + 1;
+    const char16_t separator = ui.window.fs().rules().separator();
     for (const auto& line : ui.list("liOutput").lines()) {
       std::string text(1, static_cast<char>(line.text[0]));
-      for (char16_t c : line.text.substr(1 + cut)) text += static_cast<char>(c);
+      for (char16_t c : line.text.substr(1 + cut))
+        text += c == separator ? '/' : static_cast<char>(c);
       out.push_back(text);
     }
     return out;
@@ -162,7 +172,7 @@ TEST_F(SafeWipeTest, WipeDuplicatesDeletesOnlyWhatStillHasItsCopy) {
     if (c.reason.empty()) {
       EXPECT_EQ(message(), u"");
     } else {
-      EXPECT_NE(message().find(c.reason), std::u16string::npos);
+      EXPECT_NE(message().find(c.reason), std::u16string::npos) << utf16ToUtf8(message());
       EXPECT_EQ(ui.services.boxes.back().style, kMbOk | kMbIconWarning);
       EXPECT_EQ(ui.services.boxes.back().title, u"Twinnow");
     }

@@ -410,29 +410,67 @@ TEST_F(FormTest, ResizeKeepsTheStartSizeAndStretchesTheResultList) {
 }
 
 TEST_F(FormTest, FolderListButtonsReachTheirCommands) {
+  auto entries = [&] {
+    QStringList out;
+    for (int i = 0; i < w<ExtentListWidget>("liDir")->count(); ++i)
+      out << w<ExtentListWidget>("liDir")->item(i)->text();
+    return out;
+  };
+  auto select = [&](int row) { w<ExtentListWidget>("liDir")->setCurrentRow(row); };
+  const QString jpg = QStringLiteral("+*.jpg");
+  const QString cache = QStringLiteral("-*/cache/");
+  const QString picked = QStringLiteral("/picked");
+
   services.inputAnswers = {u"*.JPG", u"*/Cache/"};
   click(w<QPushButton>("btInclude"));
   click(w<QPushButton>("btExclude"));
   services.browseAnswers = {u"/picked"};
   click(w<QPushButton>("btDirBrowse"));
-  EXPECT_EQ(w<QLineEdit>("txDir")->text(), QStringLiteral("/picked"));
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(), picked);
   click(w<QPushButton>("btDirAdd"));
-  w<ExtentListWidget>("liDir")->setCurrentRow(2);
+  EXPECT_EQ(entries(), QStringList({jpg, cache, picked}));
+  select(2);
   click(w<QPushButton>("btDirUp"));
-  ASSERT_EQ(w<ExtentListWidget>("liDir")->count(), 3);
-  EXPECT_EQ(w<ExtentListWidget>("liDir")->item(0)->text(), QStringLiteral("+*.jpg"));
-  EXPECT_EQ(w<ExtentListWidget>("liDir")->item(1)->text(), QStringLiteral("/picked"));
-  EXPECT_EQ(w<ExtentListWidget>("liDir")->item(2)->text(), QStringLiteral("-*/cache/"));
+  EXPECT_EQ(entries(), QStringList({jpg, picked, cache}));
+  select(0);
+  click(w<QPushButton>("btDirDown"));
+  EXPECT_EQ(entries(), QStringList({picked, jpg, cache}));
+  click(w<QPushButton>("btDirSort"));
+  EXPECT_EQ(entries(), QStringList({jpg, cache, picked}));
+  click(w<QPushButton>("btDirRev"));
+  EXPECT_EQ(entries(), QStringList({picked, cache, jpg}));
 
   services.fileAnswers = {(dir.path() / "list").u16string()};
   click(w<QPushButton>("btDirSave"));
   services.boxAnswers = {kIdYes};
   click(w<QPushButton>("btDirClear"));
-  EXPECT_EQ(w<ExtentListWidget>("liDir")->count(), 0);
+  EXPECT_TRUE(entries().isEmpty());
   services.fileAnswers = {(dir.path() / "list.lst").u16string()};
   click(w<QPushButton>("btDirLoad"));
-  EXPECT_EQ(w<ExtentListWidget>("liDir")->count(), 3);
+  EXPECT_EQ(entries(), QStringList({picked, cache, jpg}));
   EXPECT_GT(w<ExtentListWidget>("liDir")->horizontalExtent(), 10);
+  select(1);
+  click(w<QPushButton>("btDirRemove"));
+  EXPECT_EQ(entries(), QStringList({picked, jpg}));
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(), cache);
+}
+
+// Two buttons share "u" ("^ move &up" and "R&un!"): the key moves the focus between them and
+// clicks neither.
+TEST_F(FormTest, ASharedAccessKeyMovesTheFocusAndClicksNothing) {
+  dir.writeFile("a/x", "same");
+  dir.writeFile("a/y", "same");
+  addFolder(dir.path() / "a");
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  w<ExtentListWidget>("liDir")->setFocus();
+  for (const char* next : {"btDirUp", "btRun", "btDirUp"}) {
+    QTest::keyClick(&form, Qt::Key_U, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w<QPushButton>(next)) << next;
+  }
+  EXPECT_TRUE(lines().isEmpty());
+  EXPECT_EQ(w<ExtentListWidget>("liDir")->count(), 1);
 }
 
 TEST_F(FormTest, RemovingALineWiderThanTheListKeepsTheExtentAndSettles) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "ui/scripted_services.h"
 #include "ui/win32/win32_services.h"
 #include "ui/win32/win32_text.h"
+#include "util/utf8.h"
 
 namespace twinnow::testing {
 namespace {
@@ -72,6 +74,19 @@ class FrameTest : public ::testing::Test {
     return text;
   }
   static std::u16string line(char16_t marker, const fs::path& file) { return marker + shown(file); }
+  // The file the record of result line `row` names, through the line's item data, in plain
+  // form (records hold the long-path form).
+  std::u16string recordPath(int row) {
+    const auto index =
+        static_cast<std::size_t>(SendMessageW(w("liOutput"), LB_GETITEMDATA, row, 0));
+    const SearchState& state = frame.window().state();
+    const auto& table = lines().at(row).front() == u'0' ? state.aZeroFiles : state.aFiles;
+    if (index >= table.size()) return u"(no record " + u16(std::to_string(index)) + u")";
+    return frame.window().fs().rules().plainForm(table[index].sPath);
+  }
+  int extent(const char* name) const {
+    return static_cast<int>(SendMessageW(w(name), LB_GETHORIZONTALEXTENT, 0, 0));
+  }
   // A click on line `row` of the result list, as the mouse gives it; `twice` adds the second
   // click of a double-click.
   void clickLine(int row, bool twice) {
@@ -208,8 +223,9 @@ TEST_F(FrameTest, RunListsTheDuplicatesAndGoesBusyAndIdle) {
   EXPECT_FALSE(enabled("btCancel"));
   EXPECT_EQ(lines(),
             std::vector<std::u16string>({line('0', zero), line('>', kept), line(' ', copy)}));
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(recordPath(row), lines()[row].substr(1)) << row;
   EXPECT_EQ(text("txDir"), u"");
-  EXPECT_GT(SendMessageW(w("liOutput"), LB_GETHORIZONTALEXTENT, 0, 0), 10);
+  EXPECT_GT(extent("liOutput"), 10);
 
   clickLine(2, false);  // idle: a click shows the line's file
   EXPECT_EQ(text("txDir"), shown(copy));
@@ -303,6 +319,9 @@ TEST_F(FrameTest, DoubleClickWipesTheFileAndPromotesTheNextCopy) {
   EXPECT_FALSE(fs::exists(p));
   EXPECT_TRUE(fs::exists(q));
   EXPECT_EQ(lines(), std::vector<std::u16string>({line('>', q), line(' ', r)}));
+  // The promoted line was rewritten in place: it still leads to its own record.
+  EXPECT_EQ(recordPath(0), shown(q));
+  EXPECT_EQ(recordPath(1), shown(r));
   EXPECT_EQ(SendMessageW(w("liOutput"), LB_GETCURSEL, 0, 0), 0);
   EXPECT_EQ(text("txDir"), shown(q));
 
@@ -310,6 +329,80 @@ TEST_F(FrameTest, DoubleClickWipesTheFileAndPromotesTheNextCopy) {
   click("btWipeIdent");
   EXPECT_FALSE(fs::exists(r));
   EXPECT_EQ(lines(), std::vector<std::u16string>({line('>', q)}));
+}
+
+TEST_F(FrameTest, AnUnreadableFilesLineNamesItsOwnFile) {
+  dir.writeFile("a/p", "same");
+  const fs::path q = dir.writeFile("a/q", "same");
+  dir.writeFile("a/r", "same");
+  addFolder(dir.path() / "a");
+  // The file goes between the walk and its hashing.
+  services.onEvents = [&] {
+    if (text("txDir").rfind(u"comparing", 0) == 0) fs::remove(q);
+  };
+  click("btRun");
+  services.onEvents = nullptr;
+  const std::vector<std::u16string> shownLines = lines();
+  const auto at = std::find(shownLines.begin(), shownLines.end(), line('x', q));
+  ASSERT_NE(at, shownLines.end());
+  const int row = static_cast<int>(at - shownLines.begin());
+  EXPECT_EQ(recordPath(row), shown(q));
+
+  clickLine(row, true);
+  EXPECT_EQ(text("txDir"), shown(q));
+  ASSERT_FALSE(services.boxes.empty());
+  EXPECT_EQ(services.boxes.back().prompt, u"Do you want to wipe this file?\r" + shown(q));
+}
+
+// The list box keeps the extent the commands set through every change of its lines, its
+// emptying included.
+TEST_F(FrameTest, RemovingALineWiderThanTheListKeepsTheExtent) {
+  const std::string name(150, 'n');
+  for (const char* first : {"p", "q", "r", "s"}) dir.writeFile("a/" + (first + name), "same");
+  addFolder(dir.path() / "a");
+  click("btRun");
+  ASSERT_EQ(lines().size(), 4u);
+  RECT client{};
+  GetClientRect(w("liOutput"), &client);
+  const int outputExtent = extent("liOutput");
+  ASSERT_GT(outputExtent, client.right);
+
+  struct Step {
+    const char* what;
+    const char* button;  // null: double-click the second result line
+    int select;          // the folder-list row to select first, -1 for none
+    const char* list;
+    bool widens;
+  };
+  const Step steps[] = {
+      {"add", "btDirAdd", -1, "liDir", true},
+      {"remove", "btDirRemove", 1, "liDir", false},
+      {"add again", "btDirAdd", -1, "liDir", true},
+      {"clear list", "btDirClear", -1, "liDir", false},
+      {"wipe one", nullptr, -1, "liOutput", false},
+      {"wipe duplicates", "btWipeIdent", -1, "liOutput", false},
+      {"clear log", "btClearLog", -1, "liOutput", false},
+  };
+  setText("txDir", u"C:\\" + std::u16string(80, u'w'));
+  for (const Step& step : steps) {
+    const int before = extent(step.list);
+    services.boxAnswers = {kIdYes};
+    if (step.select >= 0) SendMessageW(w("liDir"), LB_SETCURSEL, step.select, 0);
+    if (step.button != nullptr) {
+      click(step.button);
+    } else {
+      clickLine(1, true);
+    }
+    pump();
+    if (step.widens) {
+      GetClientRect(w(step.list), &client);
+      EXPECT_GT(extent(step.list), client.right) << step.what;
+    } else {
+      EXPECT_EQ(extent(step.list), before) << step.what;
+    }
+  }
+  EXPECT_TRUE(lines().empty());
+  EXPECT_EQ(extent("liOutput"), outputExtent);
 }
 
 TEST_F(FrameTest, FolderListButtonsReachTheirCommands) {
