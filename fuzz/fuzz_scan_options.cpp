@@ -21,7 +21,8 @@ using twinnow::ScanOptions;
 bool sameOptions(const ScanOptions& a, const ScanOptions& b) {
   return a.fast == b.fast && a.noZero == b.noZero && a.quiet == b.quiet && a.help == b.help &&
          a.version == b.version && a.liveLog == b.liveLog && a.logFile == b.logFile &&
-         a.sources == b.sources && a.nullEnded == b.nullEnded && a.format == b.format;
+         a.sources == b.sources && a.nullEnded == b.nullEnded && a.format == b.format &&
+         a.threads == b.threads;
 }
 
 // Whether `arg` on its own parses as that one entry, and not as (part of) an option.
@@ -44,6 +45,7 @@ std::vector<std::string> render(const ScanOptions& o) {
   if (o.liveLog) args.push_back("--log=" + o.logFile);
   if (o.format == OutputFormat::kFdupes) args.push_back("--format=fdupes");
   if (o.format == OutputFormat::kJson) args.push_back("--format=json");
+  if (o.threads != 0) args.push_back("--threads=" + std::to_string(o.threads));
   bool ended = false;
   for (const EntrySource& source : o.sources) {
     if (source.kind == EntrySource::Kind::kListFile) {
@@ -81,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(sameOptions(parsed.options, again.options));
   FUZZ_CHECK(!parsed.options.liveLog || !parsed.options.logFile.empty());
+  FUZZ_CHECK(parsed.options.threads <= twinnow::kMaxThreads);
 
   const twinnow::ParsedArguments reparsed = twinnow::parseScanArguments(render(parsed.options));
   FUZZ_CHECK(reparsed.ok && sameOptions(reparsed.options, parsed.options));

@@ -12,6 +12,10 @@ _twinnow_scan() {
       COMPREPLY=($(compgen -W 'lines fdupes json' -- "$cur"))
       return
       ;;
+    -j | --threads)
+      COMPREPLY=($(compgen -W "1 2 4 8 $(nproc 2>/dev/null)" -- "$cur"))
+      return
+      ;;
     -h | --help | -V | --version)
       return
       ;;
@@ -20,6 +24,10 @@ _twinnow_scan() {
   case $cur in
     --format=*)
       COMPREPLY=($(compgen -W 'lines fdupes json' -- "${cur#*=}"))
+      return
+      ;;
+    --threads=*)
+      COMPREPLY=($(compgen -W "1 2 4 8 $(nproc 2>/dev/null)" -- "${cur#*=}"))
       return
       ;;
     --list=* | --log=*)
@@ -39,8 +47,8 @@ _twinnow_scan() {
   done
 
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-f --fast --no-zero -l --list --log -q --quiet -0 --null
-      --format= --threads= -h --help -V --version --' -- "$cur"))
+    COMPREPLY=($(compgen -W '-f --fast --no-zero -l --list --log -q --quiet -j --threads=
+      -0 --null --format= -h --help -V --version --' -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi

@@ -28,6 +28,8 @@ std::string longOption(char letter) {
       return "--quiet";
     case 'l':
       return "--list";
+    case 'j':
+      return "--threads";
     case '0':
       return "--null";
     case 'h':
@@ -75,26 +77,36 @@ bool setFlag(ScanOptions& options, const std::string& name) {
   return true;
 }
 
-// Sets the option `name` (as given: "-l" or "--list") to `value`; why it cannot, or empty.
-std::string setValue(ScanOptions& options, const std::string& name, const std::string& value) {
-  const bool isFormat = name == "--format";
+// What the option `name` takes, for its error message.
+std::string valueWanted(const std::string& name) {
+  if (name == "--format") return "lines, fdupes or json";
+  if (name == "--threads") return "a number of threads";
+  return "a file name";
+}
+
+// The thread count `text` gives; 0 when it is no decimal number in range.
+unsigned threadCount(const std::string& text) {
+  unsigned count = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    count = count * 10 + static_cast<unsigned>(c - '0');
+    if (count > kMaxThreads) return 0;
+  }
+  return count;
+}
+
+// Sets the option `name` (its long form), given as `shown` ("-l" or "--list"), to `value`; why
+// it cannot, or empty.
+std::string setValue(ScanOptions& options, const std::string& name, const std::string& shown,
+                     const std::string& value) {
+  if (value.empty()) return "option " + shown + " needs " + valueWanted(name);
   if (name == "--threads") {
-    // A count from 1 up; more threads than this only wait on each other.
-    constexpr unsigned kMostThreads = 1024;
-    unsigned count = 0;
-    const bool digits = !value.empty() && value.size() <= 4 &&
-                        value.find_first_not_of("0123456789") == std::string::npos;
-    if (digits) count = static_cast<unsigned>(std::stoul(value));
-    if (count < 1 || count > kMostThreads) {
-      return "option --threads needs a number from 1 to " + std::to_string(kMostThreads);
+    options.threads = threadCount(value);
+    if (options.threads < kMinThreads) {
+      return "invalid thread count " + utf16ToUtf8(quotedName(utf8ToUtf16(value))) + " (" +
+             std::to_string(kMinThreads) + " to " + std::to_string(kMaxThreads) + ")";
     }
-    options.threads = count;
-    return {};
-  }
-  if (value.empty()) {
-    return "option " + name + (isFormat ? " needs lines, fdupes or json" : " needs a file name");
-  }
-  if (isFormat) {
+  } else if (name == "--format") {
     if (value == "lines") {
       options.format = OutputFormat::kLines;
     } else if (value == "fdupes") {
@@ -142,7 +154,7 @@ ParsedArguments parseScanArguments(const std::vector<std::string>& args) {
         }
         std::string value = arg.substr(j + 1);
         if (value.empty() && i + 1 < args.size()) value = args[++i];
-        const std::string error = setValue(options, std::string("-") + arg[j], value);
+        const std::string error = setValue(options, name, std::string("-") + arg[j], value);
         if (!error.empty()) return failure(error);
         break;
       }
@@ -164,7 +176,7 @@ ParsedArguments parseScanArguments(const std::vector<std::string>& args) {
     } else if (i + 1 < args.size()) {
       value = args[++i];
     }
-    const std::string error = setValue(options, name, value);
+    const std::string error = setValue(options, name, name, value);
     if (!error.empty()) return failure(error);
   }
 
@@ -190,6 +202,8 @@ std::string scanUsage() {
          "  -l, --list FILE      add the entries of a folder list file, one a line (may repeat)\n"
          "      --log FILE       create or replace FILE and append every result line to it\n"
          "  -q, --quiet          no progress on standard error\n"
+         "  -j, --threads N      read and compare with N threads (1 to 1024); by default one per\n"
+         "                       core, and one when a folder lies on a rotational disk\n"
          "  -0, --null           end every output line with NUL instead of LF; paths unquoted\n"
          "                       (lines and fdupes)\n"
          "      --format=FORMAT  lines (the default): the result lines;\n"
@@ -197,8 +211,6 @@ std::string scanUsage() {
          "                       set followed by an empty line ('x' and '0' files left out);\n"
          "                       json: {\"sets\":[{\"size\":N,\"keep\":PATH,\"duplicates\":[PATH,\n"
          "                       ...]},...],\"unreadable\":[PATH,...],\"empty\":[PATH,...]}\n"
-         "      --threads=N      read and compare files with N threads (default: one per\n"
-         "                       core)\n"
          "  -h, --help           show this text\n"
          "  -V, --version        show the version\n"
          "  --                   end of options (for an exclude pattern that reads as one)\n"

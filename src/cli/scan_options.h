@@ -35,9 +35,13 @@ struct ScanOptions {
   // Output lines end in NUL, and paths are never quoted.
   bool nullEnded = false;
   OutputFormat format = OutputFormat::kLines;
-  // Threads that read and compare content; 0: one per core.
+  // Worker threads for reading and comparing, kMinThreads to kMaxThreads; 0 when not given
+  // (one per core, one on a rotational disk).
   unsigned threads = 0;
 };
+
+inline constexpr unsigned kMinThreads = 1;
+inline constexpr unsigned kMaxThreads = 1024;
 
 struct ParsedArguments {
   bool ok = false;
@@ -50,8 +54,8 @@ struct ParsedArguments {
 // ("--log FILE" or "--log=FILE"); "--" alone ends the options. An argument of "-" and short
 // option letters is a group of short options ("-fq", "-l FILE", "-lFILE"); every other
 // argument is a folder-list entry, so "-*.tmp" is an exclude pattern, not an option. A later
-// --log or --format replaces an earlier one; --list may be given more than once and is read in
-// its place among the entries. A pure function of `args`.
+// --log, --format or --threads replaces an earlier one; --list may be given more than once and
+// is read in its place among the entries. A pure function of `args`.
 ParsedArguments parseScanArguments(const std::vector<std::string>& args);
 
 // The usage text for --help and for usage errors.

@@ -68,6 +68,12 @@ bool FileSystem::fileStatus(const std::u16string& path, FileStatus& status) {
   return platform_.fileStatus(rules_.longForm(path), &status).ok();
 }
 
+bool FileSystem::onRotationalDisk(const std::u16string& path) {
+  bool rotational = false;
+  if (!path.empty()) platform_.onRotationalDisk(rules_.longForm(path), &rotational);
+  return rotational;
+}
+
 bool FileSystem::replaceFile(const std::u16string& from, const std::u16string& to) {
   if (from.empty() || to.empty()) return false;
   return platform_.renameOver(rules_.longForm(from), rules_.longForm(to)).ok();

@@ -42,6 +42,9 @@ class FileSystem {
   std::u16string finalPath(const std::u16string& path);
   // What the path names now; false when it cannot be found or opened.
   bool fileStatus(const std::u16string& path, FileStatus& status);
+  // True when the path lies on a disk that reports itself rotational; false where the
+  // platform cannot tell.
+  bool onRotationalDisk(const std::u16string& path);
   // Renames `from` over `to` (replacing it).
   bool replaceFile(const std::u16string& from, const std::u16string& to);
 

@@ -204,6 +204,14 @@ class Platform : public ByteFiles {
   virtual Status openForReading(const std::u16string& path,
                                 std::unique_ptr<ReadableFile>* file) = 0;
 
+  // --- Storage ------------------------------------------------------------------------------
+  // Whether what `path` names (an existing file or folder) lies on a device that reports itself
+  // rotational, where reading several files at once only adds seeks. `*rotational` is the
+  // answer on success and false on failure: a missing path fails with its error, and a device
+  // that does not say (memory and overlay file systems, network shares, no sysfs, the 9x
+  // family) with kErrorNotSupported. Several threads at once.
+  virtual Status onRotationalDisk(const std::u16string& path, bool* rotational) = 0;
+
   // --- Mapped reading -----------------------------------------------------------------------
   // The allocation granularity, which view offsets must be multiples of (the page size on
   // POSIX). Any thread.

@@ -49,6 +49,9 @@ class PlatformWrapper : public Platform {
   Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
     return target_.openForReading(path, file);
   }
+  Status onRotationalDisk(const std::u16string& path, bool* rotational) override {
+    return target_.onRotationalDisk(path, rotational);
+  }
   std::uint32_t allocationGranularity() override { return target_.allocationGranularity(); }
   Status guardViewRead(const std::function<void()>& readView) override {
     return target_.guardViewRead(readView);

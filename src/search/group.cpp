@@ -27,7 +27,7 @@ bool sameSize(const tFileRec& a, const tFileRec& b) {
 // What a run compares with: created with the first size group that needs them.
 struct Comparison {
   explicit Comparison(SearchContext& ctx)
-      : pool(ctx.threads),
+      : pool(ctx.runThreads),
         reader(ctx.fs),
         comparer(reader, pool, fastChunkLength(kFastChunkLength, ctx.state.lGranularity)) {}
   WorkerPool pool;

@@ -22,6 +22,16 @@ void collectPatterns(const ListBox& list, char16_t marker, StrList& patterns) {
   }
 }
 
+// The worker count for these roots: one reader where any root lies on a rotational disk,
+// unless a count was asked for. Asked once per root, not per file.
+unsigned threadsForRoots(SearchContext& ctx, const StrList& aRoots) {
+  if (ctx.threads != 0) return ctx.threads;
+  for (std::int32_t i = 0; i <= aRoots.lastIndex(); ++i) {
+    if (ctx.fs.onRotationalDisk(aRoots[i])) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool setPrivilege(Platform& platform, const std::string& name, std::uint32_t attribute) {
@@ -59,6 +69,8 @@ void findDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast) {
   for (std::int32_t i = 0; i <= aRoots.lastIndex(); ++i) bounds.addRoot(aRoots[i]);
   state.passedOver = {};
   const WalkReports reports = passedOverReports(ctx);
+
+  ctx.runThreads = threadsForRoots(ctx, aRoots);
 
   const CollectFn collect = [&ctx](const tFindEntry& entry) { collectFile(ctx, entry); };
   for (std::int32_t i = 0; i <= aRoots.lastIndex(); ++i) {

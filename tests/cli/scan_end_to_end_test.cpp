@@ -107,7 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"IncludePattern", {"$/A", "+*.bin", "$/B"}, {"0$/B/empty.bin"}},
         OutputCase{"ShortOptionsGrouped",
                    {"-fq", "--no-zero", "$/A", "$/B"},
-                   {">$/A/keep.txt", " $/B/copy.txt", ">$/A/big1", " $/B/big2"}}),
+                   {">$/A/keep.txt", " $/B/copy.txt", ">$/A/big1", " $/B/big2"}},
+        // The thread count changes nothing of the result.
+        OutputCase{"OneThread",
+                   {"-j1", "$/A", "$/B"},
+                   {"0$/B/empty.bin", ">$/A/keep.txt", " $/B/copy.txt"}},
+        OutputCase{"ManyThreads",
+                   {"--threads=16", "$/A", "$/B"},
+                   {"0$/B/empty.bin", ">$/A/keep.txt", " $/B/copy.txt"}}),
     [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScanTest, LogIsReplacedThenGetsEveryLineWithCrLf) {
@@ -278,6 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"OnlyPatterns", {"+*.txt", "-*.tmp"}, 2, false, "no folder to scan"},
         StatusCase{"OnlyMissingFolders", {"$/none"}, 1, false, "cannot find the folder"},
         StatusCase{"BadFormat", {"--format=xml", "$/A"}, 2, false, "unknown format 'xml'"},
+        StatusCase{"BadThreads", {"-j", "0", "$/A"}, 2, false, "invalid thread count '0'"},
         StatusCase{"Help", {"--help"}, 0, true, "usage: twinnow-scan"},
         StatusCase{"ShortHelp", {"-h"}, 0, true, "--format=FORMAT"},
         StatusCase{"Version", {"--version"}, 0, true, "twinnow-scan 1."},

@@ -23,6 +23,7 @@ struct ParseCase {
   bool version = false;
   bool nullEnded = false;
   OutputFormat format = OutputFormat::kLines;
+  unsigned threads = 0;
 };
 
 // Test names show the case name rather than the bytes of the case.
@@ -49,6 +50,7 @@ TEST_P(ParseScanArgumentsTest, Parses) {
   EXPECT_EQ(o.version, c.version);
   EXPECT_EQ(o.nullEnded, c.nullEnded);
   EXPECT_EQ(o.format, c.format);
+  EXPECT_EQ(o.threads, c.threads);
 }
 
 TEST(ParseScanArgumentsThreadsTest, TakesACountFromOne) {
@@ -164,13 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
                   .help = true,
                   .version = true},
         ParseCase{.name = "UnknownLetterMakesAPattern",
-                  .args = {"-fx", "-q*", "-0.tmp", "-F", "-j"},
+                  .args = {"-fx", "-q*", "-0.tmp", "-F", "-k"},
                   .ok = true,
                   .sources = {{Kind::kEntry, "-fx"},
                               {Kind::kEntry, "-q*"},
                               {Kind::kEntry, "-0.tmp"},
                               {Kind::kEntry, "-F"},
-                              {Kind::kEntry, "-j"}}},
+                              {Kind::kEntry, "-k"}}},
         ParseCase{.name = "ShortFormsAfterDoubleDashAreEntries",
                   .args = {"--", "-f", "-l", "x"},
                   .ok = true,
@@ -194,7 +196,29 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"FormatCaseMatters", {"--format=JSON"}, false},
         ParseCase{"FormatWithoutValue", {"/a", "--format"}, false},
         ParseCase{"EmptyFormat", {"--format="}, false},
-        ParseCase{"JsonIsNotNullEnded", {"--format=json", "-0"}, false}),
+        ParseCase{"JsonIsNotNullEnded", {"--format=json", "-0"}, false},
+        // Thread counts.
+        ParseCase{.name = "ThreadsShortSeparate", .args = {"-j", "3"}, .ok = true, .threads = 3},
+        ParseCase{.name = "ThreadsShortJoined", .args = {"-j12"}, .ok = true, .threads = 12},
+        ParseCase{.name = "ThreadsLastInGroup",
+                  .args = {"-qj", "2", "/a"},
+                  .ok = true,
+                  .quiet = true,
+                  .sources = {{Kind::kEntry, "/a"}},
+                  .threads = 2},
+        ParseCase{.name = "ThreadsLaterWinsAcrossForms",
+                  .args = {"--threads=4", "-j", "1024"},
+                  .ok = true,
+                  .threads = 1024},
+        ParseCase{.name = "ThreadsLeadingZero", .args = {"--threads=08"}, .ok = true, .threads = 8},
+        ParseCase{.name = "ThreadsAfterDoubleDashIsAnEntry",
+                  .args = {"--", "-j4"},
+                  .ok = true,
+                  .sources = {{Kind::kEntry, "-j4"}}},
+        ParseCase{"ThreadsSigned", {"-j+2"}, false},
+        ParseCase{"ThreadsNotANumber", {"-j", "x", "/a"}, false},
+        ParseCase{"ThreadsSpace", {"--threads= 2"}, false},
+        ParseCase{"ThreadsWithoutValue", {"/a", "-j"}, false}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 // An error names what the command line said; a control character in it must not reach the
@@ -228,7 +252,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--format=x\x1by"},
                   "unknown format 'x'$'\\033''y' (lines, fdupes or json)"},
         ErrorCase{
-            "UnknownFormat", {"--format=xml"}, "unknown format 'xml' (lines, fdupes or json)"}),
+            "UnknownFormat", {"--format=xml"}, "unknown format 'xml' (lines, fdupes or json)"},
+        ErrorCase{"ThreadsOutOfRange", {"-j0"}, "invalid thread count '0' (1 to 1024)"},
+        ErrorCase{"ThreadsWithEscape",
+                  {"--threads=4\x1b"},
+                  "invalid thread count '4'$'\\033' (1 to 1024)"},
+        ErrorCase{"ThreadsMissing", {"-j"}, "option -j needs a number of threads"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

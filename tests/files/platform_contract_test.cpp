@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "files/platform.h"
 #include "support/fake_platform.h"
@@ -22,7 +23,11 @@ namespace {
 // A folder to work in on the scripted machine.
 class FakeWorld {
  public:
-  FakeWorld() { fake_.addFolder(u"C:\\work"); }
+  // On a disk that says it is rotational, so that the contract sees an answer too.
+  FakeWorld() {
+    fake_.addFolder(u"C:\\work");
+    fake_.setRotational(u"C:");
+  }
   Platform& platform() { return fake_; }
   // The folder, ending in its separator.
   std::u16string folder() const { return u"C:\\work\\"; }
@@ -263,6 +268,26 @@ TYPED_TEST(PlatformContractTest, EnvironmentAndCurrentFolder) {
   EXPECT_TRUE(this->p().attributes(u"here.txt", &attributes).ok());
   EXPECT_FALSE(this->p().setCurrentFolder(this->world_.folder() + u"missing").ok());
   EXPECT_TRUE(this->p().setCurrentFolder(saved).ok());
+}
+
+// Whatever the disk, a file and its folder lie on the same one; a missing path is no answer.
+TYPED_TEST(PlatformContractTest, AFileLiesOnTheDiskOfItsFolder) {
+  const std::u16string file = this->world_.file("d.bin", "x");
+  const auto ask = [&](const std::u16string& path) {
+    bool rotational = true;
+    const Status status = this->p().onRotationalDisk(path, &rotational);
+    if (!status.ok()) {
+      EXPECT_FALSE(rotational) << "unknown counts as not rotational";
+      return std::make_pair(status.code(), false);
+    }
+    return std::make_pair(kErrorSuccess, rotational);
+  };
+  const auto folder = ask(this->world_.folder());
+  EXPECT_TRUE(folder.first == kErrorSuccess || folder.first == kErrorNotSupported) << folder.first;
+  EXPECT_EQ(ask(file), folder);
+  const auto missing = ask(this->world_.folder() + u"missing.bin");
+  EXPECT_NE(missing.first, kErrorSuccess);
+  EXPECT_NE(missing.first, kErrorNotSupported);
 }
 
 TYPED_TEST(PlatformContractTest, MissingModulesAreNeitherFoundNorLoaded) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "files/platform.h"
+#include "files/posix/posix_storage.h"
 #include "support/temp_dir.h"
 #include "util/utf8.h"
 
@@ -181,6 +182,35 @@ TEST_F(PosixPlatformTest, PercentReferencesAndVariableNames) {
 
 TEST_F(PosixPlatformTest, PrivilegesFail) {
   EXPECT_FALSE(p_.adjustPrivilege("SeBackupPrivilege", kPrivilegeEnabled).ok());
+}
+
+// A device tree as sysfs lays it out: each device number a link to the device's folder, a
+// partition's folder inside its disk's, and the flag in the disk's queue.
+TEST_F(PosixPlatformTest, RotationalFlagOfDisksAndTheirPartitions) {
+  dir_.writeFile("devices/sda/queue/rotational", "1\n");
+  dir_.makeDir("devices/sda/sda1");
+  dir_.writeFile("devices/nvme0n1/queue/rotational", "0\n");
+  dir_.makeDir("devices/nvme0n1/nvme0n1p2");
+  dir_.writeFile("devices/odd/queue/rotational", "yes\n");
+  const fs::path block = dir_.makeDir("block");
+  fs::create_directory_symlink("../devices/sda", block / "8:0");
+  fs::create_directory_symlink("../devices/sda/sda1", block / "8:1");
+  fs::create_directory_symlink("../devices/nvme0n1/nvme0n1p2", block / "259:2");
+  fs::create_directory_symlink("../devices/odd", block / "9:0");
+
+  struct Case {
+    unsigned major, minor;
+    std::uint32_t code;
+    bool rotational;
+  };
+  for (const Case& c : {Case{8, 0, kErrorSuccess, true}, Case{8, 1, kErrorSuccess, true},
+                        Case{259, 2, kErrorSuccess, false}, Case{9, 0, kErrorNotSupported, false},
+                        Case{0, 45, kErrorNotSupported, false}}) {
+    SCOPED_TRACE(std::to_string(c.major) + ":" + std::to_string(c.minor));
+    bool rotational = !c.rotational;
+    EXPECT_EQ(posix::rotationalFlag(block.string(), c.major, c.minor, &rotational).code(), c.code);
+    EXPECT_EQ(rotational, c.rotational);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,7 +18,8 @@ namespace twinnow::testing {
 // chosen folder fails as if it were unreadable: ways to make a file unhashable or a folder
 // unlistable that work for every user, root included. Also follows the privilege calls, which
 // the real POSIX backend simply fails, can make text-file writes fail (a full disk) and views
-// slow (a slow disk).
+// slow (a slow disk). Says whether every path, or none, lies on a rotational disk, and which
+// threads opened files.
 class FailingPlatform : public PlatformWrapper {
  public:
   explicit FailingPlatform(Platform& target) : PlatformWrapper(target) {}
@@ -37,6 +39,11 @@ class FailingPlatform : public PlatformWrapper {
 
   // Opens of the chosen files, all refused.
   std::atomic<int> failedOpens{0};
+  // The answer for every path, instead of the real disk's.
+  bool rotational = false;
+  // The paths whose disk was asked about, in order.
+  std::vector<std::u16string> diskQueries;
+
   // The privilege adjustments asked for, by name, in order.
   std::vector<std::pair<std::string, std::uint32_t>> adjustments;
 
@@ -46,7 +53,23 @@ class FailingPlatform : public PlatformWrapper {
     return PlatformWrapper::listFolder(folder, listing);
   }
 
+  Status onRotationalDisk(const std::u16string& path, bool* answer) override {
+    diskQueries.push_back(path);
+    *answer = rotational;
+    return Status::success();
+  }
+
+  // The threads that opened files for reading so far.
+  std::set<std::thread::id> openingThreads() {
+    std::lock_guard lock(mutex_);
+    return openingThreads_;
+  }
+
   Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
+    {
+      std::lock_guard lock(mutex_);
+      openingThreads_.insert(std::this_thread::get_id());
+    }
     if (failing_.count(plain(path)) != 0) {
       ++failedOpens;
       return Status::failure(kErrorAccessDenied);
@@ -138,6 +161,8 @@ class FailingPlatform : public PlatformWrapper {
     std::unique_ptr<ReadableFile> file_;
   };
 
+  std::mutex mutex_;
+  std::set<std::thread::id> openingThreads_;
   std::set<std::u16string> failing_;
   std::set<std::u16string> denied_;
   // Writes that still succeed (a full disk after that many); -1 for no limit.

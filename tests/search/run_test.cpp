@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,55 @@ TEST_F(RunTest, EventsAreProcessedWhileALargeFileIsRead) {
   EXPECT_TRUE(duringRead);
   EXPECT_EQ(window.lines(), (Lines{line(u'>', "a/x"), line(u' ', "a/y")}));
 }
+
+// Parallel reads on a disk that seeks only add seeks: one reader there, unless a count was
+// asked for. The disk is asked about per root, never per file.
+struct DiskCase {
+  const char* name;
+  bool rotational;
+  unsigned asked;     // the context's thread count
+  unsigned expected;  // what the grouping works with
+  std::size_t queries;
+};
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.name; }
+
+class DiskTest : public RunTest, public ::testing::WithParamInterface<DiskCase> {};
+
+TEST_P(DiskTest, RotationalDisksGetOneReader) {
+  const DiskCase& c = GetParam();
+  for (const char* root : {"one", "two"}) {
+    for (const char* name : {"/a", "/b", "/c", "/d"}) {
+      write(std::string(root) + name, std::string(root) + " " + name);
+      write(std::string(root) + name + "copy", std::string(root) + " " + name);
+    }
+  }
+  platform.rotational = c.rotational;
+  ctx.threads = c.asked;
+  run({at("one"), at("two")});
+
+  EXPECT_EQ(ctx.runThreads, c.expected);
+  EXPECT_EQ(platform.diskQueries.size(), c.queries);
+  if (c.expected == 1) {
+    EXPECT_EQ(platform.openingThreads().size(), 1u);
+  }
+  // Eight pairs of one size: one size group with several runs.
+  const Lines result = window.lines();
+  EXPECT_EQ(result.size(), 16u);
+  EXPECT_EQ(std::count_if(result.begin(), result.end(), [](const auto& l) { return l[0] == u'>'; }),
+            8);
+  EXPECT_EQ(ctx.threads, c.asked) << "the setting stays for the next run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DiskTest,
+                         ::testing::Values(
+                             // The first rotational root settles it.
+                             DiskCase{"RotationalGetsOneReader", true, 0, 1, 1},
+                             DiskCase{"OtherDisksGetOnePerCore", false, 0, 0, 2},
+                             DiskCase{"AskedCountWins", true, 4, 4, 0},
+                             DiskCase{"AskedOneStaysOne", false, 1, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunTest, LiveLogKeepsEarlierLinesAndAMissingFolderLogsNothing) {
   writePair();

@@ -58,6 +58,9 @@ class FakePlatform : public Platform {
   void setError(const std::u16string& path, std::uint32_t error);
   // Only listings of this folder fail, with access denied.
   void denyListing(const std::u16string& path);
+  // Everything on the drive ("D:") or share ("\\server\share") lies on a rotational disk;
+  // elsewhere the device does not say.
+  void setRotational(const std::u16string& driveOrShare);
   // Whether the entry exists, its attributes and content.
   bool exists(const std::u16string& path) const;
   std::uint32_t attributesOf(const std::u16string& path) const;
@@ -117,6 +120,8 @@ class FakePlatform : public Platform {
   Status fileStatus(const std::u16string& path, FileStatus* status) override;
   Status renameOver(const std::u16string& from, const std::u16string& to) override;
   Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override;
+  // The 9x family cannot tell.
+  Status onRotationalDisk(const std::u16string& path, bool* rotational) override;
   std::uint32_t allocationGranularity() override;
   Status guardViewRead(const std::function<void()>& readView) override;
   Status adjustPrivilege(const std::string& name, std::uint32_t attributes) override;
@@ -170,6 +175,7 @@ class FakePlatform : public Platform {
   std::map<char16_t, std::shared_ptr<Node>> drives_;
   std::map<std::u16string, std::shared_ptr<Node>> shares_;  // keyed case-folded
   std::map<char16_t, std::u16string> driveFolders_;
+  std::set<std::u16string> rotational_;  // drives and shares, case-folded
   std::u16string current_;
   bool currentLong_ = false;  // set through a long-path form, reported in it
   std::vector<std::pair<std::u16string, std::u16string>> environment_;

@@ -1,4 +1,5 @@
-// FakePlatform: the status queries and renames that wipes and list saving use.
+// FakePlatform: the status queries and renames that wipes and list saving use, and the disk
+// kind a run asks of its roots.
 
 #include <algorithm>
 
@@ -17,6 +18,24 @@ Status FakePlatform::fileStatus(const std::u16string& path, FileStatus* status) 
   status->size = node->isFolder() ? 0 : node->size();
   status->lastWrite = node->lastWrite;
   status->id = FileIdentity{1, node->id, true};
+  return Status::success();
+}
+
+void FakePlatform::setRotational(const std::u16string& driveOrShare) {
+  rotational_.insert(foldName(driveOrShare));
+}
+
+Status FakePlatform::onRotationalDisk(const std::u16string& path, bool* rotational) {
+  *rotational = false;
+  const std::u16string given = seen(path);
+  Status entered = enter("onRotationalDisk", given);
+  if (!entered.ok()) return entered;
+  const Lookup l = lookup(given);
+  if (l.error != 0) return Status::failure(l.error);
+  if (!wide() || rotational_.count(foldName(l.path.head)) == 0) {
+    return Status::failure(kErrorNotSupported);
+  }
+  *rotational = true;
   return Status::success();
 }
 

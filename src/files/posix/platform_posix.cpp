@@ -16,6 +16,7 @@
 #include "files/posix/posix_files.h"
 #include "files/posix/posix_listing.h"
 #include "files/posix/posix_status.h"
+#include "files/posix/posix_storage.h"
 #include "util/utf8.h"
 
 #ifdef __APPLE__
@@ -162,6 +163,10 @@ class PosixPlatform final : public Platform {
 
   Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
     return posix::openForReading(utf16ToUtf8(path), file);
+  }
+
+  Status onRotationalDisk(const std::u16string& path, bool* rotational) override {
+    return posix::onRotationalDisk(utf16ToUtf8(path), rotational);
   }
 
   std::uint32_t allocationGranularity() override {

@@ -159,6 +159,16 @@ class Win32Platform final : public Platform {
     return win32::openForReading(path, file);
   }
 
+  Status onRotationalDisk(const std::u16string& path, bool* rotational) override {
+    *rotational = false;
+    std::uint32_t found = 0;
+    const Status there = attributes(path, &found);
+    if (!there.ok()) return there;
+    // The 9x family has no storage query.
+    if (!wideFamily()) return Status::failure(ERROR_NOT_SUPPORTED);
+    return seekPenalty(path, rotational);
+  }
+
   std::uint32_t allocationGranularity() override {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
@@ -226,6 +236,12 @@ std::uint32_t platformId() {
   if (forced != 0) return forced;
   static const std::uint32_t reported = versionPlatformId();
   return reported;
+}
+
+void* kernelRoutineAddress(const char* name) {
+  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  if (kernel == nullptr) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(kernel, name));
 }
 
 Status windowsError() { return Status::failure(GetLastError()); }

@@ -54,6 +54,18 @@ Status loadModule(const std::string& name, std::uint32_t flags,
 std::u16string finalPathW(const std::u16string& path);
 std::string finalPathA(const std::string& path);
 
+// kernel32's routine `name`, nullptr where this system has none: routines newer than the
+// oldest system the program runs on are looked up, so that it still starts there.
+void* kernelRoutineAddress(const char* name);
+template <typename Routine>
+Routine kernelRoutine(const char* name) {
+  return reinterpret_cast<Routine>(kernelRoutineAddress(name));
+}
+
+// IOCTL_STORAGE_QUERY_PROPERTY's seek penalty of the volume an existing `path` lies on (wide
+// family).
+Status seekPenalty(const std::u16string& path, bool* rotational);
+
 // Runs `readView`; false when reading a mapped view raised an in-page error (the file's
 // storage went away under the mapping) instead of ending the program.
 bool runGuardedViewRead(const std::function<void()>& readView);

@@ -16,13 +16,6 @@ namespace {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kFileNameNormalized = 0;  // FILE_NAME_NORMALIZED | VOLUME_NAME_DOS
 
-template <typename Routine>
-Routine kernelRoutine(const char* name) {
-  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  if (kernel == nullptr) return nullptr;
-  return reinterpret_cast<Routine>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
-}
-
 // Opens `object` (a folder too, following every link on the way) and asks `finalPath` for its
 // name, growing the buffer as the routine asks.
 template <typename Char, typename Routine, typename OpenFn>
