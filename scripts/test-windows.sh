@@ -6,6 +6,15 @@
 # Build folders: TWINNOW_WINDOWS_BUILD (default build-windows/) and, for the native scanner,
 # TWINNOW_NATIVE_BUILD (default build/).
 set -uo pipefail
+# Wine maps the shared user data page at a fixed low address. This Wine comes without its
+# preloader, which would keep that range free, so now and then address-space randomization puts
+# something there first and the program ends at once with status 1 and no output (shown only with
+# WINEDEBUG=err+all: "failed to map the shared user data"). Under ctest -j that failed one test
+# in a few runs. The script runs again with randomization off, which every process it starts
+# (ctest, Wine) inherits.
+if [ -z "${TWINNOW_NO_ASLR:-}" ] && setarch "$(uname -m)" -R true 2>/dev/null; then
+  TWINNOW_NO_ASLR=1 exec setarch "$(uname -m)" -R "$BASH" "$0" "$@"
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TWINNOW_WINDOWS_BUILD:-$root/build-windows}
 native=${TWINNOW_NATIVE_BUILD:-$root/build}
