@@ -1,5 +1,6 @@
 #include "search/class_hashes.h"
 
+#include <atomic>
 #include <set>
 #include <string>
 
@@ -9,9 +10,10 @@
 
 namespace twinnow {
 
-void giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
+bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
                      const std::vector<std::int32_t>& classOf, bool bFast,
-                     const std::function<void(std::int32_t)>& fail) {
+                     const std::function<void(std::int32_t)>& fail,
+                     const std::function<bool()>& poll) {
   std::vector<tFileRec>& files = ctx.state.aFiles;
   // The records of every class, in record order.
   std::vector<std::vector<std::int32_t>> members;
@@ -34,6 +36,7 @@ void giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
   } else if (shared.size() >= 2) {
     // Each round hashes the next untried file of every class still without a text.
     std::vector<std::size_t> tried(members.size(), 0);
+    std::atomic<bool> stop{false};
     for (;;) {
       std::vector<std::size_t> round;
       for (std::size_t c : shared) {
@@ -47,10 +50,15 @@ void giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
           [&](std::size_t i) {
             const std::size_t c = round[i];
             const std::u16string& path = files[members[c][tried[c]]].sPath;
-            hashed[i] = bFast ? hashFileFast(ctx.fs, path, kFastChunkLength, granularity, ctx.md5)
-                              : hashFile(ctx.fs, path, kFullViewLength, ctx.md5);
+            hashed[i] =
+                bFast ? hashFileFast(ctx.fs, path, kFastChunkLength, granularity, ctx.md5, &stop)
+                      : hashFile(ctx.fs, path, kFullViewLength, ctx.md5, &stop);
           },
-          [&] { ctx.window.doEvents(); });
+          [&] {
+            if (poll()) stop = true;
+          });
+      // A stopped hash reads as a failure: none of this round's texts is kept.
+      if (stop) return false;
       for (std::size_t i = 0; i < round.size(); ++i) {
         const std::size_t c = round[i];
         const std::int32_t k = members[c][tried[c]++];
@@ -87,6 +95,7 @@ void giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
       }
     }
   }
+  return true;
 }
 
 }  // namespace twinnow

@@ -17,10 +17,12 @@ namespace twinnow {
 // depend on the texts; there each class gets the MD5 hash text of one of its files, hashed on
 // the pool's workers while the window processes its events. A file whose MD5 fails goes to
 // `fail` (on this thread), and another of its class is hashed. Two classes whose texts happen
-// to be equal stay apart.
-void giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
+// to be equal stay apart. `poll` is called on this thread while the workers hash; when it
+// returns true they stop before their next view and false comes back, the texts unfinished.
+bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
                      const std::vector<std::int32_t>& classOf, bool bFast,
-                     const std::function<void(std::int32_t)>& fail);
+                     const std::function<void(std::int32_t)>& fail,
+                     const std::function<bool()>& poll);
 
 }  // namespace twinnow
 

@@ -36,11 +36,20 @@ struct Comparison {
 };
 
 // Sorts aFiles[g..e] into classes of equal content, gives them their hash texts, sorts them by
-// hash and emits every run of two or more equal hashes.
-void processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRoots, std::int32_t g,
+// hash and emits every run of two or more equal hashes. False when a Cancel press abandoned the
+// group: its runs are never emitted, nor any "x" line after the press.
+bool processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRoots, std::int32_t g,
                   std::int32_t e, bool bFast) {
   SearchState& state = ctx.state;
   ListBox& list = ctx.window.liOutput();
+  // A full result list cancels from inside this group's own lines; that group is still
+  // finished, its further lines going to the log only. Any other cancel is a press.
+  bool cancelledByFullList = false;
+  const auto pressed = [&] { return state.bCancel && !cancelledByFullList; };
+  const auto poll = [&] {
+    ctx.window.doEvents();
+    return pressed();
+  };
   // Failure text of a record -> line of its "x" line, for lines that made it into the list.
   // The text is unique to its record and moves with it.
   std::unordered_map<std::u16string, std::int32_t> failedLines;
@@ -49,27 +58,28 @@ void processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRo
     // The index makes the text unique, so a failed file never joins a run.
     record.sHash = kFileNotFound + u"." + u16(std::to_string(k));
     const std::int32_t before = list.listCount();
+    const bool cancelledBefore = state.bCancel;
     emitLine(ctx, u"x", record.sPath, k);
+    if (!cancelledBefore && state.bCancel) cancelledByFullList = true;
     if (list.listCount() > before) failedLines[record.sHash] = list.listCount() - 1;
   };
 
+  if (pressed()) return false;
   std::vector<std::u16string> paths;
   for (std::int32_t k = g; k <= e; ++k) paths.push_back(state.aFiles[k].sPath);
   const tFileRec& first = state.aFiles[g];
   const std::uint64_t size = (std::uint64_t{first.lSizeHigh} << 32) | first.lSizeLow;
-  // A group begun is finished: while the workers read, the window answers, but Cancel waits.
   const ContentClasses found = comparison.comparer.classify(
-      paths, size, bFast ? CompareMode::kFast : CompareMode::kFull, [&] {
-        ctx.window.doEvents();
-        return false;
-      });
+      paths, size, bFast ? CompareMode::kFast : CompareMode::kFull, poll);
+  if (found.cancelled) return false;
 
   for (std::int32_t k = g; k <= e; ++k) {
     ctx.window.showStatus(u"hashing (" + u16(std::to_string(k)) + u"/" +
                           u16(std::to_string(state.nFiles)) + u")...");
+    if (pressed()) return false;
     if (found.classOf[k - g] == kUnreadable) fail(k);
   }
-  giveClassHashes(ctx, comparison.pool, g, found.classOf, bFast, fail);
+  if (!giveClassHashes(ctx, comparison.pool, g, found.classOf, bFast, fail, poll)) return false;
 
   sortByHash(state.aFiles, g, e);
 
@@ -89,6 +99,7 @@ void processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRo
     }
   }
   if (e - runStart + 1 >= 2) emitRun(ctx, aRoots, runStart, e);
+  return true;
 }
 
 }  // namespace
@@ -139,7 +150,7 @@ void groupDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast) {
     if (l != groupStart && !sameSize(state.aFiles[l], state.aFiles[groupStart])) {
       if (l > groupStart + 1) {
         if (!comparison) comparison.emplace(ctx);
-        processGroup(ctx, *comparison, aRoots, groupStart, l - 1, bFast);
+        if (!processGroup(ctx, *comparison, aRoots, groupStart, l - 1, bFast)) break;
       }
       groupStart = l;
     }

@@ -16,8 +16,8 @@ std::u16string failure() { return std::u16string(kHashFailureText); }
 // mapping first, so every way out of a hash call releases them.
 class MappedFile {
  public:
-  MappedFile(FileSystem& fs, const std::u16string& path)
-      : platform_(fs.platform()), file_(fs.createFile(path)) {
+  MappedFile(FileSystem& fs, const std::u16string& path, const std::atomic<bool>* stop)
+      : platform_(fs.platform()), stop_(stop), file_(fs.createFile(path)) {
     if (file_ == nullptr) return;
     std::uint32_t low = 0;
     std::uint32_t high = 0;
@@ -38,6 +38,8 @@ class MappedFile {
   // when the view cannot be mapped or read, or no digest comes back.
   bool hashView(std::uint64_t offset, std::uint64_t length, const Md5Module& md5,
                 std::u16string& result) {
+    // One digest per view: a stop cannot cut into the library's call, only come between views.
+    if (stop_ != nullptr && stop_->load()) return false;
     // Views are 32-bit long; a longer one would silently hash a different range.
     if (length > std::numeric_limits<std::uint32_t>::max() || !md5.loaded()) return false;
     const auto viewLength = static_cast<std::uint32_t>(length);
@@ -63,6 +65,7 @@ class MappedFile {
 
  private:
   Platform& platform_;
+  const std::atomic<bool>* stop_;
   std::unique_ptr<ReadableFile> file_;
   std::unique_ptr<FileMapping> mapping_;
   std::uint64_t size_ = 0;
@@ -88,10 +91,10 @@ std::uint64_t fastChunkLength(std::uint32_t requested, std::uint32_t granularity
 }
 
 std::u16string hashFile(FileSystem& fs, const std::u16string& path, std::uint32_t viewLength,
-                        const Md5Module& md5) {
+                        const Md5Module& md5, const std::atomic<bool>* stop) {
   // A zero view length would never move past the first view.
   if (viewLength == 0) return failure();
-  MappedFile file(fs, path);
+  MappedFile file(fs, path, stop);
   if (!file.opened()) return failure();
   const std::uint64_t size = file.size();
   if (size == 0) return hexToBin(kEmptyInputDigest);
@@ -108,10 +111,11 @@ std::u16string hashFile(FileSystem& fs, const std::u16string& path, std::uint32_
 }
 
 std::u16string hashFileFast(FileSystem& fs, const std::u16string& path, std::uint32_t chunkLength,
-                            std::uint32_t granularity, const Md5Module& md5) {
+                            std::uint32_t granularity, const Md5Module& md5,
+                            const std::atomic<bool>* stop) {
   const std::uint64_t chunk = fastChunkLength(chunkLength, granularity);
   if (chunk == 0) return failure();
-  MappedFile file(fs, path);
+  MappedFile file(fs, path, stop);
   if (!file.opened() || !file.map()) return failure();
   const std::uint64_t size = file.size();
   std::u16string result;

@@ -1,6 +1,7 @@
 #ifndef TWINNOW_SEARCH_HASH_H_
 #define TWINNOW_SEARCH_HASH_H_
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,16 +22,18 @@ inline constexpr std::uint32_t kFastChunkLength = 0x100000;  // 1 MiB
 // The MD5 of the whole file at `path` (long-path form) through read-only views of
 // `viewLength` bytes (a multiple of the allocation granularity): 16 characters per view, one
 // per digest byte. An empty file gives the digest of empty input. kHashFailureText when the
-// file cannot be opened, mapped or any view read, or when `viewLength` is 0.
+// file cannot be opened, mapped or any view read, or when `viewLength` is 0. `stop`, when
+// given, is looked at before each view: once it is set the hash ends, as a failure.
 std::u16string hashFile(FileSystem& fs, const std::u16string& path, std::uint32_t viewLength,
-                        const Md5Module& md5);
+                        const Md5Module& md5, const std::atomic<bool>* stop = nullptr);
 
 // The MD5 of the file's head and tail only, each about one chunk: `chunkLength` rounded up to a
 // multiple of `granularity`. 16 characters when the file is shorter than two chunks (one view
 // over all of it), else 32 (head, then tail). kHashFailureText for an empty file and on every
-// failure of hashFile.
+// failure of hashFile, `stop` included.
 std::u16string hashFileFast(FileSystem& fs, const std::u16string& path, std::uint32_t chunkLength,
-                            std::uint32_t granularity, const Md5Module& md5);
+                            std::uint32_t granularity, const Md5Module& md5,
+                            const std::atomic<bool>* stop = nullptr);
 
 // The chunk length fast hashing uses: `requested` rounded up to a whole multiple of the
 // granularity, at least one granule.

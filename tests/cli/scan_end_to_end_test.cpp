@@ -318,54 +318,57 @@ void makeSparse(const fs::path& path, std::uintmax_t size) {
   fs::resize_file(path, size);
 }
 
-TEST_F(ScanTest, InterruptCancelsAfterTheGroupInProgress) {
-  const fs::path slow = tmp_.makeDir("slow");
-  // Even at the fastest MD5 rates, hashing one pair outlasts the status line's 1.5 seconds.
-  constexpr std::uintmax_t kGiB = 1024 * kMiB;
-  makeSparse(slow / "a1", kGiB);
-  makeSparse(slow / "a2", kGiB);
-  makeSparse(slow / "b1", kGiB + 4096);
-  makeSparse(slow / "b2", kGiB + 4096);
-
-  // The first status text shows that the run has begun, with Ctrl-C caught. The pause puts the
-  // signal inside the first pair's long hashing rather than in the brief listing before it,
-  // even when the scanner was held up after writing the text.
-  const ProcessResult result = runProcess(
-      TWINNOW_SCAN_PATH, {slow.string()}, root_, scratch_, [](pid_t pid, const fs::path& err) {
-        testing::waitForContent(err);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        kill(pid, SIGINT);
-      });
-
-  EXPECT_EQ(result.status, 130) << result.err;
-  const std::string slowText = slow.string();
-  EXPECT_EQ(result.out, ">" + slowText + "/a1\n " + slowText + "/a2\n");
-  EXPECT_NE(result.err.find("cancel..."), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("Cancel!"), std::string::npos) << result.err;
-}
-
-TEST_F(ScanTest, SecondInterruptStopsAtOnceKeepingThePrintedLines) {
+TEST_F(ScanTest, InterruptAbandonsTheGroupInProgress) {
   const fs::path slow = tmp_.makeDir("slow");
   tmp_.writeFile("slow/s1", "small");
   tmp_.writeFile("slow/s2", "small");
+  // Comparing this pair takes seconds even with every core reading.
   constexpr std::uintmax_t kGiB = 1024 * kMiB;
-  makeSparse(slow / "a1", 2 * kGiB);
-  makeSparse(slow / "a2", 2 * kGiB);
+  makeSparse(slow / "a1", 64 * kGiB);
+  makeSparse(slow / "a2", 64 * kGiB);
+  makeSparse(slow / "b1", 64 * kGiB + 4096);
+  makeSparse(slow / "b2", 64 * kGiB + 4096);
 
-  // The small pair is printed (into a file: fully buffered) before the long hashing begins.
+  // The first status text shows that the run has begun, with Ctrl-C caught. The pause puts the
+  // signal inside the comparison of the first large pair rather than in the brief listing
+  // before it, even when the scanner was held up after writing the text.
   const ProcessResult result = runProcess(
       TWINNOW_SCAN_PATH, {slow.string()}, root_, scratch_, [](pid_t pid, const fs::path& err) {
         testing::waitForContent(err);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        kill(pid, SIGINT);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         kill(pid, SIGINT);
       });
 
   EXPECT_EQ(result.status, 130) << result.err;
   const std::string slowText = slow.string();
   EXPECT_EQ(result.out, ">" + slowText + "/s1\n " + slowText + "/s2\n");
-  EXPECT_EQ(result.err.find("Cancel!"), std::string::npos) << "the run did not end by itself";
+  EXPECT_NE(result.err.find("cancel..."), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Cancel!"), std::string::npos) << result.err;
+}
+
+// The first Ctrl-C ends a comparison within moments, so which of the two ends the run is down
+// to timing; either way it ends interrupted and the printed lines are written.
+TEST_F(ScanTest, SecondInterruptKeepsThePrintedLines) {
+  const fs::path slow = tmp_.makeDir("slow");
+  tmp_.writeFile("slow/s1", "small");
+  tmp_.writeFile("slow/s2", "small");
+  constexpr std::uintmax_t kGiB = 1024 * kMiB;
+  makeSparse(slow / "a1", 64 * kGiB);
+  makeSparse(slow / "a2", 64 * kGiB);
+
+  // The small pair is printed (into a file: fully buffered) before the long comparison begins.
+  const ProcessResult result = runProcess(
+      TWINNOW_SCAN_PATH, {slow.string()}, root_, scratch_, [](pid_t pid, const fs::path& err) {
+        testing::waitForContent(err);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        kill(pid, SIGINT);
+      });
+
+  EXPECT_EQ(result.status, 130) << result.err;
+  const std::string slowText = slow.string();
+  EXPECT_EQ(result.out, ">" + slowText + "/s1\n " + slowText + "/s2\n");
 }
 
 }  // namespace

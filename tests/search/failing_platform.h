@@ -37,6 +37,19 @@ class FailingPlatform : public PlatformWrapper {
   std::chrono::milliseconds viewDelay{0};
   std::atomic<bool> inSlowView{false};
 
+  // From now on counts every read call and view of an opened file; once `count` have been
+  // made, each further one waits until releaseReads(): a disk that stalls in the middle.
+  void holdReadsAfter(int count) {
+    reads = 0;
+    holding = false;
+    released_ = false;
+    holdAfter_ = count;
+  }
+  void releaseReads() { released_ = true; }
+  std::atomic<int> reads{0};
+  // A read or view waits, or has waited.
+  std::atomic<bool> holding{false};
+
   // Opens of the chosen files, all refused.
   std::atomic<int> failedOpens{0};
   // The answer for every path, instead of the real disk's.
@@ -75,7 +88,7 @@ class FailingPlatform : public PlatformWrapper {
       return Status::failure(kErrorAccessDenied);
     }
     const Status status = PlatformWrapper::openForReading(path, file);
-    if (status.ok() && viewDelay.count() > 0) {
+    if (status.ok() && (viewDelay.count() > 0 || holdAfter_ >= 0)) {
       *file = std::make_unique<SlowFile>(*this, std::move(*file));
     }
     return status;
@@ -98,6 +111,12 @@ class FailingPlatform : public PlatformWrapper {
   }
 
  private:
+  void passHold() {
+    if (holdAfter_ < 0 || ++reads <= holdAfter_) return;
+    holding = true;
+    while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
   static std::u16string plain(const std::u16string& path) {
     return path.starts_with(u"\\\\?\\") ? path.substr(4) : path;
   }
@@ -124,13 +143,14 @@ class FailingPlatform : public PlatformWrapper {
     std::unique_ptr<ByteFile> file_;
   };
 
-  // A mapping whose views take their time.
+  // A mapping whose views take their time or are held.
   class SlowMapping final : public FileMapping {
    public:
     SlowMapping(FailingPlatform& owner, std::unique_ptr<FileMapping> mapping)
         : owner_(owner), mapping_(std::move(mapping)) {}
     Status view(std::uint64_t offset, std::uint32_t length,
                 std::unique_ptr<MappedView>* view) override {
+      owner_.passHold();
       owner_.inSlowView = true;
       std::this_thread::sleep_for(owner_.viewDelay);
       owner_.inSlowView = false;
@@ -148,6 +168,7 @@ class FailingPlatform : public PlatformWrapper {
         : owner_(owner), file_(std::move(file)) {}
     Status size(std::uint64_t* size) override { return file_->size(size); }
     Status read(char* buffer, std::int64_t size, std::int64_t* count) override {
+      owner_.passHold();
       return file_->read(buffer, size, count);
     }
     Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) override {
@@ -165,6 +186,9 @@ class FailingPlatform : public PlatformWrapper {
   std::set<std::thread::id> openingThreads_;
   std::set<std::u16string> failing_;
   std::set<std::u16string> denied_;
+  // Reads and views that pass before the hold; -1 for none.
+  int holdAfter_ = -1;
+  std::atomic<bool> released_{false};
   // Writes that still succeed (a full disk after that many); -1 for no limit.
   int writesLeft_ = -1;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "search_fixture.h"
@@ -258,14 +259,76 @@ TEST_F(RunTest, CancelAfterTheEndMarkerScansNothing) {
   EXPECT_TRUE(ctx.state.aFiles[2].sPath.empty());
 }
 
-TEST_F(RunTest, CancelDuringTheScanFinishesTheGroupInProgress) {
-  for (const char* name : {"s1", "s2", "s3"}) write(name, "1");
-  for (const char* name : {"l1", "l2"}) write(name, "22");
-  window.cancelOnStatus(u"hashing (");
+TEST_F(RunTest, CancelDuringAGroupAbandonsItButKeepsItsEarlierLines) {
+  for (const char* name : {"s1", "s2"}) write(name, "1");
+  for (const char* name : {"l1", "l2", "l3", "l4"}) write(name, "22");
+  for (const char* name : {"m1", "m2"}) write(name, "333");
+  platform.failOpen(at("l1"));
+  platform.failOpen(at("l4"));
+  // The group of "22" shows its second status after l1's "x" line and before l4's.
+  window.cancelOnStatus(u"hashing (", 4);
   run({at()});
-  EXPECT_EQ(window.lines(), (Lines{line('>', "s1"), line(' ', "s2"), line(' ', "s3")}));
-  EXPECT_EQ(count(u"hashing ("), 3);
+  EXPECT_EQ(window.lines(), (Lines{line('>', "s1"), line(' ', "s2"), line('x', "l1")}));
   EXPECT_EQ(window.entry.text(), u"Cancel!");
+  EXPECT_FALSE(ctx.state.bCancel);
+}
+
+// Cancel pressed while the workers are stuck in a read of a group: in its content comparison
+// in the middle of large files, or in the MD5 of its runs. The group and every later one are
+// left out, and each worker stops after the read it was in.
+TEST_F(RunTest, CancelWhileAGroupIsReadStopsTheReadingAndEmitsNothingMore) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    // Reads of the finished group and of the abandoned group before the stall.
+    int readsBeforeHold;
+  };
+  const std::string large(16 << 20, 'z');
+  const Case cases[] = {
+      {"comparison",
+       {{"s1", "1"},
+        {"s2", "1"},
+        {"t1", large},
+        {"t2", large},
+        {"u1", large + "y"},
+        {"u2", large + "y"}},
+       2 + 2},
+      {"MD5",
+       {{"s1", "1"},
+        {"s2", "1"},
+        {"t1", "aaaa"},
+        {"t2", "aaaa"},
+        {"t3", "bbbb"},
+        {"t4", "bbbb"},
+        {"u1", "ccccc"},
+        {"u2", "ccccc"}},
+       2 + 4},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = c.what;
+    for (const auto& [name, content] : c.files) write(folder + "/" + name, content);
+    for (unsigned threads : {1u, 16u}) {
+      SCOPED_TRACE(folder + ", " + std::to_string(threads) + " threads");
+      ctx.threads = threads;
+      platform.holdReadsAfter(c.readsBeforeHold);
+      // Presses Cancel once a read is held, and lets the reads go on only in a later event
+      // round, when the run has seen the press.
+      window.onEvents = [this, pressedIn = 0]() mutable {
+        if (pressedIn == 0 && ctx.state.bCancel) {
+          pressedIn = window.eventRounds;
+        } else if (pressedIn == 0 && platform.holding) {
+          window.cancelOnEventRound(window.eventRounds + 1);
+        } else if (pressedIn != 0 && window.eventRounds > pressedIn) {
+          platform.releaseReads();
+        }
+      };
+      run({at(folder)});
+      EXPECT_EQ(window.lines(), (Lines{line('>', folder + "/s1"), line(' ', folder + "/s2")}));
+      EXPECT_EQ(window.entry.text(), u"Cancel!");
+      EXPECT_TRUE(platform.holding);
+      EXPECT_LE(platform.reads, c.readsBeforeHold + static_cast<int>(threads));
+    }
+  }
 }
 
 TEST_F(RunTest, FullResultListCancelsAfterTheGroupAndLogsTheRest) {
