@@ -11,11 +11,13 @@
 #include "cli/scan_options.h"
 #include "search/md5_loader.h"
 #include "support/fake_platform.h"
+#include "support/temp_dir.h"
 
 namespace twinnow {
 namespace {
 
 using testing::FakePlatform;
+using testing::TempDir;
 
 // A digest of the content's bytes, enough to tell the fixture's contents apart.
 void contentDigest(const void* data, std::uint32_t length, char* digest) {
@@ -71,8 +73,11 @@ TEST_P(ScanFormatTest, Writes) {
   args.insert(args.end(), {"--quiet", "C:\\t\\a", "C:\\t\\b"});
   const ParsedArguments parsed = parseScanArguments(args);
   ASSERT_TRUE(parsed.ok) << parsed.error;
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
+  // Files of a fresh folder rather than std::tmpfile: the Windows runtime names its temporary
+  // files from a counter per process, so test programs running at once can collide.
+  const TempDir dir;
+  std::FILE* out = std::fopen((dir.path() / "out").string().c_str(), "w+b");
+  std::FILE* err = std::fopen((dir.path() / "err").string().c_str(), "w+b");
   ASSERT_NE(out, nullptr);
   ASSERT_NE(err, nullptr);
 
