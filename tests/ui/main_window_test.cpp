@@ -178,6 +178,30 @@ TEST_F(WindowTest, CloseRequestWhileBusyCancelsAndClosesAfterTheRun) {
   EXPECT_EQ(ui.textBox("txDir").text(), u"Cancel!");
 }
 
+// A log chosen in the dialog is held in the family's long-path form; when it is lost, the box
+// names it as the dialog gave it.
+TEST_F(WindowTest, ALostLogIsNamedAsTheDialogGaveIt) {
+  TempDir tmp;
+  tmp.writeFile("r/a", "same");
+  tmp.writeFile("r/b", "same");
+  const std::filesystem::path log = tmp.makeDir("logs") / "log.txt";
+  ui.services.fileAnswers = {u16(log)};
+  ui.click("btSaveLog");
+  ASSERT_FALSE(ui.window.state().sLogPath.empty());
+  std::filesystem::remove_all(tmp.path() / "logs");
+  ui.list("liDir").addItem(u16(tmp.path() / "r"));
+
+  ui.click("btRun");
+
+  EXPECT_EQ(ui.list("liOutput").listCount(), 2);
+  ASSERT_EQ(ui.services.boxes.size(), 1u);
+  const std::u16string& prompt = ui.services.boxes[0].prompt;
+  EXPECT_NE(prompt.find(u16(log)), std::u16string::npos) << utf16ToUtf8(prompt);
+  EXPECT_EQ(prompt.find(u"\\\\?\\"), std::u16string::npos) << utf16ToUtf8(prompt);
+  EXPECT_EQ(ui.services.boxes[0].style, kMbOk | kMbIconError);
+  EXPECT_TRUE(ui.window.state().sLogPath.empty());
+}
+
 // The desktop's ways of telling: a box for the lost log, the status line for skipped links.
 TEST_F(WindowTest, RunTellsOfALostLogInABoxAndOfSkippedLinksInTheStatusLine) {
   if (!systemPlatform().isPosix()) GTEST_SKIP() << "real POSIX trees";
