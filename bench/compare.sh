@@ -5,14 +5,16 @@
 # ratio to the fastest of the other tools, peak memory. Exit status 1 when any full-mode set
 # differs.
 #
-# Usage: bench/compare.sh [--scan PATH] [--corpus DIR] [--runs N] [--scale S] [--scaling]
-#                         [NAME ...]
+# Usage: bench/compare.sh [--scan PATH] [--corpus DIR] [--runs N] [--scale S] [--threads N]
+#                         [--scaling] [NAME ...]
 #   --scan    the twinnow-scan to time (default: build/bin/twinnow-scan in the repository)
 #   --corpus  where the corpora live; each one missing is written by make_corpus.py (default
 #             /tmp/twinnow-corpus)
 #   --runs    timed runs per tool, the median counts (default 5); one untimed warm-up run per
 #             corpus fills the page cache first
 #   --scale   passed to make_corpus.py when it writes a corpus (default 1)
+#   --threads passed to twinnow-scan's full and fast runs (default: none, so the scanner picks:
+#             one per core, one where the corpus lies on a disk that reports itself rotational)
 #   --scaling instead: twinnow-scan's full-mode time with 1, 2, 4 and 8 threads and one per
 #             core, and each over the time with one thread (default corpora: the large-file
 #             ones, large lastbyte runs firstpage)
@@ -27,14 +29,17 @@ runs=5
 scale=1
 names=()
 scaling=0
+threads=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --scan) scan="$2"; shift 2 ;;
     --corpus) corpus="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --scale) scale="$2"; shift 2 ;;
+    --threads) threads=(--threads "$2"); shift 2 ;;
     --scaling) scaling=1; shift ;;
-    -*) echo "usage: $0 [--scan PATH] [--corpus DIR] [--runs N] [--scale S] [--scaling]" \
+    -*) echo "usage: $0 [--scan PATH] [--corpus DIR] [--runs N] [--scale S] [--threads N]" \
+      "[--scaling]" \
       "[NAME ...]" >&2
       exit 2 ;;
     *) names+=("$1"); shift ;;
@@ -76,8 +81,9 @@ measured=(/usr/bin/time -f %M -o "$work/rss")
 run_tool() {
   local tool="$1" dir="$2" out="$3"
   case "$tool" in
-    twinnow) "${measured[@]}" "$scan" --quiet --no-zero "$dir" >"$out" ;;
-    twinnow-fast) "${measured[@]}" "$scan" --quiet --no-zero --fast "$dir" >"$out" ;;
+    twinnow) "${measured[@]}" "$scan" --quiet --no-zero "${threads[@]}" "$dir" >"$out" ;;
+    twinnow-fast) "${measured[@]}" "$scan" --quiet --no-zero --fast "${threads[@]}" "$dir" \
+      >"$out" ;;
     threads-*) "${measured[@]}" "$scan" --quiet --no-zero --threads "${tool#threads-}" "$dir" \
       >"$out" ;;
     fdupes) "${measured[@]}" fdupes -r -q "$dir" >"$out" ;;
