@@ -53,6 +53,15 @@ void TerminalWindow::showStatus(const std::u16string& text) {
   FrontWindow::showStatus(text);
 }
 
+void TerminalWindow::showCountedStatus(const CountedStatus& status) {
+  // The progress line reads every text; without one, only the shown ones are spelt.
+  if (io_.progress != nullptr && !quiet_) {
+    showStatus(status.text());
+  } else {
+    FrontWindow::showCountedStatus(status);
+  }
+}
+
 void TerminalWindow::showStatusNow(const std::u16string& text) {
   if (io_.progress != nullptr && !quiet_) io_.progress->update(text, io_.clockSeconds(), true);
   FrontWindow::showStatusNow(text);

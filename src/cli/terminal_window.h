@@ -83,6 +83,7 @@ class TerminalWindow : public FrontWindow {
   void enableButton(bool b) override;
   // Every text reaches the progress line, if there is one; the rest is FrontWindow's.
   void showStatus(const std::u16string& text) override;
+  void showCountedStatus(const CountedStatus& status) override;
   void showStatusNow(const std::u16string& text) override;
   // Each folder is named at once; links are counted for reportLinksNotFollowed.
   void folderNotListed(const std::u16string& folder, NotListed why) override;

@@ -2,15 +2,25 @@
 
 namespace twinnow {
 
-void FrontWindow::showStatus(const std::u16string& text) {
+template <typename Spell>
+void FrontWindow::showWhenDue(Spell spell) {
   const double now = clockSeconds();
   if (throttle_.due(now)) {
+    const std::u16string& text = spell();
     txDir().setText(text);
     statusShown(text);
     processEvents(now);
   } else if (eventInterval_ && now - lastEvents_ >= *eventInterval_) {
     processEvents(now);
   }
+}
+
+void FrontWindow::showStatus(const std::u16string& text) {
+  showWhenDue([&]() -> const std::u16string& { return text; });
+}
+
+void FrontWindow::showCountedStatus(const CountedStatus& status) {
+  showWhenDue([&] { return status.text(); });
 }
 
 void FrontWindow::showStatusNow(const std::u16string& text) {

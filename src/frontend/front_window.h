@@ -26,6 +26,8 @@ class FrontWindow : public WindowHooks {
   // passed since the last text it let through; while it holds texts back it still processes
   // events once the event interval (if any) has passed since they last were.
   void showStatus(const std::u16string& text) override;
+  // The same throttle; the text is spelt only when it is let through.
+  void showCountedStatus(const CountedStatus& status) override;
   void showStatusNow(const std::u16string& text) override;
   // Disables Cancel, sets bCancel, shows "cancel...".
   void btCancel_Click() override;
@@ -50,6 +52,9 @@ class FrontWindow : public WindowHooks {
   virtual void statusShown(const std::u16string&) {}
 
  private:
+  // showStatus with the text given by `spell`, called only when the text is let through.
+  template <typename Spell>
+  void showWhenDue(Spell spell);
   void processEvents(double now);
 
   const std::optional<double> eventInterval_;

@@ -14,14 +14,20 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
                      const std::vector<std::int32_t>& classOf, bool bFast,
                      const std::function<void(std::int32_t)>& fail,
                      const std::function<bool()>& poll) {
-  std::vector<tFileRec>& files = ctx.state.aFiles;
-  // The records of every class, in record order.
-  std::vector<std::vector<std::int32_t>> members;
+  RecordTable& files = ctx.state.aFiles;
+  // The records of every class of two or more, in record order; most classes hold one file,
+  // which needs no list of its own.
+  std::vector<std::int32_t> sizes;
+  for (const std::int32_t c : classOf) {
+    if (c == kUnreadable) continue;
+    if (static_cast<std::size_t>(c) >= sizes.size()) sizes.resize(static_cast<std::size_t>(c) + 1);
+    ++sizes[static_cast<std::size_t>(c)];
+  }
+  std::vector<std::vector<std::int32_t>> members(sizes.size());
   for (std::size_t i = 0; i < classOf.size(); ++i) {
     if (classOf[i] == kUnreadable) continue;
     const auto c = static_cast<std::size_t>(classOf[i]);
-    if (c >= members.size()) members.resize(c + 1);
-    members[c].push_back(g + static_cast<std::int32_t>(i));
+    if (sizes[c] >= 2) members[c].push_back(g + static_cast<std::int32_t>(i));
   }
   std::vector<std::size_t> shared;
   for (std::size_t c = 0; c < members.size(); ++c) {
@@ -84,16 +90,17 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
     }
   }
 
-  for (std::size_t c = 0; c < members.size(); ++c) {
-    for (std::int32_t k : members[c]) {
-      if (known[c] && members[c].size() >= 2) {
-        files[k].sHash = texts[c];
-      } else {
-        // A file no other equals sorts anywhere; its text only has to be its own.
-        files[k].sHash = u"alone.";
-        files[k].sHash += u16(std::to_string(k));
-      }
+  // A file no other equals sorts anywhere; its text only has to be its own.
+  for (std::size_t i = 0; i < classOf.size(); ++i) {
+    if (classOf[i] != kUnreadable && sizes[static_cast<std::size_t>(classOf[i])] == 1) {
+      const std::int32_t k = g + static_cast<std::int32_t>(i);
+      files[k].sHash = HashText::alone(k);
     }
+  }
+  for (const std::size_t c : shared) {
+    const bool run = known[c] && members[c].size() >= 2;
+    const HashText text = run ? HashText(texts[c]) : HashText();
+    for (const std::int32_t k : members[c]) files[k].sHash = run ? text : HashText::alone(k);
   }
   return true;
 }

@@ -5,7 +5,6 @@
 #include "search/emit.h"
 #include "util/lower_case.h"
 #include "util/match_pattern.h"
-#include "util/utf8.h"
 
 namespace twinnow {
 
@@ -18,9 +17,19 @@ bool matchesAny(const StrList& patterns, const std::u16string& key) {
   return false;
 }
 
+// True when some pattern is one or more "*" alone (the default "*" among them): it matches
+// every text. The empty pattern matches only the empty text.
+bool anyMatchesAll(const StrList& patterns) {
+  for (std::int32_t i = 0; i <= patterns.lastIndex(); ++i) {
+    const std::u16string& pattern = patterns[i];
+    if (!pattern.empty() && pattern.find_first_not_of(u'*') == std::u16string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void appendRecord(std::vector<tFileRec>& table, std::int32_t& nLast, std::int32_t lGrowStep,
+void appendRecord(RecordTable& table, std::int32_t& nLast, std::int32_t lGrowStep,
                   tFileRec record) {
   const std::int32_t upper = static_cast<std::int32_t>(table.size()) - 1;
   if (nLast >= upper) table.resize(static_cast<std::size_t>(nLast) + lGrowStep + 1);
@@ -37,13 +46,19 @@ void collectFile(SearchContext& ctx, const tFindEntry& entry) {
   if (state.bCancel) return;
   if (entry.lAttributes & kAttrDirectory) return;
 
-  std::u16string path = entry.sFolder + entry.sName;
-  const std::u16string key = lowerCase(ctx.fs.rules().plainForm(path));
-
-  if (!matchesAny(state.aInclude, key)) return;
-  if (matchesAny(state.aExclude, key)) {
-    ctx.window.showStatus(u"exluded (" + u16(std::to_string(state.nFiles)) + u")...");
-    return;
+  // Exactly as long as it must be: the record keeps it, and folder + name would leave it room
+  // for twice the folder.
+  std::u16string path;
+  path.reserve(entry.sFolder.size() + entry.sName.size());
+  path.append(entry.sFolder).append(entry.sName);
+  // Every file passes "*" and nothing is excluded: no key to build, as in most runs.
+  if (state.aExclude.lastIndex() >= 0 || !anyMatchesAll(state.aInclude)) {
+    const std::u16string key = lowerCase(ctx.fs.rules().plainForm(path));
+    if (!matchesAny(state.aInclude, key)) return;
+    if (matchesAny(state.aExclude, key)) {
+      ctx.window.showCountedStatus({u"exluded (", state.nFiles});
+      return;
+    }
   }
 
   if (entry.lSizeLow == 0 && entry.lSizeHigh == 0) {
@@ -66,7 +81,7 @@ void collectFile(SearchContext& ctx, const tFindEntry& entry) {
                           entry.entryId});
     ctx.recorded.add(state.nFiles, entry.folderId, entry.sName.size());
   }
-  ctx.window.showStatus(u"listing files (" + u16(std::to_string(state.nFiles)) + u")...");
+  ctx.window.showCountedStatus({u"listing files (", state.nFiles});
 }
 
 }  // namespace twinnow

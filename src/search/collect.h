@@ -20,8 +20,7 @@ bool isNewPath(const SearchContext& ctx, const std::u16string& path);
 
 // Appends `record` at nLast + 1, first enlarging the table by `lGrowStep` empty records when
 // nLast has reached its upper index.
-void appendRecord(std::vector<tFileRec>& table, std::int32_t& nLast, std::int32_t lGrowStep,
-                  tFileRec record);
+void appendRecord(RecordTable& table, std::int32_t& nLast, std::int32_t lGrowStep, tFileRec record);
 
 }  // namespace twinnow
 

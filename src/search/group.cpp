@@ -12,13 +12,10 @@
 #include "search/file_content_reader.h"
 #include "search/hash.h"
 #include "search/record_sort.h"
-#include "util/utf8.h"
 
 namespace twinnow {
 
 namespace {
-
-const std::u16string kFileNotFound(kHashFailureText);
 
 bool sameSize(const tFileRec& a, const tFileRec& b) {
   return a.lSizeLow == b.lSizeLow && a.lSizeHigh == b.lSizeHigh;
@@ -50,22 +47,23 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRo
     ctx.window.doEvents();
     return pressed();
   };
-  // Failure text of a record -> line of its "x" line, for lines that made it into the list.
-  // The text is unique to its record and moves with it.
-  std::unordered_map<std::u16string, std::int32_t> failedLines;
+  // Index in a record's failure text -> line of its "x" line, for lines that made it into the
+  // list. The text is unique to its record and moves with it.
+  std::unordered_map<std::int32_t, std::int32_t> failedLines;
   const auto fail = [&](std::int32_t k) {
     tFileRec& record = state.aFiles[k];
-    // The index makes the text unique, so a failed file never joins a run.
-    record.sHash = kFileNotFound + u"." + u16(std::to_string(k));
+    // "FILE NOT FOUND." and the index: unique, so a failed file never joins a run.
+    record.sHash = HashText::failure(k);
     const std::int32_t before = list.listCount();
     const bool cancelledBefore = state.bCancel;
     emitLine(ctx, u"x", record.sPath, k);
     if (!cancelledBefore && state.bCancel) cancelledByFullList = true;
-    if (list.listCount() > before) failedLines[record.sHash] = list.listCount() - 1;
+    if (list.listCount() > before) failedLines[k] = list.listCount() - 1;
   };
 
   if (pressed()) return false;
   std::vector<std::u16string> paths;
+  paths.reserve(static_cast<std::size_t>(e - g + 1));
   for (std::int32_t k = g; k <= e; ++k) paths.push_back(state.aFiles[k].sPath);
   const tFileRec& first = state.aFiles[g];
   const std::uint64_t size = (std::uint64_t{first.lSizeHigh} << 32) | first.lSizeLow;
@@ -74,8 +72,7 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRo
   if (found.cancelled) return false;
 
   for (std::int32_t k = g; k <= e; ++k) {
-    ctx.window.showStatus(u"hashing (" + u16(std::to_string(k)) + u"/" +
-                          u16(std::to_string(state.nFiles)) + u")...");
+    ctx.window.showCountedStatus({u"hashing (", k, state.nFiles});
     if (pressed()) return false;
     if (found.classOf[k - g] == kUnreadable) fail(k);
   }
@@ -86,7 +83,9 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRo
   // The sort moved the failed records: their lines follow them to their new index.
   if (!failedLines.empty()) {
     for (std::int32_t k = g; k <= e; ++k) {
-      const auto failed = failedLines.find(state.aFiles[k].sHash);
+      const HashText& hash = state.aFiles[k].sHash;
+      if (!hash.isFailure()) continue;
+      const auto failed = failedLines.find(hash.failureIndex());
       if (failed != failedLines.end()) list.setItemData(failed->second, k);
     }
   }
@@ -105,7 +104,7 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRo
 }  // namespace
 
 void emitRun(SearchContext& ctx, const StrList& aRoots, std::int32_t r, std::int32_t s) {
-  std::vector<tFileRec>& files = ctx.state.aFiles;
+  RecordTable& files = ctx.state.aFiles;
   sortByPath(files, r, s);
 
   const std::int32_t entries = ctx.window.liDir().listCount();
@@ -145,8 +144,7 @@ void groupDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast) {
   std::optional<Comparison> comparison;
   std::int32_t groupStart = 0;
   for (std::int32_t l = 0; l <= state.nFiles; ++l) {
-    ctx.window.showStatus(u"comparing (" + u16(std::to_string(l)) + u"/" +
-                          u16(std::to_string(state.nFiles)) + u")...");
+    ctx.window.showCountedStatus({u"comparing (", l, state.nFiles});
     if (l != groupStart && !sameSize(state.aFiles[l], state.aFiles[groupStart])) {
       if (l > groupStart + 1) {
         if (!comparison) comparison.emplace(ctx);

@@ -1,5 +1,7 @@
 #include "search/record_sort.h"
 
+#include <vector>
+
 #include "util/shell_sort.h"
 
 namespace twinnow {
@@ -8,12 +10,22 @@ namespace {
 
 // Sorts the records `first` to `last` of `table`.
 template <typename MovesPast>
-void sortRecords(std::vector<tFileRec>& table, std::int32_t first, std::int32_t last,
-                 MovesPast movesPast) {
+void sortRecords(RecordTable& table, std::int32_t first, std::int32_t last, MovesPast movesPast) {
   shellSort<tFileRec>(
       static_cast<std::int64_t>(last) - first + 1,
       [&](std::int64_t i) -> tFileRec& { return table[static_cast<std::size_t>(first + i)]; },
       movesPast);
+}
+
+// A record's size and where it stood: sorting these instead of the records makes the same moves
+// (they depend only on the sizes) over a small fraction of the memory.
+struct SizeKey {
+  std::uint64_t size;
+  std::int32_t index;
+};
+
+std::uint64_t sizeOf(const tFileRec& record) {
+  return (std::uint64_t{record.lSizeHigh} << 32) | record.lSizeLow;
 }
 
 }  // namespace
@@ -25,17 +37,39 @@ bool isLarger64(const tFileRec& a, const tFileRec& b) {
   return a.lSizeHigh == b.lSizeHigh && isLargerU32(a.lSizeLow, b.lSizeLow);
 }
 
-void sortBySize(std::vector<tFileRec>& table, std::int32_t first, std::int32_t last) {
-  sortRecords(table, first, last,
-              [](const tFileRec& record, const tFileRec& t) { return isLarger64(record, t); });
+void sortBySize(RecordTable& table, std::int32_t first, std::int32_t last) {
+  if (last <= first) return;
+  std::vector<SizeKey> keys;
+  keys.reserve(static_cast<std::size_t>(last - first + 1));
+  for (std::int32_t i = first; i <= last; ++i) keys.push_back({sizeOf(table[i]), i});
+  shellSort<SizeKey>(
+      static_cast<std::int64_t>(keys.size()),
+      [&](std::int64_t i) -> SizeKey& { return keys[static_cast<std::size_t>(i)]; },
+      [](const SizeKey& key, const SizeKey& t) { return key.size > t.size; });
+
+  // Position first + p takes the record from keys[p].index: follow each cycle of moves once,
+  // marking each position done by pointing its key at itself.
+  for (std::int32_t p = 0; p <= last - first; ++p) {
+    if (keys[p].index == first + p) continue;
+    tFileRec held = std::move(table[first + p]);
+    std::int32_t to = p;
+    while (keys[to].index != first + p) {
+      const std::int32_t from = keys[to].index - first;
+      table[first + to] = std::move(table[first + from]);
+      keys[to].index = first + to;
+      to = from;
+    }
+    table[first + to] = std::move(held);
+    keys[to].index = first + to;
+  }
 }
 
-void sortByHash(std::vector<tFileRec>& table, std::int32_t first, std::int32_t last) {
+void sortByHash(RecordTable& table, std::int32_t first, std::int32_t last) {
   sortRecords(table, first, last,
               [](const tFileRec& record, const tFileRec& t) { return record.sHash < t.sHash; });
 }
 
-void sortByPath(std::vector<tFileRec>& table, std::int32_t first, std::int32_t last) {
+void sortByPath(RecordTable& table, std::int32_t first, std::int32_t last) {
   sortRecords(table, first, last,
               [](const tFileRec& record, const tFileRec& t) { return record.sPath > t.sPath; });
 }

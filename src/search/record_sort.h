@@ -16,11 +16,11 @@ bool isLarger64(const tFileRec& a, const tFileRec& b);
 // In-place shell sorts (Knuth's gaps 1, 4, 13, 40, ...) of table[first..last], both included.
 // Not stable; the order among equal keys follows from the gaps.
 // Ascending by size.
-void sortBySize(std::vector<tFileRec>& table, std::int32_t first, std::int32_t last);
+void sortBySize(RecordTable& table, std::int32_t first, std::int32_t last);
 // Descending by sHash, ordinal.
-void sortByHash(std::vector<tFileRec>& table, std::int32_t first, std::int32_t last);
+void sortByHash(RecordTable& table, std::int32_t first, std::int32_t last);
 // Ascending by sPath, ordinal.
-void sortByPath(std::vector<tFileRec>& table, std::int32_t first, std::int32_t last);
+void sortByPath(RecordTable& table, std::int32_t first, std::int32_t last);
 
 }  // namespace twinnow
 

@@ -6,75 +6,82 @@ namespace twinnow {
 
 namespace {
 
-std::size_t mix(std::size_t seed, std::size_t value) {
+std::uint64_t mix(std::uint64_t seed, std::uint64_t value) {
   return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
 }
 
 }  // namespace
 
-RecordedPaths::RecordedPaths(const std::vector<tFileRec>& files)
-    : files_(files),
-      byPath_(0, PathHash{this}, PathEq{this}),
-      byEntry_(0, EntryHash{this}, EntryEq{this}) {}
+std::size_t RecordedPaths::IdentityHash::operator()(const FileIdentity& id) const {
+  return mix(std::hash<std::uint64_t>{}(id.volume), std::hash<std::uint64_t>{}(id.file));
+}
 
 void RecordedPaths::clear() {
   byPath_.clear();
   byEntry_.clear();
-  origins_.clear();
+  std::deque<Origin>().swap(origins_);
+  std::unordered_map<FileIdentity, std::uint32_t, IdentityHash>().swap(folders_);
+  lastFolder_ = {};
+  lastNumber_ = kNoFolder;
 }
 
 std::u16string_view RecordedPaths::pathOf(std::int32_t index) const {
-  if (index == kProbe) return probePath_;
-  return files_[index].sPath;
+  return files_[static_cast<std::size_t>(index)].sPath;
 }
 
 std::u16string_view RecordedPaths::nameOf(std::int32_t index) const {
-  if (index == kProbe) return probeName_;
-  std::u16string_view path = files_[index].sPath;
-  return path.substr(path.size() - origins_[index].nameLength);
+  const std::u16string_view path = pathOf(index);
+  return path.substr(path.size() - origins_[static_cast<std::size_t>(index)].nameLength);
 }
 
-const FileIdentity& RecordedPaths::folderOf(std::int32_t index) const {
-  if (index == kProbe) return probeFolder_;
-  return origins_[index].folder;
+std::uint64_t RecordedPaths::pathHash(std::u16string_view path) {
+  return std::hash<std::u16string_view>{}(path);
 }
 
-std::size_t RecordedPaths::PathHash::operator()(std::int32_t index) const {
-  return std::hash<std::u16string_view>{}(owner->pathOf(index));
+std::uint64_t RecordedPaths::entryHash(std::uint32_t folder, std::u16string_view name) {
+  return mix(std::hash<std::u16string_view>{}(name), folder);
 }
 
-bool RecordedPaths::PathEq::operator()(std::int32_t a, std::int32_t b) const {
-  return owner->pathOf(a) == owner->pathOf(b);
-}
-
-std::size_t RecordedPaths::EntryHash::operator()(std::int32_t index) const {
-  const FileIdentity& folder = owner->folderOf(index);
-  std::size_t seed = std::hash<std::u16string_view>{}(owner->nameOf(index));
-  seed = mix(seed, std::hash<std::uint64_t>{}(folder.volume));
-  return mix(seed, std::hash<std::uint64_t>{}(folder.file));
-}
-
-bool RecordedPaths::EntryEq::operator()(std::int32_t a, std::int32_t b) const {
-  return owner->folderOf(a) == owner->folderOf(b) && owner->nameOf(a) == owner->nameOf(b);
+std::uint32_t RecordedPaths::folderNumber(const FileIdentity& folder) const {
+  if (lastNumber_ != kNoFolder && folder == lastFolder_) return lastNumber_;
+  const auto found = folders_.find(folder);
+  if (found == folders_.end()) return kNoFolder;
+  lastFolder_ = folder;
+  lastNumber_ = found->second;
+  return lastNumber_;
 }
 
 bool RecordedPaths::hasPath(std::u16string_view path) const {
-  probePath_ = path;
-  return byPath_.find(kProbe) != byPath_.end();
+  return byPath_.contains(pathHash(path),
+                          [&](std::int32_t index) { return pathOf(index) == path; });
 }
 
 bool RecordedPaths::hasEntry(const FileIdentity& folder, std::u16string_view name) const {
   if (!folder.known) return false;
-  probeFolder_ = folder;
-  probeName_ = name;
-  return byEntry_.find(kProbe) != byEntry_.end();
+  const std::uint32_t number = folderNumber(folder);
+  if (number == kNoFolder) return false;
+  return byEntry_.contains(entryHash(number, name), [&](std::int32_t index) {
+    return origins_[static_cast<std::size_t>(index)].folder == number && nameOf(index) == name;
+  });
 }
 
 void RecordedPaths::add(std::int32_t index, const FileIdentity& folder, std::size_t nameLength) {
-  if (origins_.size() <= static_cast<std::size_t>(index)) origins_.resize(index + 1);
-  origins_[index] = {folder, static_cast<std::uint32_t>(nameLength)};
-  byPath_.insert(index);
-  if (folder.known) byEntry_.insert(index);
+  const auto at = static_cast<std::size_t>(index);
+  if (origins_.size() <= at) origins_.resize(at + 1);
+  Origin& origin = origins_[at];
+  origin = {kNoFolder, static_cast<std::uint32_t>(nameLength)};
+  if (folder.known) {
+    origin.folder =
+        folders_.emplace(folder, static_cast<std::uint32_t>(folders_.size())).first->second;
+  }
+
+  byPath_.insert(index, pathHash(pathOf(index)),
+                 [&](std::int32_t stored) { return pathHash(pathOf(stored)); });
+  if (origin.folder != kNoFolder) {
+    byEntry_.insert(index, entryHash(origin.folder, nameOf(index)), [&](std::int32_t stored) {
+      return entryHash(origins_[static_cast<std::size_t>(stored)].folder, nameOf(stored));
+    });
+  }
 }
 
 }  // namespace twinnow

@@ -2,12 +2,14 @@
 #define TWINNOW_SEARCH_RECORDED_PATHS_H_
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "files/platform.h"
+#include "search/index_set.h"
 #include "search/search_state.h"
 
 namespace twinnow {
@@ -18,11 +20,11 @@ namespace twinnow {
 // table afterwards, and the next run starts them afresh.
 class RecordedPaths {
  public:
-  explicit RecordedPaths(const std::vector<tFileRec>& files);
+  explicit RecordedPaths(const RecordTable& files) : files_(files) {}
   RecordedPaths(const RecordedPaths&) = delete;
   RecordedPaths& operator=(const RecordedPaths&) = delete;
 
-  // Forgets every record.
+  // Forgets every record, giving the memory of the indexes back.
   void clear();
   // True when a record with exactly this path (ordinal, case significant) has been added.
   bool hasPath(std::u16string_view path) const;
@@ -34,42 +36,32 @@ class RecordedPaths {
   void add(std::int32_t index, const FileIdentity& folder, std::size_t nameLength);
 
  private:
+  // Folders are numbered as their first record is added; far fewer than files.
+  static constexpr std::uint32_t kNoFolder = 0xFFFFFFFF;
   struct Origin {
-    FileIdentity folder;
+    std::uint32_t folder = kNoFolder;
     std::uint32_t nameLength = 0;
   };
-  // A probe: the path or entry looked for, stood in by index kProbe during a lookup.
-  static constexpr std::int32_t kProbe = -1;
-
-  struct PathHash {
-    const RecordedPaths* owner;
-    std::size_t operator()(std::int32_t index) const;
-  };
-  struct PathEq {
-    const RecordedPaths* owner;
-    bool operator()(std::int32_t a, std::int32_t b) const;
-  };
-  struct EntryHash {
-    const RecordedPaths* owner;
-    std::size_t operator()(std::int32_t index) const;
-  };
-  struct EntryEq {
-    const RecordedPaths* owner;
-    bool operator()(std::int32_t a, std::int32_t b) const;
+  struct IdentityHash {
+    std::size_t operator()(const FileIdentity& id) const;
   };
 
   std::u16string_view pathOf(std::int32_t index) const;
   std::u16string_view nameOf(std::int32_t index) const;
-  const FileIdentity& folderOf(std::int32_t index) const;
+  // The folder's number, kNoFolder when no record of it has been added.
+  std::uint32_t folderNumber(const FileIdentity& folder) const;
+  static std::uint64_t pathHash(std::u16string_view path);
+  static std::uint64_t entryHash(std::uint32_t folder, std::u16string_view name);
 
-  const std::vector<tFileRec>& files_;
-  std::vector<Origin> origins_;
-  std::unordered_set<std::int32_t, PathHash, PathEq> byPath_;
-  std::unordered_set<std::int32_t, EntryHash, EntryEq> byEntry_;
-  // The probe's values; mutable so that the const lookups can set them.
-  mutable std::u16string_view probePath_;
-  mutable std::u16string_view probeName_;
-  mutable FileIdentity probeFolder_;
+  const RecordTable& files_;
+  // Per record, by index.
+  std::deque<Origin> origins_;
+  std::unordered_map<FileIdentity, std::uint32_t, IdentityHash> folders_;
+  // The folder looked up last: the walk hands over a folder's entries one after another.
+  mutable FileIdentity lastFolder_;
+  mutable std::uint32_t lastNumber_ = kNoFolder;
+  IndexSet byPath_;
+  IndexSet byEntry_;
 };
 
 }  // namespace twinnow

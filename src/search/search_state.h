@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "files/platform.h"
+#include "search/hash_text.h"
+#include "search/record_table.h"
 #include "util/str_list.h"
 
 namespace twinnow {
@@ -17,10 +19,12 @@ struct tFileRec {
   std::uint32_t lSizeLow = 0;
   std::uint32_t lSizeHigh = 0;
   std::u16string sPath;  // long-path form
-  std::u16string sHash;
+  HashText sHash;
   std::uint64_t ftLastWrite = 0;
   FileIdentity id;
 };
+
+using RecordTable = BlockTable<tFileRec>;
 
 // What a run's walk passed over, counted for the end of its status text.
 struct PassedOver {
@@ -32,9 +36,9 @@ struct PassedOver {
 // The process-wide values of a search, gathered in one object. The record tables stay filled
 // after a run: result lines index them until the next run recreates them.
 struct SearchState {
-  std::vector<tFileRec> aFiles;
+  RecordTable aFiles;
   std::int32_t nFiles = -1;
-  std::vector<tFileRec> aZeroFiles;
+  RecordTable aZeroFiles;
   std::int32_t nZeroFiles = -1;
   std::int32_t lGrowStep = 8192;
 

@@ -69,8 +69,7 @@ std::u16string KeptFiles::message() const {
 }
 
 const tFileRec* lineRecord(const ListBox& list, const SearchState& state, std::int32_t line) {
-  const std::vector<tFileRec>& table =
-      list.text(line).starts_with(u'0') ? state.aZeroFiles : state.aFiles;
+  const RecordTable& table = list.text(line).starts_with(u'0') ? state.aZeroFiles : state.aFiles;
   const std::int32_t index = list.itemData(line);
   if (index < 0 || static_cast<std::size_t>(index) >= table.size()) return nullptr;
   return &table[index];

@@ -117,7 +117,7 @@ TEST_F(CollectTest, CancelIgnoresEveryEntry) {
 }
 
 TEST(AppendRecordTest, TablesGrowByWholeStepsKeepingTheirContents) {
-  std::vector<tFileRec> table(8193);
+  RecordTable table(8193);
   std::int32_t last = -1;
   for (int i = 0; i < 8193; ++i) appendRecord(table, last, 8192, tFileRec{1, 0, u"p", {}, 0, {}});
   EXPECT_EQ(table.size(), 8193u);

@@ -2,20 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "util/shell_sort.h"
 
 namespace twinnow {
 namespace {
 
 tFileRec rec(std::uint64_t size, std::u16string path = {}, std::u16string hash = {}) {
-  return tFileRec{static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size >> 32),
-                  std::move(path), std::move(hash), 0, {}};
+  return tFileRec{static_cast<std::uint32_t>(size),
+                  static_cast<std::uint32_t>(size >> 32),
+                  std::move(path),
+                  std::move(hash),
+                  0,
+                  {}};
 }
 
-std::vector<std::u16string> paths(const std::vector<tFileRec>& table) {
+std::vector<std::u16string> paths(const RecordTable& table) {
   std::vector<std::u16string> result;
-  for (const auto& r : table) result.push_back(r.sPath);
+  for (std::size_t i = 0; i < table.size(); ++i) result.push_back(table[i].sPath);
   return result;
 }
 
@@ -43,9 +50,9 @@ TEST(IsLargerTest, ComparesHalvesAsUnsigned) {
 }
 
 TEST(RecordSortTest, SortBySizeIsAscendingUnsigned64) {
-  std::vector<tFileRec> table = {rec(0x100000000ull, u"4g"), rec(3, u"3"),
-                                 rec(0xFFFFFFFFu, u"max"),   rec(1, u"1"),
-                                 rec(0x80000000u, u"2g"),    rec(2, u"2")};
+  RecordTable table = {rec(0x100000000ull, u"4g"), rec(3, u"3"),
+                       rec(0xFFFFFFFFu, u"max"),   rec(1, u"1"),
+                       rec(0x80000000u, u"2g"),    rec(2, u"2")};
   sortBySize(table, 0, 5);
   EXPECT_EQ(paths(table), (std::vector<std::u16string>{u"1", u"2", u"3", u"2g", u"max", u"4g"}));
 }
@@ -53,15 +60,14 @@ TEST(RecordSortTest, SortBySizeIsAscendingUnsigned64) {
 // Equal sizes are left in the order the gaps give them, which decides the order of "x" lines:
 // with five records the gap 4 moves the last one in front of its equals.
 TEST(RecordSortTest, SortBySizeFollowsKnuthGapsAmongEqualSizes) {
-  std::vector<tFileRec> table = {rec(2, u"big"), rec(1, u"a"), rec(1, u"b"), rec(1, u"c"),
-                                 rec(1, u"d")};
+  RecordTable table = {rec(2, u"big"), rec(1, u"a"), rec(1, u"b"), rec(1, u"c"), rec(1, u"d")};
   sortBySize(table, 0, 4);
   EXPECT_EQ(paths(table), (std::vector<std::u16string>{u"d", u"a", u"b", u"c", u"big"}));
 }
 
 TEST(RecordSortTest, SortByHashIsDescendingAndByPathAscending) {
-  std::vector<tFileRec> table = {rec(1, u"p", u"b"), rec(1, u"q", u"ba"), rec(1, u"r", u"A"),
-                                 rec(1, u"s", u"\xFF01"), rec(1, u"t", u"a")};
+  RecordTable table = {rec(1, u"p", u"b"), rec(1, u"q", u"ba"), rec(1, u"r", u"A"),
+                       rec(1, u"s", u"\xFF01"), rec(1, u"t", u"a")};
   sortByHash(table, 0, 4);
   // Ordinal: a text that begins another is the smaller; capitals before small letters.
   EXPECT_EQ(paths(table), (std::vector<std::u16string>{u"s", u"q", u"p", u"t", u"r"}));
@@ -69,25 +75,76 @@ TEST(RecordSortTest, SortByHashIsDescendingAndByPathAscending) {
   sortByPath(table, 0, 4);
   EXPECT_EQ(paths(table), (std::vector<std::u16string>{u"p", u"q", u"r", u"s", u"t"}));
 
-  std::vector<tFileRec> cased = {rec(1, u"b"), rec(1, u"B"), rec(1, u"ab"), rec(1, u"a")};
+  RecordTable cased = {rec(1, u"b"), rec(1, u"B"), rec(1, u"ab"), rec(1, u"a")};
   sortByPath(cased, 0, 3);
   EXPECT_EQ(paths(cased), (std::vector<std::u16string>{u"B", u"a", u"ab", u"b"}));
 }
 
 TEST(RecordSortTest, SortsOnlyTheRangeAndManyRecords) {
-  std::vector<tFileRec> table;
-  for (int i = 0; i < 200; ++i) table.push_back(rec((i * 7919) % 200 + 1, u"", u""));
-  table.front() = rec(1000, u"before");
-  table.back() = rec(0, u"after");
+  RecordTable table(200);
+  for (int i = 0; i < 200; ++i) table[i] = rec((i * 7919) % 200 + 1, u"", u"");
+  table[0] = rec(1000, u"before");
+  table[199] = rec(0, u"after");
   sortBySize(table, 1, 198);
-  EXPECT_EQ(table.front().sPath, u"before");
-  EXPECT_EQ(table.back().sPath, u"after");
+  EXPECT_EQ(table[0].sPath, u"before");
+  EXPECT_EQ(table[199].sPath, u"after");
   for (int i = 1; i < 198; ++i) EXPECT_FALSE(isLarger64(table[i], table[i + 1])) << i;
 
-  std::vector<tFileRec> one = {rec(5, u"x")};
+  RecordTable one = {rec(5, u"x")};
   sortBySize(one, 0, 0);
   sortBySize(one, 0, -1);  // an empty range
   EXPECT_EQ(one[0].sPath, u"x");
+}
+
+// The size sort moves keys and then the records: it must leave them exactly where sorting the
+// records themselves leaves them, equal sizes included, since the "x" lines follow that order.
+TEST(RecordSortTest, SortBySizeMovesRecordsAsSortingThemWould) {
+  std::mt19937 random(7);
+  for (const int count : {2, 3, 40, 3001}) {
+    RecordTable table(static_cast<std::size_t>(count) + 2);
+    std::vector<tFileRec> expected;
+    for (int i = 0; i < count; ++i) {
+      const std::uint64_t size = random() % 6 == 0 ? 0x100000000ull + random() % 3 : random() % 9;
+      std::u16string path(static_cast<std::size_t>(i / 50) + 1, u'.');
+      path.front() = static_cast<char16_t>(u'A' + i % 50);
+      table[i + 1] = rec(size, path);
+      expected.push_back(table[i + 1]);
+    }
+    shellSort<tFileRec>(
+        count, [&](std::int64_t i) -> tFileRec& { return expected[i]; },
+        [](const tFileRec& r, const tFileRec& t) { return isLarger64(r, t); });
+    sortBySize(table, 1, count);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(table[i + 1].sPath, expected[i].sPath) << count << " at " << i;
+    }
+    EXPECT_TRUE(table[0].sPath.empty());
+    EXPECT_TRUE(table[count + 1].sPath.empty());
+  }
+}
+
+TEST(RecordTableTest, GrowsAndShrinksAcrossBlocksKeepingRecords) {
+  const std::size_t block = RecordTable::kBlockLength;
+  RecordTable table(3);
+  table[2] = rec(1, u"two");
+  table.resize(2 * block + 5);
+  table[2 * block + 4] = rec(2, u"end");
+  EXPECT_EQ(table.size(), 2 * block + 5);
+  EXPECT_EQ(table[2].sPath, u"two");
+  EXPECT_TRUE(table[block].sPath.empty());
+  EXPECT_EQ(table.at(2 * block + 4).sPath, u"end");
+  EXPECT_THROW(table.at(2 * block + 5), std::out_of_range);
+
+  // Records dropped by a shrink come back empty.
+  table.resize(block + 1);
+  table.resize(2 * block + 5);
+  EXPECT_EQ(table[2].sPath, u"two");
+  EXPECT_TRUE(table[2 * block + 4].sPath.empty());
+
+  table.assign(4, rec(3, u"same"));
+  EXPECT_EQ(table.size(), 4u);
+  EXPECT_EQ(table[3].sPath, u"same");
+  table.assign(0, tFileRec{});
+  EXPECT_TRUE(table.empty());
 }
 
 }  // namespace

@@ -114,6 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"IncludeByExtension", {u"+*.txt"}, {">Doc.TXT", " copy.txt"}, false},
         FilterCase{"UpperCasePatternMatchesNothing", {u"+*.TXT"}, {}, false},
         FilterCase{"EmptyIncludeCollectsNothing", {u"+"}, {}, false},
+        // Stars alone match every path, beside a pattern that matches none or with an
+        // exclude pattern after them.
+        FilterCase{"StarsIncludeEverything",
+                   {u"+", u"+**"},
+                   {">Doc.TXT", " copy.txt", ">pic.jpg", " pic2.jpg"},
+                   false},
+        FilterCase{"StarsThenExclude", {u"+*", u"-*.txt"}, {">pic.jpg", " pic2.jpg"}, true},
         FilterCase{"EmptyExcludeExcludesNothing",
                    {u"-"},
                    {">Doc.TXT", " copy.txt", ">pic.jpg", " pic2.jpg"},

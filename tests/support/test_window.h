@@ -23,6 +23,8 @@ class TestWindow : public FrontWindow {
   // Records the call. Without a clock every call is 2 seconds after the one before, so every
   // call acts; with `clock` set, the 1.5-second throttle applies.
   void showStatus(const std::u16string& text) override;
+  // Spelt and recorded like any other call.
+  void showCountedStatus(const CountedStatus& status) override { showStatus(status.text()); }
   // Counts the calls.
   void setListExtent(ListBox& list) override;
   // Recorded, in order.
