@@ -71,7 +71,8 @@ void collectFile(SearchContext& ctx, const tFindEntry& entry) {
 
   // A second path to the same directory entry (a folder reached through a link, or listed
   // again by another root) is the same file, never a duplicate of itself.
-  if (isNewPath(ctx, path) && !ctx.recorded.hasEntry(entry.folderId, entry.sName)) {
+  const RecordedPaths::Probe probe = ctx.recorded.probe(path, entry.folderId, entry.sName);
+  if (!probe.recorded) {
     appendRecord(state.aFiles, state.nFiles, state.lGrowStep,
                  tFileRec{entry.lSizeLow,
                           entry.lSizeHigh,
@@ -79,7 +80,7 @@ void collectFile(SearchContext& ctx, const tFindEntry& entry) {
                           {},
                           entry.ftLastWrite,
                           entry.entryId});
-    ctx.recorded.add(state.nFiles, entry.folderId, entry.sName.size());
+    ctx.recorded.add(state.nFiles, entry.folderId, entry.sName.size(), probe);
   }
   ctx.window.showCountedStatus({u"listing files (", state.nFiles});
 }

@@ -65,20 +65,48 @@ bool RecordedPaths::hasEntry(const FileIdentity& folder, std::u16string_view nam
   });
 }
 
+RecordedPaths::Probe RecordedPaths::probe(std::u16string_view path, const FileIdentity& folder,
+                                          std::u16string_view name) const {
+  Probe found;
+  found.pathHash = pathHash(path);
+  if (byPath_.contains(found.pathHash, [&](std::int32_t index) { return pathOf(index) == path; })) {
+    found.recorded = true;
+    return found;
+  }
+  if (!folder.known) return found;
+  found.folder = folderNumber(folder);
+  if (found.folder == kNoFolder) return found;
+  found.entryHash = entryHash(found.folder, name);
+  found.recorded = byEntry_.contains(found.entryHash, [&](std::int32_t index) {
+    return origins_[static_cast<std::size_t>(index)].folder == found.folder &&
+           nameOf(index) == name;
+  });
+  return found;
+}
+
 void RecordedPaths::add(std::int32_t index, const FileIdentity& folder, std::size_t nameLength) {
+  const std::u16string_view path = pathOf(index);
+  add(index, folder, nameLength, probe(path, folder, path.substr(path.size() - nameLength)));
+}
+
+void RecordedPaths::add(std::int32_t index, const FileIdentity& folder, std::size_t nameLength,
+                        const Probe& probe) {
   const auto at = static_cast<std::size_t>(index);
   if (origins_.size() <= at) origins_.resize(at + 1);
   Origin& origin = origins_[at];
-  origin = {kNoFolder, static_cast<std::uint32_t>(nameLength)};
-  if (folder.known) {
+  origin = {probe.folder, static_cast<std::uint32_t>(nameLength)};
+  std::uint64_t entry = probe.entryHash;
+  if (folder.known && origin.folder == kNoFolder) {
+    // The folder's first record.
     origin.folder =
         folders_.emplace(folder, static_cast<std::uint32_t>(folders_.size())).first->second;
+    entry = entryHash(origin.folder, nameOf(index));
   }
 
-  byPath_.insert(index, pathHash(pathOf(index)),
+  byPath_.insert(index, probe.pathHash,
                  [&](std::int32_t stored) { return pathHash(pathOf(stored)); });
   if (origin.folder != kNoFolder) {
-    byEntry_.insert(index, entryHash(origin.folder, nameOf(index)), [&](std::int32_t stored) {
+    byEntry_.insert(index, entry, [&](std::int32_t stored) {
       return entryHash(origins_[static_cast<std::size_t>(stored)].folder, nameOf(stored));
     });
   }

@@ -35,9 +35,21 @@ class RecordedPaths {
   // inside the folder `folder`.
   void add(std::int32_t index, const FileIdentity& folder, std::size_t nameLength);
 
- private:
   // Folders are numbered as their first record is added; far fewer than files.
   static constexpr std::uint32_t kNoFolder = 0xFFFFFFFF;
+  // hasPath and hasEntry at once, keeping the hashes for adding the record after it.
+  struct Probe {
+    bool recorded = false;
+    std::uint64_t pathHash = 0;
+    std::uint32_t folder = kNoFolder;
+    std::uint64_t entryHash = 0;
+  };
+  Probe probe(std::u16string_view path, const FileIdentity& folder, std::u16string_view name) const;
+  // add() for the record that `probe` looked for, now at `index`.
+  void add(std::int32_t index, const FileIdentity& folder, std::size_t nameLength,
+           const Probe& probe);
+
+ private:
   struct Origin {
     std::uint32_t folder = kNoFolder;
     std::uint32_t nameLength = 0;

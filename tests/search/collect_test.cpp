@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search_fixture.h"
+#include "util/utf8.h"
 
 namespace twinnow::testing {
 namespace {
@@ -104,6 +105,23 @@ TEST_F(CollectTest, SameEntryThroughAnotherPathIsRecordedOnce) {
   ASSERT_EQ(ctx.state.nFiles, 4);
   EXPECT_EQ(ctx.state.aFiles[1].sPath, u"/r/link/g");
   EXPECT_EQ(ctx.state.aFiles[2].sPath, u"/r/other/f");
+}
+
+// Enough files that both indexes grow several times, and rehash what they hold.
+TEST_F(CollectTest, ManyFilesAreEachRecordedOnceWalkedAgainAnyWay) {
+  const auto name = [](int i) { return u16(std::to_string(i)); };
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 3000; ++i) {
+      const FileIdentity folder{1, static_cast<std::uint64_t>(i % 30), true};
+      const std::u16string through = round == 0 ? u"/r/" : u"/link/";
+      collect(file(through + name(i % 30) + u"/", name(i), 5, folder));
+      collect(file(u"/plain/", name(i), 5));  // identity unknown: by path
+    }
+  }
+  ASSERT_EQ(ctx.state.nFiles, 5999);
+  EXPECT_FALSE(isNewPath(ctx, u"/r/17/2987"));
+  EXPECT_TRUE(isNewPath(ctx, u"/link/17/2987"));
+  EXPECT_FALSE(isNewPath(ctx, u"/plain/2999"));
 }
 
 TEST_F(CollectTest, CancelIgnoresEveryEntry) {

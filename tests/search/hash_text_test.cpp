@@ -20,6 +20,12 @@ TEST(HashTextTest, ComparesAndOrdersAsItsText) {
       HashText::alone(0),
       HashText::alone(-7),
       HashText::alone(2147483647),
+      HashText::alone(30),  // as "3" filled with a zero
+      HashText::alone(300),
+      HashText::alone(299),
+      HashText::alone(1000000000),
+      HashText::alone(99999999),
+      HashText::failure(4),
       HashText::failure(5),
       HashText::failure(45),
       HashText(u"alone.3"),  // spelt like a numbered one
