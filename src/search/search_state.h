@@ -24,6 +24,7 @@ struct tFileRec {
   FileIdentity id;
 };
 
+// aFiles and aZeroFiles: indexed like a vector, grown by blocks that never move.
 using RecordTable = BlockTable<tFileRec>;
 
 // What a run's walk passed over, counted for the end of its status text.
