@@ -34,6 +34,12 @@ std::unique_ptr<ReadableFile> FileSystem::createFile(const std::u16string& path)
   return file;
 }
 
+std::unique_ptr<ReadableFile> FileSystem::openListedFile(const std::u16string& path) {
+  std::unique_ptr<ReadableFile> file;
+  if (!path.empty()) platform_.openListedFile(rules_.longForm(path), &file);
+  return file;
+}
+
 void FileSystem::getOpenFileSize(ReadableFile* file, std::uint32_t& lSizeLow,
                                  std::uint32_t& lSizeHigh) {
   if (file == nullptr) return;

@@ -32,6 +32,9 @@ class FileSystem {
   // The file opened for reading as hashing reads it (shared, sequential, backup semantics);
   // nullptr when it cannot be opened.
   std::unique_ptr<ReadableFile> createFile(const std::u16string& path);
+  // The same for a file the walk listed as a regular file, without the platform's type check
+  // (see Platform::openListedFile); nullptr when it cannot be opened.
+  std::unique_ptr<ReadableFile> openListedFile(const std::u16string& path);
   // Writes the size halves; leaves them alone when there is no file.
   void getOpenFileSize(ReadableFile* file, std::uint32_t& lSizeLow, std::uint32_t& lSizeHigh);
   // False for empty text, folders and unreadable attributes, and when the query left an error

@@ -126,6 +126,10 @@ class ReadableFile {
   // Reads up to `size` bytes from where the last read ended (the start at first); `*count` is
   // 0 at the end. A read may come back short before the end.
   virtual Status read(char* buffer, std::int64_t size, std::int64_t* count) = 0;
+  // Reads up to `size` bytes from `offset`, as read does from where it stands; `*count` is 0 at
+  // or past the end. Where read goes on afterwards is not said.
+  virtual Status readAt(std::uint64_t offset, char* buffer, std::int64_t size,
+                        std::int64_t* count) = 0;
   // A read-only mapping of the first `size` bytes (the whole file). An empty file cannot be
   // mapped. Failure leaves `*mapping` empty.
   virtual Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) = 0;
@@ -202,6 +206,13 @@ class Platform : public ByteFiles {
   // Failure (missing, locked against reading, not a file or folder) leaves `*file` empty.
   // Several threads at once, also on one path.
   virtual Status openForReading(const std::u16string& path,
+                                std::unique_ptr<ReadableFile>* file) = 0;
+  // Opens as openForReading does, without first asking what `path` names: for a file the walk
+  // listed as a regular file, whose content is read at once and whose listed size the reads
+  // check. Whatever was put in its place since (a folder, a FIFO, a device) is never waited
+  // for: its reads fail or come back at another length, and size and map fail for it as
+  // openForReading would have. Several threads at once, also on one path.
+  virtual Status openListedFile(const std::u16string& path,
                                 std::unique_ptr<ReadableFile>* file) = 0;
 
   // --- Storage ------------------------------------------------------------------------------

@@ -49,6 +49,9 @@ class PlatformWrapper : public Platform {
   Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
     return target_.openForReading(path, file);
   }
+  Status openListedFile(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
+    return target_.openListedFile(path, file);
+  }
   Status onRotationalDisk(const std::u16string& path, bool* rotational) override {
     return target_.onRotationalDisk(path, rotational);
   }

@@ -55,10 +55,12 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
           round.size(),
           [&](std::size_t i) {
             const std::size_t c = round[i];
-            const std::u16string& path = files[members[c][tried[c]]].sPath;
+            const tFileRec& record = files[members[c][tried[c]]];
+            const std::uint64_t size = (std::uint64_t{record.lSizeHigh} << 32) | record.lSizeLow;
             hashed[i] =
-                bFast ? hashFileFast(ctx.fs, path, kFastChunkLength, granularity, ctx.md5, &stop)
-                      : hashFile(ctx.fs, path, kFullViewLength, ctx.md5, &stop);
+                bFast ? hashListedFileFast(ctx.fs, record.sPath, size, kFastChunkLength,
+                                           granularity, ctx.md5, &stop)
+                      : hashListedFile(ctx.fs, record.sPath, size, kFullViewLength, ctx.md5, &stop);
           },
           [&] {
             if (poll()) stop = true;

@@ -69,29 +69,38 @@ std::vector<ByteRange> piecesOf(const Stage& stage, std::uint64_t piece) {
   return pieces;
 }
 
-enum class Outcome { kRead, kFailed, kStopped };
+enum class Outcome { kRead, kFailed, kResized, kStopped };
 
-// Digests one piece of an opened file in chunks, checking for a stop between them.
+// Digests one piece of an opened file in chunks, checking for a stop between them. An empty
+// piece is still read once, so that the file shows whether it is still empty.
 Outcome digestPiece(ContentFile& file, const ByteRange& piece, std::uint64_t chunk,
                     const std::atomic<bool>& stop, XXH128_hash_t& digest) {
   const std::uint64_t length = piece.end - piece.begin;
-  auto buffer = std::make_unique_for_overwrite<char[]>(std::min(length, chunk));
+  // One byte more for the read that checks the end.
+  auto buffer = std::make_unique_for_overwrite<char[]>(std::min(length, chunk) + 1);
   XXH3_state_t state;
   XXH3_128bits_reset(&state);
-  for (std::uint64_t at = piece.begin; at < piece.end;) {
+  std::uint64_t at = piece.begin;
+  do {
     if (stop.load()) return Outcome::kStopped;
     const auto n = static_cast<std::size_t>(std::min(piece.end - at, chunk));
-    if (!file.read(at, buffer.get(), n)) return Outcome::kFailed;
+    switch (file.read(at, buffer.get(), n)) {
+      case ReadOutcome::kRead:
+        break;
+      case ReadOutcome::kFailed:
+        return Outcome::kFailed;
+      case ReadOutcome::kResized:
+        return Outcome::kResized;
+    }
     XXH3_128bits_update(&state, buffer.get(), n);
     at += n;
-  }
+  } while (at < piece.end);
   digest = XXH3_128bits_digest(&state);
   return Outcome::kRead;
 }
 
 struct PieceResult {
   Outcome outcome = Outcome::kRead;
-  bool resized = false;  // the file's size is no longer the group's
   XXH128_hash_t digest{};
 };
 
@@ -135,7 +144,6 @@ ContentClasses ContentComparer::classify(const std::vector<std::u16string>& path
     };
   }
 
-  bool firstStage = true;
   for (const Stage& stage : planStages(comparedRanges(size, mode, fastChunk_), tuning_)) {
     if (live.size() < 2) break;
     const std::vector<ByteRange> pieces = piecesOf(stage, tuning_.piece);
@@ -149,22 +157,15 @@ ContentClasses ContentComparer::classify(const std::vector<std::u16string>& path
             out.outcome = Outcome::kStopped;
             return;
           }
-          std::unique_ptr<ContentFile> opened = reader_.open(paths[file]);
+          std::unique_ptr<ContentFile> opened = reader_.open(paths[file], size);
           if (!opened) {
             out.outcome = Outcome::kFailed;
-            return;
-          }
-          // The size is checked once: a file that has grown or shrunk since it was listed has
-          // other content than any file still of the group's size.
-          if (firstStage && opened->size() != size) {
-            out.resized = true;
             return;
           }
           out.outcome =
               digestPiece(*opened, pieces[task % pieces.size()], tuning_.chunk, stop, out.digest);
         },
         whileWaiting);
-    firstStage = false;
     if (stop) {
       result.cancelled = true;
       return result;
@@ -182,14 +183,16 @@ ContentClasses ContentComparer::classify(const std::vector<std::u16string>& path
       bool resized = false;
       for (std::size_t p = 0; p < pieces.size(); ++p) {
         failed = failed || first[p].outcome == Outcome::kFailed;
-        resized = resized || first[p].resized;
+        resized = resized || first[p].outcome == Outcome::kResized;
+      }
+      // A file that has grown or shrunk since it was listed has other content than any file
+      // still of the group's size, whatever else its reads met.
+      if (resized) {
+        label[file] = nextLabel++;
+        continue;
       }
       if (failed) {
         label[file] = kUnreadable;
-        continue;
-      }
-      if (resized) {
-        label[file] = nextLabel++;
         continue;
       }
       if (pieces.size() > 1) {

@@ -8,15 +8,24 @@
 
 namespace twinnow {
 
-// One file opened for reading its content. Used by one thread at a time; closed when it goes.
+enum class ReadOutcome {
+  kRead,
+  // A fault: the file cannot be read there.
+  kFailed,
+  // The file no longer has the size it was listed with: it grew or shrank since.
+  kResized,
+};
+
+// One file opened for reading its content, listed with a known size. Used by one thread at a
+// time; closed when it goes.
 class ContentFile {
  public:
   virtual ~ContentFile() = default;
-  // The size when the file was opened.
-  virtual std::uint64_t size() const = 0;
-  // Reads exactly `length` bytes from `offset` into `buffer`; false when not all of them could
-  // be read (a fault, or a file that shrank).
-  virtual bool read(std::uint64_t offset, char* buffer, std::size_t length) = 0;
+  // Reads exactly `length` bytes from `offset` into `buffer`, which holds one byte more: a read
+  // that ends at the listed end asks for that byte too, to see that the file has not grown.
+  // Whether the size still holds shows there or at the first read elsewhere; a file found
+  // shorter shows wherever a read meets its end.
+  virtual ReadOutcome read(std::uint64_t offset, char* buffer, std::size_t length) = 0;
 };
 
 // Opens files for the content comparison, so that it never calls the operating system itself.
@@ -24,8 +33,9 @@ class ContentFile {
 class ContentReader {
  public:
   virtual ~ContentReader() = default;
-  // The file at `path` (as recorded), or nullptr when it cannot be opened.
-  virtual std::unique_ptr<ContentFile> open(const std::u16string& path) = 0;
+  // The file at `path` (as recorded), listed with `size` bytes; nullptr when it cannot be
+  // opened.
+  virtual std::unique_ptr<ContentFile> open(const std::u16string& path, std::uint64_t size) = 0;
 };
 
 }  // namespace twinnow

@@ -10,16 +10,16 @@
 namespace twinnow {
 
 // Reads content through the file-system layer, with the sharing and backup semantics hashing
-// opens files with: read calls while the reads follow each other from the start of the file
-// (one open, one read and one close for a small file), mapped views elsewhere.
+// opens files with, by read calls only: they beat mapped views at every size once several
+// threads read (bench/README.md). A small file costs one open, one read and one close: its
+// listed size is checked by asking for one byte more than it holds.
 class FileContentReader : public ContentReader {
  public:
-  explicit FileContentReader(FileSystem& fs);
-  std::unique_ptr<ContentFile> open(const std::u16string& path) override;
+  explicit FileContentReader(FileSystem& fs) : fs_(fs) {}
+  std::unique_ptr<ContentFile> open(const std::u16string& path, std::uint64_t size) override;
 
  private:
   FileSystem& fs_;
-  std::uint32_t granularity_;
 };
 
 }  // namespace twinnow

@@ -3,6 +3,8 @@
 #include <limits>
 #include <memory>
 
+#include "search/file_content_reader.h"
+
 namespace twinnow {
 
 namespace {
@@ -11,6 +13,49 @@ constexpr std::u16string_view kEmptyInputDigest = u"d41d8cd98f00b204e9800998ecf8
 constexpr std::size_t kDigestDigits = 32;
 
 std::u16string failure() { return std::u16string(kHashFailureText); }
+
+// Appends the 16 characters of the digest that `digest` writes into the narrow digest buffer it
+// is given; false when it reports that it could not read its bytes, or no digest comes back.
+template <typename Digest>
+bool appendDigest(Platform& platform, Digest digest, std::u16string& result) {
+  std::string buffer = platform.toNarrow(std::u16string(kDigestDigits, u' '));
+  // The library writes 32 bytes whatever the code page made of the blanks.
+  if (buffer.size() < kDigestDigits) buffer.resize(kDigestDigits, ' ');
+  if (!digest(buffer.data())) return false;
+  std::u16string text = platform.fromNarrow(buffer);
+  text.resize(kDigestDigits, u' ');
+  const std::u16string bytes = hexToBin(text);
+  if (bytes == kHashFailureText) return false;
+  result += bytes;
+  return true;
+}
+
+// The content of a file listed with `size` bytes, read with one read call into `bytes` (size + 1
+// long); false when it cannot be opened or read, or no longer has that size.
+bool readWhole(FileSystem& fs, const std::u16string& path, std::uint64_t size,
+               std::unique_ptr<char[]>& bytes) {
+  FileContentReader reader(fs);
+  const std::unique_ptr<ContentFile> file = reader.open(path, size);
+  if (file == nullptr) return false;
+  bytes = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size) + 1);
+  return file->read(0, bytes.get(), static_cast<std::size_t>(size)) == ReadOutcome::kRead;
+}
+
+// The hash text of the `size` bytes read whole: what one view over them gives.
+std::u16string hashBytes(Platform& platform, const char* bytes, std::uint64_t size,
+                         const Md5Module& md5) {
+  if (!md5.loaded()) return failure();
+  const auto length = static_cast<std::uint32_t>(size);
+  std::u16string result;
+  const bool digested = appendDigest(
+      platform,
+      [&](char* digest) {
+        md5.mdStringFix(bytes, length, digest);
+        return true;
+      },
+      result);
+  return digested ? result : failure();
+}
 
 // One file opened for hashing and its read-only mapping; both are closed when it goes, the
 // mapping first, so every way out of a hash call releases them.
@@ -45,22 +90,18 @@ class MappedFile {
     const auto viewLength = static_cast<std::uint32_t>(length);
     std::unique_ptr<MappedView> view;
     if (!mapping_->view(offset, viewLength, &view).ok()) return false;
-    std::string buffer = platform_.toNarrow(std::u16string(kDigestDigits, u' '));
-    // The library writes 32 bytes whatever the code page made of the blanks.
-    if (buffer.size() < kDigestDigits) buffer.resize(kDigestDigits, ' ');
-    // Reading a view of a file that shrank after mapping faults; the guard turns that into a
-    // failed view.
-    const bool read =
-        platform_.guardViewRead([&] { md5.mdStringFix(view->data(), viewLength, buffer.data()); })
-            .ok();
-    view.reset();
-    if (!read) return false;
-    std::u16string digest = platform_.fromNarrow(buffer);
-    digest.resize(kDigestDigits, u' ');
-    const std::u16string bytes = hexToBin(digest);
-    if (bytes == kHashFailureText) return false;
-    result += bytes;
-    return true;
+    return appendDigest(
+        platform_,
+        [&](char* digest) {
+          // Reading a view of a file that shrank after mapping faults; the guard turns that into
+          // a failed view.
+          const bool read =
+              platform_.guardViewRead([&] { md5.mdStringFix(view->data(), viewLength, digest); })
+                  .ok();
+          view.reset();
+          return read;
+        },
+        result);
   }
 
  private:
@@ -128,6 +169,34 @@ std::u16string hashFileFast(FileSystem& fs, const std::u16string& path, std::uin
     return failure();
   }
   return result;
+}
+
+std::u16string hashListedFile(FileSystem& fs, const std::u16string& path, std::uint64_t listedSize,
+                              std::uint32_t viewLength, const Md5Module& md5,
+                              const std::atomic<bool>* stop) {
+  if (stop != nullptr && stop->load()) return failure();
+  std::unique_ptr<char[]> bytes;
+  if (viewLength == 0 || listedSize > kWholeReadLimit || listedSize > viewLength ||
+      !readWhole(fs, path, listedSize, bytes)) {
+    return hashFile(fs, path, viewLength, md5, stop);
+  }
+  if (listedSize == 0) return hexToBin(kEmptyInputDigest);
+  return hashBytes(fs.platform(), bytes.get(), listedSize, md5);
+}
+
+std::u16string hashListedFileFast(FileSystem& fs, const std::u16string& path,
+                                  std::uint64_t listedSize, std::uint32_t chunkLength,
+                                  std::uint32_t granularity, const Md5Module& md5,
+                                  const std::atomic<bool>* stop) {
+  if (stop != nullptr && stop->load()) return failure();
+  const std::uint64_t chunk = fastChunkLength(chunkLength, granularity);
+  std::unique_ptr<char[]> bytes;
+  // An empty file fails as its mapping does; a file of two chunks has a head and a tail view.
+  if (chunk == 0 || listedSize == 0 || listedSize > kWholeReadLimit ||
+      fastTailStart(listedSize, chunk) != 0 || !readWhole(fs, path, listedSize, bytes)) {
+    return hashFileFast(fs, path, chunkLength, granularity, md5, stop);
+  }
+  return hashBytes(fs.platform(), bytes.get(), listedSize, md5);
 }
 
 std::uint64_t fastHashedLength(std::uint64_t size, std::uint32_t chunkLength,

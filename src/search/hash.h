@@ -35,6 +35,22 @@ std::u16string hashFileFast(FileSystem& fs, const std::u16string& path, std::uin
                             std::uint32_t granularity, const Md5Module& md5,
                             const std::atomic<bool>* stop = nullptr);
 
+// Files up to this long, when the walk listed their size, are hashed from one read call into a
+// buffer rather than through a mapped view: for them the mapping costs more than the digest.
+inline constexpr std::uint64_t kWholeReadLimit = 64 * 1024;
+
+// hashFile and hashFileFast for a file listed with `listedSize` bytes. The same hash texts; a file
+// of at most kWholeReadLimit bytes that one view would cover is read whole with one read call
+// (one open, one read, one close). One that has another size by now, or cannot be read so, is
+// hashed as those do.
+std::u16string hashListedFile(FileSystem& fs, const std::u16string& path, std::uint64_t listedSize,
+                              std::uint32_t viewLength, const Md5Module& md5,
+                              const std::atomic<bool>* stop = nullptr);
+std::u16string hashListedFileFast(FileSystem& fs, const std::u16string& path,
+                                  std::uint64_t listedSize, std::uint32_t chunkLength,
+                                  std::uint32_t granularity, const Md5Module& md5,
+                                  const std::atomic<bool>* stop = nullptr);
+
 // The chunk length fast hashing uses: `requested` rounded up to a whole multiple of the
 // granularity, at least one granule.
 std::uint64_t fastChunkLength(std::uint32_t requested, std::uint32_t granularity);

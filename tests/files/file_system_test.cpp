@@ -61,6 +61,7 @@ TEST_P(FakeFileSystemTest, PathOperationsUseTheFamilysRoutineAndPathForm) {
       {"setAttributes", [](FileSystem& fs, const auto& p) { fs.setFileAttr(p, 0x20); }},
       {"deleteFile", [](FileSystem& fs, const auto& p) { fs.deleteFile(p); }},
       {"openForReading", [](FileSystem& fs, const auto& p) { fs.createFile(p); }},
+      {"openListedFile", [](FileSystem& fs, const auto& p) { fs.openListedFile(p); }},
   };
   for (const auto& op : operations) {
     for (const auto& p : paths) {
@@ -81,6 +82,7 @@ TEST_P(FakeFileSystemTest, EmptyPathsNeverReachThePlatform) {
   EXPECT_FALSE(fs_.setFileAttr(u"", kAttrNormal));
   EXPECT_FALSE(fs_.deleteFile(u""));
   EXPECT_EQ(fs_.createFile(u""), nullptr);
+  EXPECT_EQ(fs_.openListedFile(u""), nullptr);
   EXPECT_FALSE(fs_.fileExists(u""));
   fs_.getOpenFileSize(nullptr, low, high);
   EXPECT_EQ(low, 7u);

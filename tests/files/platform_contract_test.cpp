@@ -209,6 +209,48 @@ TYPED_TEST(PlatformContractTest, MapsViewsAtGranularityOffsets) {
   EXPECT_EQ(failed, nullptr);
 }
 
+// Read calls at any offset, on files opened either way; reads from where they stand go on
+// from the start.
+TYPED_TEST(PlatformContractTest, ReadsAtOffsets) {
+  std::string content(70000, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 251);
+  const std::u16string path = this->world_.file("r.bin", content);
+  for (bool listed : {false, true}) {
+    SCOPED_TRACE(listed ? "openListedFile" : "openForReading");
+    std::unique_ptr<ReadableFile> file;
+    ASSERT_TRUE(
+        (listed ? this->p().openListedFile(path, &file) : this->p().openForReading(path, &file))
+            .ok());
+    std::uint64_t size = 0;
+    ASSERT_TRUE(file->size(&size).ok());
+    EXPECT_EQ(size, content.size());
+    char buffer[100];
+    std::int64_t count = -1;
+    ASSERT_TRUE(file->read(buffer, 10, &count).ok());
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(count)), content.substr(0, 10));
+    const struct {
+      std::uint64_t offset;
+      std::size_t expected;
+    } cases[] = {{65536 + 3, 100},
+                 {5, 100},
+                 {content.size() - 7, 7},
+                 {content.size(), 0},
+                 {std::uint64_t{5} << 32, 0}};
+    for (const auto& c : cases) {
+      ASSERT_TRUE(file->readAt(c.offset, buffer, sizeof buffer, &count).ok()) << c.offset;
+      ASSERT_EQ(count, static_cast<std::int64_t>(c.expected)) << c.offset;
+      if (c.expected > 0) {
+        EXPECT_EQ(std::string(buffer, c.expected), content.substr(c.offset, c.expected))
+            << c.offset;
+      }
+    }
+  }
+  std::unique_ptr<ReadableFile> file;
+  EXPECT_EQ(this->p().openListedFile(this->world_.folder() + u"missing.bin", &file).code(),
+            kErrorFileNotFound);
+  EXPECT_EQ(file, nullptr);
+}
+
 TYPED_TEST(PlatformContractTest, OpeningAndMappingFailures) {
   std::unique_ptr<ReadableFile> file;
   EXPECT_EQ(this->p().openForReading(this->world_.folder() + u"missing.bin", &file).code(),

@@ -122,6 +122,30 @@ TEST_F(PosixPlatformTest, PassesOverEverythingButFilesAndFolders) {
       p_.openBytes(u16((dir_.path() / "fifo").string()), ByteFiles::OpenMode::kWrite, &text).ok());
 }
 
+// What took a listed file's place is opened without asking, but never waited for, mapped or
+// taken for a file of some size: a FIFO reads nothing, a folder fails its reads.
+TEST_F(PosixPlatformTest, AListedFileReplacedByAFifoOrFolderIsNeverReadAsOne) {
+  ASSERT_EQ(::mkfifo((dir_.path() / "fifo").c_str(), 0644), 0);
+  dir_.makeDir("folder");
+  for (const char* name : {"fifo", "folder"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<ReadableFile> opened;
+    ASSERT_TRUE(p_.openListedFile(u16((dir_.path() / name).string()), &opened).ok());
+    char buffer[8];
+    std::int64_t count = 0;
+    const Status read = opened->read(buffer, sizeof buffer, &count);
+    EXPECT_TRUE(!read.ok() || count == 0);
+    if (std::string(name) == "fifo") {
+      std::uint64_t size = 0;
+      EXPECT_FALSE(opened->size(&size).ok());
+      std::unique_ptr<FileMapping> mapping;
+      EXPECT_FALSE(opened->map(1, &mapping).ok());
+    } else {
+      EXPECT_FALSE(read.ok());
+    }
+  }
+}
+
 TEST_F(PosixPlatformTest, UnreadableFolderFailsToList) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   const fs::path closed = dir_.makeDir("closed");

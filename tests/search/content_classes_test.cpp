@@ -30,21 +30,22 @@ namespace {
 using testing::FailingPlatform;
 using testing::TempDir;
 
-// Reads real files through the standard library.
+// Reads real files through the standard library; resized when the size is not the listed one.
 class StreamFile : public ContentFile {
  public:
-  StreamFile(std::ifstream in, std::uint64_t size) : in_(std::move(in)), size_(size) {}
-  std::uint64_t size() const override { return size_; }
-  bool read(std::uint64_t offset, char* buffer, std::size_t length) override {
+  StreamFile(std::ifstream in, bool resized) : in_(std::move(in)), resized_(resized) {}
+  ReadOutcome read(std::uint64_t offset, char* buffer, std::size_t length) override {
+    if (resized_) return ReadOutcome::kResized;
     in_.clear();
     in_.seekg(static_cast<std::streamoff>(offset));
     in_.read(buffer, static_cast<std::streamsize>(length));
-    return in_.gcount() == static_cast<std::streamsize>(length);
+    return in_.gcount() == static_cast<std::streamsize>(length) ? ReadOutcome::kRead
+                                                                : ReadOutcome::kFailed;
   }
 
  private:
   std::ifstream in_;
-  std::uint64_t size_;
+  bool resized_;
 };
 
 struct Read {
@@ -60,13 +61,13 @@ class FaultyReader : public ContentReader {
   std::set<std::u16string> failOpen;
   std::map<std::u16string, std::uint64_t> failAt;
 
-  std::unique_ptr<ContentFile> open(const std::u16string& path) override {
+  std::unique_ptr<ContentFile> open(const std::u16string& path, std::uint64_t listed) override {
     if (failOpen.contains(path)) return nullptr;
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     std::error_code error;
     const std::uint64_t size = std::filesystem::file_size(std::filesystem::path(path), error);
     if (!in || error) return nullptr;
-    return std::make_unique<Logged>(*this, path, std::move(in), size);
+    return std::make_unique<Logged>(*this, path, std::move(in), size != listed);
   }
 
   std::vector<Read> reads() {
@@ -77,9 +78,9 @@ class FaultyReader : public ContentReader {
  private:
   class Logged : public StreamFile {
    public:
-    Logged(FaultyReader& reader, std::u16string path, std::ifstream in, std::uint64_t size)
-        : StreamFile(std::move(in), size), reader_(reader), path_(std::move(path)) {}
-    bool read(std::uint64_t offset, char* buffer, std::size_t length) override {
+    Logged(FaultyReader& reader, std::u16string path, std::ifstream in, bool resized)
+        : StreamFile(std::move(in), resized), reader_(reader), path_(std::move(path)) {}
+    ReadOutcome read(std::uint64_t offset, char* buffer, std::size_t length) override {
       {
         std::lock_guard lock(reader_.mutex_);
         reader_.reads_.push_back({path_, offset, length});
@@ -87,7 +88,7 @@ class FaultyReader : public ContentReader {
       const auto fault = reader_.failAt.find(path_);
       if (fault != reader_.failAt.end() && offset <= fault->second &&
           fault->second < offset + length) {
-        return false;
+        return ReadOutcome::kFailed;
       }
       return StreamFile::read(offset, buffer, length);
     }
@@ -329,13 +330,13 @@ TEST_F(ContentClassesTest, FaultsCountOnlyWhereTheFileIsStillRead) {
 // chosen read and counts the reads.
 class EndlessReader : public ContentReader {
  public:
-  EndlessReader(std::uint64_t size, std::uint64_t cancelAt) : size_(size), cancelAt_(cancelAt) {}
+  explicit EndlessReader(std::uint64_t cancelAt) : cancelAt_(cancelAt) {}
   ContentComparer* comparer = nullptr;
   // How long each read takes.
   std::chrono::microseconds delay{0};
   std::atomic<std::uint64_t> reads{0};
 
-  std::unique_ptr<ContentFile> open(const std::u16string&) override {
+  std::unique_ptr<ContentFile> open(const std::u16string&, std::uint64_t) override {
     return std::make_unique<File>(*this);
   }
 
@@ -343,19 +344,17 @@ class EndlessReader : public ContentReader {
   class File : public ContentFile {
    public:
     explicit File(EndlessReader& reader) : reader_(reader) {}
-    std::uint64_t size() const override { return reader_.size_; }
-    bool read(std::uint64_t, char* buffer, std::size_t length) override {
+    ReadOutcome read(std::uint64_t, char* buffer, std::size_t length) override {
       if (++reader_.reads == reader_.cancelAt_) reader_.comparer->cancel();
       std::this_thread::sleep_for(reader_.delay);
       std::memset(buffer, 'z', length);
-      return true;
+      return ReadOutcome::kRead;
     }
 
    private:
     EndlessReader& reader_;
   };
 
-  std::uint64_t size_;
   std::uint64_t cancelAt_;
 };
 
@@ -365,7 +364,7 @@ TEST(ContentClassesCancelTest, CancelStopsReadingBetweenChunks) {
   constexpr std::uint64_t kCancelAt = 40;
   for (unsigned threads : {1u, 2u, 16u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
-    EndlessReader reader(kSize, kCancelAt);
+    EndlessReader reader(kCancelAt);
     WorkerPool pool(threads);
     ContentComparer comparer(reader, pool, kFastChunkLength);
     reader.comparer = &comparer;
@@ -378,7 +377,7 @@ TEST(ContentClassesCancelTest, CancelStopsReadingBetweenChunks) {
 
 TEST(ContentClassesCancelTest, PollCancelsWhileWorkersRead) {
   constexpr std::uint64_t kSize = 4ull << 30;
-  EndlessReader reader(kSize, 0);
+  EndlessReader reader(0);
   // Slow enough that the workers are still reading when the waiting thread is called back.
   reader.delay = std::chrono::milliseconds(1);
   WorkerPool pool(2);

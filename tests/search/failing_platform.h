@@ -33,9 +33,9 @@ class FailingPlatform : public PlatformWrapper {
   // Flushing fails, as a deferred write error would make it.
   bool failFlush = false;
 
-  // Every view takes this long to map, as on a slow disk; inSlowView is true meanwhile.
-  std::chrono::milliseconds viewDelay{0};
-  std::atomic<bool> inSlowView{false};
+  // Every read call and view takes this long, as on a slow disk; inSlowRead is true meanwhile.
+  std::chrono::milliseconds readDelay{0};
+  std::atomic<bool> inSlowRead{false};
 
   // From now on counts every read call and view of an opened file; once `count` have been
   // made, each further one waits until releaseReads(): a disk that stalls in the middle.
@@ -79,19 +79,10 @@ class FailingPlatform : public PlatformWrapper {
   }
 
   Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
-    {
-      std::lock_guard lock(mutex_);
-      openingThreads_.insert(std::this_thread::get_id());
-    }
-    if (failing_.count(plain(path)) != 0) {
-      ++failedOpens;
-      return Status::failure(kErrorAccessDenied);
-    }
-    const Status status = PlatformWrapper::openForReading(path, file);
-    if (status.ok() && (viewDelay.count() > 0 || holdAfter_ >= 0)) {
-      *file = std::make_unique<SlowFile>(*this, std::move(*file));
-    }
-    return status;
+    return open(path, file, [&] { return PlatformWrapper::openForReading(path, file); });
+  }
+  Status openListedFile(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
+    return open(path, file, [&] { return PlatformWrapper::openListedFile(path, file); });
   }
 
   Status openBytes(const std::u16string& path, OpenMode mode,
@@ -111,10 +102,36 @@ class FailingPlatform : public PlatformWrapper {
   }
 
  private:
+  template <typename Open>
+  Status open(const std::u16string& path, std::unique_ptr<ReadableFile>* file, Open realOpen) {
+    {
+      std::lock_guard lock(mutex_);
+      openingThreads_.insert(std::this_thread::get_id());
+    }
+    if (failing_.count(plain(path)) != 0) {
+      ++failedOpens;
+      return Status::failure(kErrorAccessDenied);
+    }
+    const Status status = realOpen();
+    if (status.ok() && (readDelay.count() > 0 || holdAfter_ >= 0)) {
+      *file = std::make_unique<SlowFile>(*this, std::move(*file));
+    }
+    return status;
+  }
+
   void passHold() {
     if (holdAfter_ < 0 || ++reads <= holdAfter_) return;
     holding = true;
     while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  // A read or view: through the hold, then the delay.
+  void passSlowly() {
+    passHold();
+    if (readDelay.count() == 0) return;
+    inSlowRead = true;
+    std::this_thread::sleep_for(readDelay);
+    inSlowRead = false;
   }
 
   static std::u16string plain(const std::u16string& path) {
@@ -150,10 +167,7 @@ class FailingPlatform : public PlatformWrapper {
         : owner_(owner), mapping_(std::move(mapping)) {}
     Status view(std::uint64_t offset, std::uint32_t length,
                 std::unique_ptr<MappedView>* view) override {
-      owner_.passHold();
-      owner_.inSlowView = true;
-      std::this_thread::sleep_for(owner_.viewDelay);
-      owner_.inSlowView = false;
+      owner_.passSlowly();
       return mapping_->view(offset, length, view);
     }
 
@@ -168,8 +182,13 @@ class FailingPlatform : public PlatformWrapper {
         : owner_(owner), file_(std::move(file)) {}
     Status size(std::uint64_t* size) override { return file_->size(size); }
     Status read(char* buffer, std::int64_t size, std::int64_t* count) override {
-      owner_.passHold();
+      owner_.passSlowly();
       return file_->read(buffer, size, count);
+    }
+    Status readAt(std::uint64_t offset, char* buffer, std::int64_t size,
+                  std::int64_t* count) override {
+      owner_.passSlowly();
+      return file_->readAt(offset, buffer, size, count);
     }
     Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) override {
       const Status status = file_->map(size, mapping);

@@ -28,6 +28,18 @@ std::string patterned(std::size_t size) {
   return bytes;
 }
 
+// The hash text of the given byte ranges of `content`, digested by the module itself.
+std::u16string digests(const Md5Module& md5, const std::string& content,
+                       const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) {
+  std::u16string text;
+  for (const auto& [begin, end] : ranges) {
+    std::string digest(32, ' ');
+    md5.mdStringFix(content.data() + begin, static_cast<std::uint32_t>(end - begin), digest.data());
+    text += hexToBin(u16(digest));
+  }
+  return text;
+}
+
 class HashTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,17 +50,9 @@ class HashTest : public ::testing::Test {
   std::u16string write(const std::string& name, const std::string& content) {
     return u16(tmp_.writeFile(name, content).string());
   }
-  // The hash text of the given byte ranges of `content`, digested by the module itself.
   std::u16string expected(const std::string& content,
                           const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) {
-    std::u16string text;
-    for (const auto& [begin, end] : ranges) {
-      std::string digest(32, ' ');
-      md5_.mdStringFix(content.data() + begin, static_cast<std::uint32_t>(end - begin),
-                       digest.data());
-      text += hexToBin(u16(digest));
-    }
-    return text;
+    return digests(md5_, content, ranges);
   }
 
   TempDir tmp_;
@@ -110,6 +114,49 @@ TEST_F(HashTest, FastHashingOfAShortFileEqualsFullHashing) {
   const std::u16string path = write("short", patterned(kMiB + 3));
   EXPECT_EQ(hashFileFast(files_, path, kMiB, 64 * kKiB, md5_),
             hashFile(files_, path, kFullViewLength, md5_));
+}
+
+// Read whole or through views, a listed file hashes to the same text, on either side of the
+// lengths that decide which; so does one whose size changed since it was listed, hashed as it
+// is now.
+TEST_F(HashTest, ListedFilesHashAsThroughViews) {
+  constexpr std::uint64_t kLimit = kWholeReadLimit;
+  constexpr std::uint32_t kView = 64 * kKiB;
+  const std::uint32_t granularity = getGranularity(systemPlatform());
+  // The smallest chunk: one granule, so that two chunks fall below the limit where the
+  // granule is small.
+  const std::uint64_t chunk = fastChunkLength(1, granularity);
+  struct Case {
+    std::uint64_t size;
+    std::uint64_t listed;
+  };
+  std::vector<Case> cases;
+  for (std::uint64_t size :
+       {std::uint64_t{1}, std::uint64_t{100}, kLimit - 1, kLimit, kLimit + 1, std::uint64_t{kView},
+        std::uint64_t{kView} + 1, 2 * chunk - 1, 2 * chunk, 2 * chunk + 1}) {
+    cases.push_back({size, size});
+  }
+  cases.push_back({100, 99});
+  cases.push_back({100, 101});
+  cases.push_back({kLimit, kLimit + 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " listed as " + std::to_string(c.listed));
+    const std::u16string path = write(std::to_string(c.size) + ".bin", patterned(c.size));
+    EXPECT_EQ(hashListedFile(files_, path, c.listed, kView, md5_),
+              hashFile(files_, path, kView, md5_));
+    EXPECT_EQ(hashListedFile(files_, path, c.listed, kFullViewLength, md5_),
+              hashFile(files_, path, kFullViewLength, md5_));
+    EXPECT_EQ(hashListedFileFast(files_, path, c.listed, 1, granularity, md5_),
+              hashFileFast(files_, path, 1, granularity, md5_));
+    EXPECT_EQ(hashListedFileFast(files_, path, c.listed, kMiB, granularity, md5_),
+              hashFileFast(files_, path, kMiB, granularity, md5_));
+  }
+  const std::u16string empty = write("empty", "");
+  EXPECT_EQ(hashListedFile(files_, empty, 0, kView, md5_), hashFile(files_, empty, kView, md5_));
+  EXPECT_EQ(hashListedFileFast(files_, empty, 0, kMiB, granularity, md5_), kFailure);
+  const std::u16string missing = u16((tmp_.path() / "missing").string());
+  EXPECT_EQ(hashListedFile(files_, missing, 10, kView, md5_), kFailure);
+  EXPECT_EQ(hashListedFileFast(files_, missing, 10, kMiB, granularity, md5_), kFailure);
 }
 
 TEST_F(HashTest, MissingFileFailsInBothModes) {
@@ -214,6 +261,35 @@ TEST_F(HashFaultTest, WithoutALoadedModuleNothingIsHashed) {
   const Md5Module none;
   EXPECT_EQ(hashFile(files_, path_, 64 * kKiB, none), kFailure);
   EXPECT_EQ(fake_.openHandles(), 0u);
+}
+
+// A small listed file costs one open and one read; a stop set before it reads nothing.
+TEST_F(HashFaultTest, ASmallListedFileIsReadWholeWithOneCall) {
+  detect(2);
+  const std::string content = patterned(3000);
+  fake_.addFile(u"C:\\d\\small", content);
+  const std::u16string path = u"\\\\?\\C:\\d\\small";
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "full");
+    fake_.clearCalls();
+    const std::u16string text =
+        fast ? hashListedFileFast(files_, path, content.size(), kMiB, 64 * kKiB, md5_)
+             : hashListedFile(files_, path, content.size(), kFullViewLength, md5_);
+    EXPECT_EQ(text, digests(md5_, content, {{0, content.size()}}));
+    EXPECT_EQ(fake_.callCount("openListedFile"), 1);
+    EXPECT_EQ(fake_.callCount("read"), 1);
+    EXPECT_EQ(fake_.calls().size(), 2u);
+    EXPECT_EQ(fake_.openHandles(), 0u);
+  }
+  const std::atomic<bool> stop{true};
+  fake_.clearCalls();
+  EXPECT_EQ(hashListedFile(files_, path, content.size(), kFullViewLength, md5_, &stop), kFailure);
+  EXPECT_EQ(fake_.calls().size(), 0u);
+  // A failed read falls back to the views, which give today's answer.
+  fake_.failNext("read");
+  EXPECT_EQ(hashListedFile(files_, path, content.size(), kFullViewLength, md5_),
+            digests(md5_, content, {{0, content.size()}}));
+  EXPECT_EQ(fake_.callCount("view"), 1);
 }
 
 TEST_F(HashFaultTest, NinetyFiveFamilyOpensThePlainPath) {

@@ -358,9 +358,9 @@ TEST_F(RunTest, EventsAreProcessedWhileALargeFileIsRead) {
   const std::string content(2 << 20, 'z');
   write("a/x", content);
   write("a/y", content);
-  platform.viewDelay = std::chrono::milliseconds(100);
+  platform.readDelay = std::chrono::milliseconds(100);
   bool duringRead = false;
-  window.onEvents = [&] { duringRead = duringRead || platform.inSlowView; };
+  window.onEvents = [&] { duringRead = duringRead || platform.inSlowRead; };
   run({at("a")});
   EXPECT_TRUE(duringRead);
   EXPECT_EQ(window.lines(), (Lines{line(u'>', "a/x"), line(u' ', "a/y")}));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "search/hash.h"
 #include "search/md5_loader.h"
 #include "search/run.h"
 #include "search/search.h"
@@ -99,9 +100,10 @@ std::set<std::set<std::u16string>> runsOf(const Lines& lines) {
 TEST_F(WindowsRunTest, AFileWhoseHashFailsAfterComparingIsReplacedInItsRun) {
   const std::vector<std::u16string> same = {u"C:\\d\\s1", u"C:\\d\\s2", u"C:\\d\\s3"};
   const std::vector<std::u16string> diff = {u"C:\\d\\t1", u"C:\\d\\t2", u"C:\\d\\t3"};
-  for (const auto& p : same) platform.addFile(p, "same");
-  for (const auto& p : diff) platform.addFile(p, "diff");
-  // Small files are compared through read calls; only hashing maps them.
+  // Files are compared through read calls; only hashing maps them, beyond the length it reads
+  // whole.
+  for (const auto& p : same) platform.addFile(p, std::string(kWholeReadLimit + 1, 's'));
+  for (const auto& p : diff) platform.addFile(p, std::string(kWholeReadLimit + 1, 'd'));
   platform.failNext("map");
 
   run(2, {u"C:\\d"});

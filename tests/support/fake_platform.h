@@ -120,6 +120,8 @@ class FakePlatform : public Platform {
   Status fileStatus(const std::u16string& path, FileStatus* status) override;
   Status renameOver(const std::u16string& from, const std::u16string& to) override;
   Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override;
+  // As openForReading (CreateFile asks nothing more), logged under its own name.
+  Status openListedFile(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override;
   // The 9x family cannot tell.
   Status onRotationalDisk(const std::u16string& path, bool* rotational) override;
   std::uint32_t allocationGranularity() override;
@@ -161,6 +163,9 @@ class FakePlatform : public Platform {
   // root-relative names, folding; plain paths of 260 units or more fail.
   Resolved resolve(const std::u16string& path, bool longForms, bool limitLength = true) const;
   static Resolved failed(std::uint32_t error);
+  // Both opens for reading, logged as `call`.
+  Status openFile(const char* call, const std::u16string& path,
+                  std::unique_ptr<ReadableFile>* file);
   static std::shared_ptr<Node> childNamed(const Node& folder, const std::u16string& name);
   Lookup lookup(const std::u16string& path) const;
   std::shared_ptr<Node> rootOf(const std::u16string& head) const;

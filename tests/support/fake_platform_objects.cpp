@@ -113,6 +113,15 @@ class FakeFile final : public ReadableFile, FakeObject {
     return Status::success();
   }
 
+  Status readAt(std::uint64_t offset, char* buffer, std::int64_t size,
+                std::int64_t* count) override {
+    Status status = fake().enter("readAt");
+    if (!status.ok()) return status;
+    position_ = offset;
+    *count = copyOut(node_->content, position_, buffer, size);
+    return Status::success();
+  }
+
   Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) override {
     Status status = fake().enter("map");
     if (!status.ok()) return status;
@@ -236,10 +245,20 @@ Status FakePlatform::setEnvironmentVariable(const std::u16string& name,
 
 // --- Files and mappings ------------------------------------------------------------------
 
+Status FakePlatform::openListedFile(const std::u16string& path,
+                                    std::unique_ptr<ReadableFile>* file) {
+  return openFile("openListedFile", path, file);
+}
+
 Status FakePlatform::openForReading(const std::u16string& path,
                                     std::unique_ptr<ReadableFile>* file) {
+  return openFile("openForReading", path, file);
+}
+
+Status FakePlatform::openFile(const char* call, const std::u16string& path,
+                              std::unique_ptr<ReadableFile>* file) {
   const std::u16string given = seen(path);
-  Status status = enter("openForReading", given);
+  Status status = enter(call, given);
   if (!status.ok()) return status;
   const Lookup l = lookup(given);
   if (l.error != 0) return Status::failure(l.error);

@@ -165,6 +165,10 @@ class PosixPlatform final : public Platform {
     return posix::openForReading(utf16ToUtf8(path), file);
   }
 
+  Status openListedFile(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
+    return posix::openListedFile(utf16ToUtf8(path), file);
+  }
+
   Status onRotationalDisk(const std::u16string& path, bool* rotational) override {
     return posix::onRotationalDisk(utf16ToUtf8(path), rotational);
   }

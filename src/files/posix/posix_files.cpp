@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
+#include <limits>
 #include <mutex>
 
 #include "files/posix/posix_error.h"
@@ -29,6 +30,11 @@ Status readOnce(int fd, char* buffer, std::int64_t size, std::int64_t* count) {
     }
     if (errno != EINTR) return posixError(errno);
   }
+}
+
+// What may be read and mapped: a regular file, or a folder where `allowFolder`.
+bool readableType(const struct stat& st, bool allowFolder) {
+  return S_ISREG(st.st_mode) || (allowFolder && S_ISDIR(st.st_mode));
 }
 
 // A descriptor shared by a file and the mappings made from it: as on Windows a mapping outlives
@@ -89,22 +95,44 @@ class PosixMapping final : public FileMapping {
 
 class PosixReadableFile final : public ReadableFile {
  public:
-  explicit PosixReadableFile(int fd) : file_(std::make_shared<Descriptor>(fd)) {}
+  // `typeChecked`: opened as openRegular opens; otherwise size and map check the type first.
+  PosixReadableFile(int fd, bool typeChecked)
+      : file_(std::make_shared<Descriptor>(fd)), typeChecked_(typeChecked) {}
 
   Status size(std::uint64_t* size) override {
     struct stat st;
-    if (::fstat(file_->fd(), &st) != 0) return posixError(errno);
+    const Status status = statOf(&st);
+    if (!status.ok()) return status;
     *size = static_cast<std::uint64_t>(st.st_size);
     return Status::success();
   }
 
   Status read(char* buffer, std::int64_t size, std::int64_t* count) override {
+    adviseFor(size);
     return readOnce(file_->fd(), buffer, size, count);
+  }
+
+  Status readAt(std::uint64_t offset, char* buffer, std::int64_t size,
+                std::int64_t* count) override {
+    if (size < 0 || offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+      return Status::failure(kErrorInvalidParameter);
+    }
+    adviseFor(size);
+    for (;;) {
+      const ssize_t n =
+          ::pread(file_->fd(), buffer, static_cast<std::size_t>(size), static_cast<off_t>(offset));
+      if (n >= 0) {
+        *count = n;
+        return Status::success();
+      }
+      if (errno != EINTR) return posixError(errno);
+    }
   }
 
   Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) override {
     struct stat st;
-    if (::fstat(file_->fd(), &st) != 0) return posixError(errno);
+    const Status status = statOf(&st);
+    if (!status.ok()) return status;
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
     if (size == 0) size = fileSize;
     // As on Windows: an empty file cannot be mapped, and a read-only mapping cannot grow it.
@@ -115,7 +143,32 @@ class PosixReadableFile final : public ReadableFile {
   }
 
  private:
+  // The file's status; for a file opened without the type check, a failure as at opening when
+  // it is no regular file or folder.
+  Status statOf(struct stat* st) {
+    if (::fstat(file_->fd(), st) != 0) return posixError(errno);
+    if (!typeChecked_) {
+      if (!readableType(*st, true)) return Status::failure(kErrorAccessDenied);
+      typeChecked_ = true;
+    }
+    return Status::success();
+  }
+
+  // A file read in large amounts is read on: the hint doubles the read-ahead on a cold disk.
+  // Small reads go without, as a small file is read in one.
+  void adviseFor(std::int64_t size) {
+#ifdef POSIX_FADV_SEQUENTIAL
+    if (advised_ || size < static_cast<std::int64_t>(kReadAroundBytes)) return;
+    advised_ = true;
+    ::posix_fadvise(file_->fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+#else
+    (void)size;
+#endif
+  }
+
   std::shared_ptr<Descriptor> file_;
+  bool typeChecked_;
+  bool advised_ = false;
 };
 
 class PosixByteFile final : public ByteFile {
@@ -180,9 +233,7 @@ int openRegular(const std::string& path, int flags, bool allowFolder, Status* st
     return -1;
   }
   struct stat st;
-  const bool ok =
-      ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || (allowFolder && S_ISDIR(st.st_mode)));
-  if (!ok) {
+  if (::fstat(fd, &st) != 0 || !readableType(st, allowFolder)) {
     ::close(fd);
     *status = Status::failure(kErrorAccessDenied);
     return -1;
@@ -195,11 +246,16 @@ Status openForReading(const std::string& path, std::unique_ptr<ReadableFile>* fi
   Status status;
   const int fd = openRegular(path, O_RDONLY, true, &status);
   if (fd < 0) return status;
-#ifdef POSIX_FADV_SEQUENTIAL
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-  *file = std::make_unique<PosixReadableFile>(fd);
+  *file = std::make_unique<PosixReadableFile>(fd, true);
   return status;
+}
+
+Status openListedFile(const std::string& path, std::unique_ptr<ReadableFile>* file) {
+  // Non-blocking, so that a FIFO put in the file's place cannot hold the open or a read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return posixError(errno);
+  *file = std::make_unique<PosixReadableFile>(fd, false);
+  return Status::success();
 }
 
 Status openBytes(const std::string& path, ByteFiles::OpenMode mode,

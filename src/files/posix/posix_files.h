@@ -14,8 +14,12 @@ namespace twinnow::posix {
 // truncated or mapped. The descriptor stays non-blocking. -1 on failure, with `*status`.
 int openRegular(const std::string& path, int flags, bool allowFolder, Status* status);
 
-// A regular file or folder opened for reading, with hints for sequential reading.
+// A regular file or folder opened for reading, hinted for sequential reading once it is read
+// in large amounts.
 Status openForReading(const std::string& path, std::unique_ptr<ReadableFile>* file);
+// The same without the type check at opening: its size and mapping check the type instead,
+// and its reads fail or come back at another length for anything else.
+Status openListedFile(const std::string& path, std::unique_ptr<ReadableFile>* file);
 // A text file of the text-file slot.
 Status openBytes(const std::string& path, ByteFiles::OpenMode mode,
                  std::unique_ptr<ByteFile>* file);

@@ -159,6 +159,11 @@ class Win32Platform final : public Platform {
     return win32::openForReading(path, file);
   }
 
+  // CreateFile asks nothing of the object beyond opening it: the open is the same.
+  Status openListedFile(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
+    return win32::openForReading(path, file);
+  }
+
   Status onRotationalDisk(const std::u16string& path, bool* rotational) override {
     *rotational = false;
     std::uint32_t found = 0;

@@ -151,6 +151,19 @@ class Win32ReadableFile final : public ReadableFile {
     return readOnce(file_, buffer, size, count);
   }
 
+  // SetFilePointer with its high half serves both families (SetFilePointerEx is NT only); one
+  // thread uses a file object at a time, so nothing moves the pointer between the two calls.
+  Status readAt(std::uint64_t offset, char* buffer, std::int64_t size,
+                std::int64_t* count) override {
+    LONG high = static_cast<LONG>(offset >> 32);
+    if (SetFilePointer(file_, static_cast<LONG>(static_cast<DWORD>(offset)), &high, FILE_BEGIN) ==
+            INVALID_SET_FILE_POINTER &&
+        GetLastError() != NO_ERROR) {
+      return windowsError();
+    }
+    return readOnce(file_, buffer, size, count);
+  }
+
   Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) override {
     const HANDLE created =
         CreateFileMappingA(file_, nullptr, PAGE_READONLY, static_cast<DWORD>(size >> 32),
