@@ -32,6 +32,7 @@ class SmallFiles {
       for (char& c : content) c = static_cast<char>(rng());
       std::ofstream(file, std::ios::binary) << content;
       paths_.push_back(platform.fromNarrow(file.string()));
+      sizes_.push_back(content.size());
     }
   }
   ~SmallFiles() { fs::remove_all(root_); }
@@ -39,10 +40,12 @@ class SmallFiles {
   SmallFiles& operator=(const SmallFiles&) = delete;
 
   const std::vector<std::u16string>& paths() const { return paths_; }
+  const std::vector<std::uint64_t>& sizes() const { return sizes_; }
 
  private:
   fs::path root_;
   std::vector<std::u16string> paths_;
+  std::vector<std::uint64_t> sizes_;
 };
 
 template <typename HashOne>
@@ -57,30 +60,40 @@ void run(benchmark::State& state, HashOne hashOne) {
   }
   const SmallFiles files(platform);
   for (auto _ : state) {
-    for (const std::u16string& path : files.paths()) {
-      benchmark::DoNotOptimize(hashOne(fileSystem, path, md5));
+    for (std::size_t i = 0; i < files.paths().size(); ++i) {
+      benchmark::DoNotOptimize(hashOne(fileSystem, files.paths()[i], files.sizes()[i], md5));
     }
   }
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
 void BM_HashSmallFiles(benchmark::State& state) {
-  run(state, [](twinnow::FileSystem& fs, const std::u16string& path, twinnow::Md5Module& md5) {
+  run(state, [](twinnow::FileSystem& fs, const std::u16string& path, std::uint64_t,
+                twinnow::Md5Module& md5) {
     return twinnow::hashFile(fs, path, twinnow::kFullViewLength, md5);
   });
 }
 
 void BM_HashSmallFilesFast(benchmark::State& state) {
   const std::uint32_t granularity = twinnow::getGranularity(twinnow::systemPlatform());
-  run(state,
-      [granularity](twinnow::FileSystem& fs, const std::u16string& path, twinnow::Md5Module& md5) {
-        return twinnow::hashFileFast(fs, path, twinnow::kFastChunkLength, granularity, md5);
-      });
+  run(state, [granularity](twinnow::FileSystem& fs, const std::u16string& path, std::uint64_t,
+                           twinnow::Md5Module& md5) {
+    return twinnow::hashFileFast(fs, path, twinnow::kFastChunkLength, granularity, md5);
+  });
+}
+
+// As the search hashes them: with the listed size, read whole instead of mapped.
+void BM_HashSmallListedFiles(benchmark::State& state) {
+  run(state, [](twinnow::FileSystem& fs, const std::u16string& path, std::uint64_t size,
+                twinnow::Md5Module& md5) {
+    return twinnow::hashListedFile(fs, path, size, twinnow::kFullViewLength, md5);
+  });
 }
 
 }  // namespace
 
 BENCHMARK(BM_HashSmallFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HashSmallFilesFast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HashSmallListedFiles)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
