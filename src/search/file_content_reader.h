@@ -10,9 +10,10 @@
 namespace twinnow {
 
 // Reads content through the file-system layer, with the sharing and backup semantics hashing
-// opens files with, by read calls only: they beat mapped views at every size once several
-// threads read (bench/README.md). A small file costs one open, one read and one close: its
-// listed size is checked by asking for one byte more than it holds.
+// opens files with, by read calls only: below 8 MiB they beat mapped views on any number of
+// threads, above it on several, as views take a lock of the whole process (bench/README.md).
+// A small file costs one open, one read and one close: its listed size is checked by asking
+// for one byte more than it holds.
 class FileContentReader : public ContentReader {
  public:
   explicit FileContentReader(FileSystem& fs) : fs_(fs) {}
