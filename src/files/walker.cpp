@@ -1,19 +1,21 @@
 #include "files/walker.h"
 
+#include <memory>
 #include <set>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include "files/listing_pool.h"
 #include "util/lower_case.h"
-#include "util/match_pattern.h"
-#include "util/path_helpers.h"
 #include "util/str_list.h"
 
 namespace twinnow {
 
 namespace {
 
-// Deep and wide trees then need few reallocations of the folder stack; the setting is shared
-// by all string lists and stays in force after the walk.
+// Deep and wide trees then need few reallocations of string lists; the setting is shared by
+// all of them and stays in force after the walk.
 constexpr std::int32_t kWalkGrowStep = 65535;
 
 // The longest search text each Windows family opens, in units with the NUL: MAX_PATH for plain
@@ -21,23 +23,122 @@ constexpr std::int32_t kWalkGrowStep = 65535;
 constexpr std::size_t kMaxPlainSearch = 260;
 constexpr std::size_t kMaxLongSearch = 32767;
 
+// Folders nearest the top of the stack handed to the listing threads, per thread; and at most
+// how many handed-out folders may wait on the stack, so that memory stays bounded.
+constexpr std::size_t kReadAheadPerThread = 4;
+constexpr std::size_t kWaitingPerThread = 8;
+
+// A folder still to be listed, ending in a separator, and its listing once handed out.
+struct StackedFolder {
+  std::u16string path;
+  std::shared_ptr<ReadAhead> ahead;
+};
+
+unsigned listersFor(const WalkControl& control) {
+  const unsigned wanted =
+      control.listingThreads != 0 ? control.listingThreads : std::thread::hardware_concurrency();
+  // The caller's thread is one of them.
+  return wanted > 1 ? wanted - 1 : 0;
+}
+
 // The state of one walk.
 struct WalkState {
   WalkState(FileSystem& fileSystem, const CollectFn& callback, const FolderBounds& folderBounds,
-            const WalkReports& walkReports)
-      : fs(fileSystem), collect(callback), bounds(folderBounds), reports(walkReports) {}
+            const WalkReports& walkReports, const WalkControl& walkControl,
+            const std::u16string& pattern)
+      : fs(fileSystem),
+        collect(callback),
+        bounds(folderBounds),
+        reports(walkReports),
+        control(walkControl),
+        sPattern(pattern),
+        pool(fileSystem.platform(), pattern, listersFor(walkControl)) {}
+
+  bool cancelled() const { return control.cancelled && control.cancelled(); }
 
   FileSystem& fs;
   const CollectFn& collect;
   const FolderBounds& bounds;
   const WalkReports& reports;
-  std::u16string sPattern;
-  // Folders still to be listed, each ending in a separator; last in, first out.
-  StrList aDirStack;
+  const WalkControl& control;
+  const std::u16string sPattern;
+  // Folders still to be listed; last in, first out.
+  std::vector<StackedFolder> stack;
+  // How many of them are handed out.
+  std::size_t handedOut = 0;
   std::u16string sFolder;
   // Folders listed so far in this walk, so that a link back to an ancestor is listed once.
   std::set<std::pair<std::uint64_t, std::uint64_t>> listed;
   tFindEntry entry;
+  ListingPool pool;
+};
+
+// The kept entries of the folder being walked, in listing order: read ahead by a listing
+// thread, or read here where none had begun.
+class FolderEntries {
+ public:
+  FolderEntries(WalkState& state, std::shared_ptr<ReadAhead> ahead)
+      : state_(state), ahead_(std::move(ahead)) {}
+  ~FolderEntries() { drop(); }
+  FolderEntries(const FolderEntries&) = delete;
+  FolderEntries& operator=(const FolderEntries&) = delete;
+
+  Status open() {
+    if (ahead_) {
+      Status opened;
+      if (state_.pool.begin(*ahead_, &opened, &folder_) == ListingPool::Begun::kOpened) {
+        return opened;
+      }
+      ahead_.reset();
+    }
+    const Status opened = state_.fs.platform().listFolder(state_.sFolder, &listing_);
+    if (listing_) folder_ = listing_->folder();
+    return opened;
+  }
+  // The folder's identity, once opened.
+  const FileIdentity& folder() const { return folder_; }
+
+  bool next(FolderEntry* entry) {
+    for (;;) {
+      if (nextInBatch_ < batch_.size()) {
+        *entry = std::move(batch_[nextInBatch_++]);
+        return true;
+      }
+      if (listing_) {
+        while (listing_->next(entry)) {
+          if (keepEntry(*entry, state_.sPattern)) return true;
+        }
+        ending_ = listing_->ending();
+        listing_.reset();
+        ahead_.reset();
+        return false;
+      }
+      if (!ahead_) return false;
+      batch_.clear();
+      nextInBatch_ = 0;
+      if (state_.pool.take(*ahead_, &batch_, &listing_, &ending_) == ListingPool::Taken::kEnd) {
+        ahead_.reset();
+      }
+    }
+  }
+  // Why the listing ended, once next gave false.
+  const Status& ending() const { return ending_; }
+
+  // Nothing more is read.
+  void drop() {
+    if (ahead_) state_.pool.drop(*ahead_);
+    ahead_.reset();
+    listing_.reset();
+  }
+
+ private:
+  WalkState& state_;
+  std::shared_ptr<ReadAhead> ahead_;
+  std::unique_ptr<FolderListing> listing_;
+  std::vector<FolderEntry> batch_;
+  std::size_t nextInBatch_ = 0;
+  FileIdentity folder_;
+  Status ending_;
 };
 
 // False when the folder being listed has been listed before in this walk.
@@ -46,27 +147,22 @@ bool firstListing(WalkState& state, const FileIdentity& folder) {
   return state.listed.insert({folder.volume, folder.file}).second;
 }
 
-// Handles one entry of the current folder: folders are stacked and reported, files reported
-// when their lower-cased name matches the pattern.
-void visitEntry(WalkState& state, const FolderEntry& data, const FileIdentity& folder) {
-  const std::u16string name = cutNul(data.name);
-  if (name == u"." || name == u"..") return;
+// Handles one kept entry of the current folder: folders are stacked and reported, files
+// reported. The entry's name is moved into the reported record.
+void visitEntry(WalkState& state, FolderEntry& data) {
   if (data.attributes & kAttrDirectory) {
-    const std::u16string path = state.sFolder + name;
+    std::u16string path = state.sFolder + data.name;
     // A link to "/" or to /proc would take the walk over the whole file system, and a later
     // wipe to files nobody listed.
     if ((data.attributes & kAttrReparsePoint) != 0 && !state.bounds.contains(path)) {
       if (state.reports.linkNotFollowed) state.reports.linkNotFollowed(path);
       return;
     }
-    state.aDirStack.append(path + state.fs.rules().separator());
-  } else if (!matchPattern(lowerCase(name), state.sPattern)) {
-    return;
+    path += state.fs.rules().separator();
+    state.stack.push_back({std::move(path), nullptr});
   }
   fillFindEntry(data, state.entry);
-  state.entry.sFolder = state.sFolder;
-  state.entry.sName = name;
-  state.entry.folderId = folder;
+  state.entry.sName = std::move(data.name);
   state.collect(state.entry);
 }
 
@@ -93,23 +189,50 @@ void openFailed(WalkState& state, std::uint32_t error) {
   }
 }
 
+// Hands the folders nearest the top of the stack, which the walk takes next, to the listing
+// threads; not the top itself, which this thread takes at once and would only wait for.
+void handOut(WalkState& state) {
+  const std::size_t threads = state.pool.threads();
+  if (threads == 0 || state.stack.empty()) return;
+  const std::size_t window = kReadAheadPerThread * threads;
+  const std::size_t size = state.stack.size() - 1;
+  // Bottom first: the pool begins the folder handed out last first.
+  for (std::size_t i = size > window ? size - window : 0;
+       i < size && state.handedOut < kWaitingPerThread * threads; ++i) {
+    StackedFolder& folder = state.stack[i];
+    if (folder.ahead) continue;
+    folder.ahead = state.pool.readAhead(folder.path);
+    ++state.handedOut;
+  }
+}
+
 // Lists the folders on the stack until it is empty. The platform picks its family's
 // enumeration; the folders are in the family's long-path form.
 void walkStack(WalkState& state) {
-  Platform& platform = state.fs.platform();
   FolderEntry data;
-  while (!state.aDirStack.empty()) {
-    state.sFolder = state.aDirStack.takeLast();
-    std::unique_ptr<FolderListing> listing;
-    const Status opened = platform.listFolder(state.sFolder, &listing);
+  while (!state.stack.empty()) {
+    if (state.cancelled()) return;
+    handOut(state);
+    StackedFolder top = std::move(state.stack.back());
+    state.stack.pop_back();
+    if (top.ahead) --state.handedOut;
+    state.sFolder = std::move(top.path);
+    FolderEntries entries(state, std::move(top.ahead));
+    const Status opened = entries.open();
     if (!opened.ok()) {
       openFailed(state, opened.code());
       continue;
     }
-    if (!firstListing(state, listing->folder())) continue;
-    while (listing->next(&data)) visitEntry(state, data, listing->folder());
+    if (!firstListing(state, entries.folder())) continue;
+    state.entry.sFolder = state.sFolder;
+    state.entry.folderId = entries.folder();
+    while (entries.next(&data)) {
+      if (state.cancelled()) return;
+      visitEntry(state, data);
+    }
+    if (state.cancelled()) return;
     // Anything but the end cut the listing short.
-    if (!listing->ending().ok()) reportNotListed(state, NotListed::kUnreadable);
+    if (!entries.ending().ok()) reportNotListed(state, NotListed::kUnreadable);
   }
 }
 
@@ -133,13 +256,13 @@ void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16strin
 }
 
 void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16string& sPattern,
-                const CollectFn& collect, const FolderBounds& bounds, const WalkReports& reports) {
+                const CollectFn& collect, const FolderBounds& bounds, const WalkReports& reports,
+                const WalkControl& control) {
   setStrListGrowStep(kWalkGrowStep);
-  WalkState state(fs, collect, bounds, reports);
   // An empty root would become the top of a drive or of the whole file system.
   if (sRoot.empty()) return;
-  state.sPattern = lowerCase(sPattern);
-  state.aDirStack.append(fs.rules().rootPrefix(sRoot));
+  WalkState state(fs, collect, bounds, reports, control, lowerCase(sPattern));
+  state.stack.push_back({fs.rules().rootPrefix(sRoot), nullptr});
   walkStack(state);
 }
 

@@ -27,15 +27,25 @@ struct WalkReports {
   std::function<void(const std::u16string& folder, NotListed why)> folderNotListed;
 };
 
+// How a walk runs.
+struct WalkControl {
+  // Folders listed at once, the caller's thread included: 1 lists on the caller's thread alone
+  // (a rotational disk, where parallel listing only adds seeks), 0 one per core.
+  unsigned listingThreads = 1;
+  // Asked before each entry and each folder; true ends the walk there. May be left empty.
+  std::function<bool()> cancelled;
+};
+
 // Lists the tree under `sRoot` without recursion and calls `collect` for every folder and for
 // every file whose lower-cased name matches `sPattern`. All entries of a folder come before its
 // subfolders; subfolders in reverse order of discovery. Within one walk a folder already listed
 // (same identity) is not listed again, so links back to an ancestor end. A link or junction to
 // a folder is followed only when it leads inside `bounds`; it is then not reported to `collect`
-// either.
+// either. Other threads may list folders ahead; `collect` and the reports are called on the
+// caller's thread, in the same order whatever the number of threads.
 void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16string& sPattern,
                 const CollectFn& collect, const FolderBounds& bounds,
-                const WalkReports& reports = {});
+                const WalkReports& reports = {}, const WalkControl& control = {});
 // As above, bounded by `sRoot` alone.
 void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16string& sPattern,
                 const CollectFn& collect);

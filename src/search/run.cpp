@@ -73,8 +73,13 @@ void findDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast) {
   ctx.runThreads = threadsForRoots(ctx, aRoots);
 
   const CollectFn collect = [&ctx](const tFindEntry& entry) { collectFile(ctx, entry); };
+  // Folders are listed by as many threads as read content; cancel ends the walk at once, as
+  // collectFile ignores everything after it.
+  WalkControl control;
+  control.listingThreads = ctx.runThreads;
+  control.cancelled = [&state] { return state.bCancel; };
   for (std::int32_t i = 0; i <= aRoots.lastIndex(); ++i) {
-    walkFolder(ctx.fs, aRoots[i], u"*", collect, bounds, reports);
+    walkFolder(ctx.fs, aRoots[i], u"*", collect, bounds, reports, control);
     if (state.bCancel) break;
   }
   // Grouping reorders aFiles, which the path index cannot follow; it is done with anyway.

@@ -1,0 +1,305 @@
+// Folders listed ahead on other threads: the walk's calls of collect and its reports are the
+// same, in the same order, with any number of listing threads, and cancel ends it at once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/platform_wrapper.h"
+#include "files/walker.h"
+#include "support/fake_platform.h"
+#include "util/utf8.h"
+
+namespace twinnow {
+namespace {
+
+using testing::FakePlatform;
+
+// Folders named with "gone" vanish before they are listed, "cut" break off after two entries,
+// "slow" are slow to open and to read, "late" slow to open ("hold": the walk takes their
+// entries slowly). Counts the calls in progress.
+class ScriptedListings : public PlatformWrapper {
+ public:
+  using PlatformWrapper::PlatformWrapper;
+
+  Status listFolder(const std::u16string& folder,
+                    std::unique_ptr<FolderListing>* listing) override {
+    const Busy busy(*this);
+    const bool slow = folder.find(u"slow") != std::u16string::npos;
+    if (slow || folder.find(u"late") != std::u16string::npos) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (folder.find(u"gone") != std::u16string::npos) {
+      return Status::failure(kErrorPathNotFound);
+    }
+    std::unique_ptr<FolderListing> inner;
+    const Status opened = target().listFolder(folder, &inner);
+    if (!opened.ok()) return opened;
+    const bool cut = folder.find(u"cut") != std::u16string::npos;
+    *listing = std::make_unique<Listing>(*this, std::move(inner), slow, cut);
+    return opened;
+  }
+
+  // Calls that have begun, and those not yet returned.
+  std::atomic<int> calls = 0;
+  std::atomic<int> inProgress = 0;
+
+ private:
+  struct Busy {
+    explicit Busy(ScriptedListings& p) : platform(p) {
+      ++platform.calls;
+      ++platform.inProgress;
+    }
+    ~Busy() { --platform.inProgress; }
+    ScriptedListings& platform;
+  };
+
+  class Listing final : public FolderListing {
+   public:
+    Listing(ScriptedListings& platform, std::unique_ptr<FolderListing> inner, bool slow, bool cut)
+        : FolderListing(inner->folder()),
+          platform_(platform),
+          inner_(std::move(inner)),
+          slow_(slow),
+          cut_(cut) {}
+
+    bool next(FolderEntry* entry) override {
+      const Busy busy(platform_);
+      if (slow_) std::this_thread::sleep_for(std::chrono::microseconds(50));
+      if (cut_ && given_ == 2) {
+        end(Status::failure(kErrorAccessDenied));
+        return false;
+      }
+      if (!inner_->next(entry)) {
+        end(inner_->ending());
+        return false;
+      }
+      ++given_;
+      return true;
+    }
+
+   private:
+    ScriptedListings& platform_;
+    std::unique_ptr<FolderListing> inner_;
+    bool slow_;
+    bool cut_;
+    int given_ = 0;
+  };
+};
+
+// A tree below C:\r, written into the fake.
+struct Tree {
+  const char* name;
+  std::function<void(FakePlatform&)> build;
+};
+
+void files(FakePlatform& fake, const std::u16string& folder, int count) {
+  for (int i = 0; i < count; ++i) {
+    fake.addFile(folder + u"\\f" + u16(std::to_string(i)) + u".bin",
+                 std::string(static_cast<std::size_t>(i % 7), 'x'));
+  }
+}
+
+// Folders under random earlier ones, some with links back to an ancestor or out of the
+// root, some that fail one way or another.
+void randomTree(FakePlatform& fake) {
+  std::mt19937 rng(11);
+  std::vector<std::u16string> folders = {u"C:\\r"};
+  const char16_t* kinds[] = {u"d", u"d", u"d", u"slow", u"gone", u"cut", u"locked"};
+  for (int i = 0; i < 400; ++i) {
+    const std::u16string parent = folders[rng() % folders.size()];
+    const std::u16string kind = kinds[rng() % std::size(kinds)];
+    const std::u16string folder = parent + u"\\" + kind + u16(std::to_string(i));
+    fake.addFolder(folder);
+    files(fake, folder, static_cast<int>(rng() % 12));
+    if (kind == u"locked") fake.denyListing(folder);
+    if (rng() % 10 == 0) fake.addFolderLink(folder + u"\\up", parent);
+    if (rng() % 15 == 0) fake.addFolderLink(folder + u"\\out", u"C:\\outside");
+    folders.push_back(folder);
+  }
+}
+
+const Tree kTrees[] = {
+    {"wide",
+     [](FakePlatform& fake) {
+       for (int i = 0; i < 300; ++i) {
+         const std::u16string folder = u"C:\\r\\w" + u16(std::to_string(i));
+         files(fake, folder, 3);
+         files(fake, folder + u"\\inner", 1);
+       }
+     }},
+    {"deep",
+     [](FakePlatform& fake) {
+       std::u16string folder = u"C:\\r";
+       for (int i = 0; i < 80; ++i) {
+         folder += u"\\d" + u16(std::to_string(i));
+         files(fake, folder, 2);
+       }
+     }},
+    // More entries than a thread reads ahead in one folder, beside small folders.
+    {"large folders",
+     [](FakePlatform& fake) {
+       for (int i = 0; i < 4; ++i) {
+         files(fake, u"C:\\r\\big" + u16(std::to_string(i)), 3000);
+         files(fake, u"C:\\r\\small" + u16(std::to_string(i)), 2);
+       }
+       files(fake, u"C:\\r\\slowbig", 2500);
+       // Slow to open, so that the walk reaches it after the small last one while a thread is
+       // still reading it; the walk then takes its entries slowly, so that the thread waits.
+       files(fake, u"C:\\r\\latehold", 3000);
+       files(fake, u"C:\\r\\last", 1);
+     }},
+    {"links back and out",
+     [](FakePlatform& fake) {
+       files(fake, u"C:\\outside", 2);
+       files(fake, u"C:\\r\\a\\b\\c", 2);
+       fake.addFolderLink(u"C:\\r\\a\\b\\c\\toA", u"C:\\r\\a");
+       fake.addFolderLink(u"C:\\r\\a\\toRoot", u"C:\\r");
+       fake.addFolderLink(u"C:\\r\\toC", u"C:\\r\\a\\b\\c");
+       fake.addFolderLink(u"C:\\r\\a\\b\\out", u"C:\\outside");
+       fake.addFolderLink(u"C:\\r\\drive", u"C:\\");
+     }},
+    {"failing folders",
+     [](FakePlatform& fake) {
+       for (const char16_t* name : {u"locked", u"gone", u"cut", u"slow", u"ok"}) {
+         files(fake, u"C:\\r\\" + std::u16string(name), 5);
+         files(fake, u"C:\\r\\" + std::u16string(name) + u"\\below", 2);
+       }
+       fake.denyListing(u"C:\\r\\locked");
+       fake.denyListing(u"C:\\r\\slow\\below");
+     }},
+    {"random", randomTree},
+};
+
+// Everything the walk handed out, in order.
+struct Walked {
+  std::vector<std::u16string> events;
+  int collected = 0;
+  int linksNotFollowed = 0;
+  int notListed = 0;
+};
+
+Walked walkTree(FileSystem& fs, unsigned threads, int cancelAfter = -1) {
+  Walked w;
+  FolderBounds bounds(fs);
+  bounds.addRoot(u"C:\\r");
+  WalkReports reports;
+  reports.linkNotFollowed = [&](const std::u16string& link) {
+    ++w.linksNotFollowed;
+    w.events.push_back(u"link " + link);
+  };
+  reports.folderNotListed = [&](const std::u16string& folder, NotListed why) {
+    ++w.notListed;
+    w.events.push_back(u"not listed " + folder + (why == NotListed::kTooLong ? u" long" : u""));
+  };
+  WalkControl control;
+  control.listingThreads = threads;
+  control.cancelled = [&] { return w.collected == cancelAfter; };
+  walkFolder(
+      fs, u"C:\\r", u"*",
+      [&](const tFindEntry& e) {
+        EXPECT_NE(w.collected, cancelAfter) << "collected after cancel";
+        ++w.collected;
+        if (e.sFolder.find(u"hold") != std::u16string::npos) {
+          std::this_thread::sleep_for(std::chrono::microseconds(5));
+        }
+        w.events.push_back(e.sFolder + e.sName + u" " + u16(std::to_string(e.lAttributes)) + u" " +
+                           u16(std::to_string(e.lSizeLow)) + u" " +
+                           u16(std::to_string(e.folderId.file)) + u" " +
+                           u16(std::to_string(e.entryId.file)));
+      },
+      bounds, reports, control);
+  return w;
+}
+
+// A scripted machine holding one tree.
+struct Machine {
+  explicit Machine(const Tree& tree) {
+    fake.addFolder(u"C:\\r");
+    fake.addFolder(u"C:\\outside");
+    tree.build(fake);
+    files.detectPlatform();
+  }
+
+  // After the walk no call is in progress and none begins.
+  void expectNoThreadLeft() {
+    EXPECT_EQ(scripted.inProgress, 0);
+    const int calls = scripted.calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(scripted.calls, calls);
+    EXPECT_EQ(fake.openHandles(), 0u);
+  }
+
+  FakePlatform fake;
+  ScriptedListings scripted{fake};
+  FileSystem files{scripted};
+};
+
+const Tree& treeNamed(const std::string& name) {
+  for (const Tree& tree : kTrees) {
+    if (tree.name == name) return tree;
+  }
+  throw std::invalid_argument(name);
+}
+
+TEST(ParallelWalkTest, SameCallsInTheSameOrderWithAnyNumberOfThreads) {
+  for (const Tree& tree : kTrees) {
+    SCOPED_TRACE(tree.name);
+    Machine machine(tree);
+    const Walked one = walkTree(machine.files, 1);
+    ASSERT_GT(one.collected, 0);
+    for (const unsigned threads : {2u, 16u}) {
+      const Walked many = walkTree(machine.files, threads);
+      EXPECT_EQ(many.events, one.events) << threads << " threads";
+      machine.expectNoThreadLeft();
+    }
+  }
+}
+
+// The trees do what they are for: the walk meets every kind of failure and link.
+TEST(ParallelWalkTest, TreesHoldWhatTheyTest) {
+  struct Expected {
+    const char* tree;
+    int linksNotFollowed;
+    int notListed;
+  };
+  // locked and slow\below denied, cut broken off; gone is simply gone.
+  const Expected expected[] = {{"links back and out", 2, 0}, {"failing folders", 0, 3}};
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.tree);
+    Machine machine(treeNamed(e.tree));
+    const Walked w = walkTree(machine.files, 16);
+    EXPECT_EQ(w.linksNotFollowed, e.linksNotFollowed);
+    EXPECT_EQ(w.notListed, e.notListed);
+  }
+}
+
+TEST(ParallelWalkTest, CancelEndsTheWalkAtTheNextEntry) {
+  Machine machine(treeNamed("random"));
+  const Walked whole = walkTree(machine.files, 1);
+  for (const int cancelAfter : {0, 1, 40, whole.collected / 2}) {
+    SCOPED_TRACE(cancelAfter);
+    const Walked cut = walkTree(machine.files, 16, cancelAfter);
+    ASSERT_EQ(cut.collected, cancelAfter);
+    // Everything up to the last collected entry, reports included, and nothing after it.
+    std::size_t last = 0;
+    for (int seen = 0; seen < cancelAfter; ++last) {
+      if (!whole.events[last].starts_with(u"link ") &&
+          !whole.events[last].starts_with(u"not listed ")) {
+        ++seen;
+      }
+    }
+    EXPECT_EQ(cut.events,
+              std::vector<std::u16string>(whole.events.begin(), whole.events.begin() + last));
+    machine.expectNoThreadLeft();
+  }
+}
+
+}  // namespace
+}  // namespace twinnow
