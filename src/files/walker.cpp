@@ -25,8 +25,8 @@ constexpr std::size_t kMaxLongSearch = 32767;
 
 // Folders nearest the top of the stack handed to the listing threads, per thread; and at most
 // how many handed-out folders may wait on the stack, so that memory stays bounded.
-constexpr std::size_t kReadAheadPerThread = 4;
-constexpr std::size_t kWaitingPerThread = 8;
+constexpr std::size_t kReadAheadPerThread = 2;
+constexpr std::size_t kWaitingPerThread = 4;
 
 // A folder still to be listed, ending in a separator, and its listing once handed out.
 struct StackedFolder {
