@@ -1,5 +1,6 @@
 #include "files/walker.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <thread>
@@ -34,9 +35,13 @@ struct StackedFolder {
   std::shared_ptr<ReadAhead> ahead;
 };
 
+// Past this many, more listing threads only hold more read ahead in memory.
+constexpr unsigned kMaxListingThreads = 64;
+
 unsigned listersFor(const WalkControl& control) {
-  const unsigned wanted =
-      control.listingThreads != 0 ? control.listingThreads : std::thread::hardware_concurrency();
+  const unsigned wanted = std::min(
+      control.listingThreads != 0 ? control.listingThreads : std::thread::hardware_concurrency(),
+      kMaxListingThreads);
   // The caller's thread is one of them.
   return wanted > 1 ? wanted - 1 : 0;
 }

@@ -29,8 +29,8 @@ struct WalkReports {
 
 // How a walk runs.
 struct WalkControl {
-  // Folders listed at once, the caller's thread included: 1 lists on the caller's thread alone
-  // (a rotational disk, where parallel listing only adds seeks), 0 one per core.
+  // Folders listed at once, the caller's thread included, at most 64: 1 lists on the caller's
+  // thread alone (a rotational disk, where parallel listing only adds seeks), 0 one per core.
   unsigned listingThreads = 1;
   // Asked before each entry and each folder; true ends the walk there. May be left empty.
   std::function<bool()> cancelled;
