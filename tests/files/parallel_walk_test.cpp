@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "files/platform_wrapper.h"
 #include "files/walker.h"
 #include "support/fake_platform.h"
+#include "support/temp_dir.h"
 #include "util/utf8.h"
 
 namespace twinnow {
@@ -185,10 +187,11 @@ struct Walked {
   int notListed = 0;
 };
 
-Walked walkTree(FileSystem& fs, unsigned threads, int cancelAfter = -1) {
+Walked walkTree(FileSystem& fs, unsigned threads, int cancelAfter = -1,
+                const std::u16string& root = u"C:\\r") {
   Walked w;
   FolderBounds bounds(fs);
-  bounds.addRoot(u"C:\\r");
+  bounds.addRoot(root);
   WalkReports reports;
   reports.linkNotFollowed = [&](const std::u16string& link) {
     ++w.linksNotFollowed;
@@ -202,7 +205,7 @@ Walked walkTree(FileSystem& fs, unsigned threads, int cancelAfter = -1) {
   control.listingThreads = threads;
   control.cancelled = [&] { return w.collected == cancelAfter; };
   walkFolder(
-      fs, u"C:\\r", u"*",
+      fs, root, u"*",
       [&](const tFindEntry& e) {
         EXPECT_NE(w.collected, cancelAfter) << "collected after cancel";
         ++w.collected;
@@ -298,6 +301,32 @@ TEST(ParallelWalkTest, CancelEndsTheWalkAtTheNextEntry) {
     EXPECT_EQ(cut.events,
               std::vector<std::u16string>(whole.events.begin(), whole.events.begin() + last));
     machine.expectNoThreadLeft();
+  }
+}
+
+// The system's own listings, read on several threads at once.
+TEST(ParallelWalkTest, SameOnTheSystemPlatform) {
+  namespace fs = std::filesystem;
+  const testing::TempDir tmp;
+  const testing::TempDir outside;
+  const auto numbered = [](std::string text, int number) { return text += std::to_string(number); };
+  for (int i = 0; i < 40; ++i) {
+    const std::string folder = numbered("d", i);
+    for (int f = 0; f < 20; ++f) tmp.writeFile(numbered(folder + "/f", f), "x");
+    tmp.writeFile(folder + "/sub/s", "s");
+  }
+  for (int f = 0; f < 1500; ++f) tmp.writeFile(numbered("big/f", f), "b");
+  if (systemPlatform().isPosix()) {
+    fs::create_directory_symlink(tmp.path(), tmp.path() / "d3" / "back");
+    fs::create_directory_symlink(outside.path(), tmp.path() / "d5" / "out");
+  }
+  FileSystem files(systemPlatform());
+  files.detectPlatform();
+  const std::u16string root = systemPlatform().fromNarrow(tmp.path().string());
+  const Walked one = walkTree(files, 1, -1, root);
+  ASSERT_GT(one.collected, 2400);
+  for (const unsigned threads : {2u, 16u}) {
+    EXPECT_EQ(walkTree(files, threads, -1, root).events, one.events) << threads << " threads";
   }
 }
 
