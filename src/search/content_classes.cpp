@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <memory>
 #include <tuple>
 
@@ -99,6 +98,20 @@ Outcome digestPiece(ContentFile& file, const ByteRange& piece, std::uint64_t chu
   return Outcome::kRead;
 }
 
+// A file's digest of one stage under its class so far.
+struct Keyed {
+  std::int32_t label;
+  std::uint64_t high;
+  std::uint64_t low;
+  std::size_t file;
+  bool sameClass(const Keyed& other) const {
+    return label == other.label && high == other.high && low == other.low;
+  }
+  bool operator<(const Keyed& other) const {
+    return std::tie(label, high, low) < std::tie(other.label, other.high, other.low);
+  }
+};
+
 struct PieceResult {
   Outcome outcome = Outcome::kRead;
   XXH128_hash_t digest{};
@@ -118,10 +131,10 @@ ContentComparer::ContentComparer(ContentReader& reader, WorkerPool& pool, std::u
                                  const CompareTuning& tuning)
     : reader_(reader), pool_(pool), fastChunk_(fastChunk), tuning_(tuning) {}
 
-ContentClasses ContentComparer::classify(const std::vector<std::u16string>& paths,
+ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pathOf,
                                          std::uint64_t size, CompareMode mode,
                                          const std::function<bool()>& poll) {
-  const std::size_t n = paths.size();
+  const std::size_t n = count;
   ContentClasses result;
   result.classOf.assign(n, 0);
   // Fast hashing cannot map an empty file, so it counts as unreadable there too.
@@ -131,6 +144,7 @@ ContentClasses ContentComparer::classify(const std::vector<std::u16string>& path
   }
 
   // Every file's class so far (kUnreadable once it failed); files are only ever split apart.
+  // Labels only tell classes apart; they are numbered in file order at the end.
   std::vector<std::int32_t>& label = result.classOf;
   std::vector<std::size_t> live(n);
   for (std::size_t i = 0; i < n; ++i) live[i] = i;
@@ -143,6 +157,8 @@ ContentClasses ContentComparer::classify(const std::vector<std::u16string>& path
       if (poll()) stop = true;
     };
   }
+  std::vector<Keyed> keyed;
+  std::vector<bool> shared(n, false);
 
   for (const Stage& stage : planStages(comparedRanges(size, mode, fastChunk_), tuning_)) {
     if (live.size() < 2) break;
@@ -157,7 +173,7 @@ ContentClasses ContentComparer::classify(const std::vector<std::u16string>& path
             out.outcome = Outcome::kStopped;
             return;
           }
-          std::unique_ptr<ContentFile> opened = reader_.open(paths[file], size);
+          std::unique_ptr<ContentFile> opened = reader_.open(pathOf(file), size);
           if (!opened) {
             out.outcome = Outcome::kFailed;
             return;
@@ -173,11 +189,11 @@ ContentClasses ContentComparer::classify(const std::vector<std::u16string>& path
 
     // Split every class by the files' digests of this stage; a file's digest is that of its
     // pieces' digests in order.
-    std::map<std::tuple<std::int32_t, std::uint64_t, std::uint64_t>, std::int32_t> split;
-    std::vector<std::size_t> members;
+    keyed.clear();
     for (std::size_t k = 0; k < live.size(); ++k) {
       const std::size_t file = live[k];
       const PieceResult* first = &read[k * pieces.size()];
+      shared[file] = false;
       XXH128_hash_t digest = first->digest;
       bool failed = false;
       bool resized = false;
@@ -200,27 +216,32 @@ ContentClasses ContentComparer::classify(const std::vector<std::u16string>& path
         for (std::size_t p = 0; p < pieces.size(); ++p) digests[p] = first[p].digest;
         digest = XXH3_128bits(digests.data(), digests.size() * sizeof(XXH128_hash_t));
       }
-      const auto [at, added] =
-          split.try_emplace({label[file], digest.high64, digest.low64}, nextLabel);
-      if (added) ++nextLabel;
-      label[file] = at->second;
-      members.push_back(file);
+      keyed.push_back({label[file], digest.high64, digest.low64, file});
+    }
+    // Files with equal class and digest end up side by side: each such stretch is a class.
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t from = 0; from < keyed.size();) {
+      std::size_t to = from + 1;
+      while (to < keyed.size() && keyed[to].sameClass(keyed[from])) ++to;
+      const std::int32_t now = nextLabel++;
+      for (std::size_t k = from; k < to; ++k) {
+        label[keyed[k].file] = now;
+        shared[keyed[k].file] = to - from >= 2;
+      }
+      from = to;
     }
     // Only files that still share their class with another are read further.
-    std::map<std::int32_t, std::size_t> count;
-    for (std::size_t file : members) ++count[label[file]];
-    live.clear();
-    for (std::size_t file : members) {
-      if (count[label[file]] >= 2) live.push_back(file);
-    }
+    std::erase_if(live, [&](std::size_t file) { return !shared[file]; });
   }
 
   // Number the classes from 0 in the order of their first files.
-  std::map<std::int32_t, std::int32_t> number;
+  std::vector<std::int32_t> number(static_cast<std::size_t>(nextLabel), kUnreadable);
+  std::int32_t numbered = 0;
   for (std::int32_t& l : label) {
     if (l == kUnreadable) continue;
-    const auto [at, added] = number.try_emplace(l, static_cast<std::int32_t>(number.size()));
-    l = at->second;
+    std::int32_t& given = number[static_cast<std::size_t>(l)];
+    if (given == kUnreadable) given = numbered++;
+    l = given;
   }
   return result;
 }

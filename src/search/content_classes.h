@@ -2,6 +2,7 @@
 #define TWINNOW_SEARCH_CONTENT_CLASSES_H_
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +15,9 @@ namespace twinnow {
 
 // Full: the whole file. Fast: only the head and tail that fast hashing digests.
 enum class CompareMode { kFull, kFast };
+
+// The path of a group's file, by its place in the group. Called from several threads at once.
+using PathOfFile = std::function<const std::u16string&(std::size_t)>;
 
 // A file that could not be opened or read at a stage it reached.
 inline constexpr std::int32_t kUnreadable = -1;
@@ -64,9 +68,11 @@ class ContentComparer {
   ContentComparer(ContentReader& reader, WorkerPool& pool, std::uint64_t fastChunk,
                   const CompareTuning& tuning = {});
 
-  // `paths` all of `size` bytes, as recorded. `poll`, when given, is called on this thread
-  // about every 20 ms while workers read; returning true cancels.
-  ContentClasses classify(const std::vector<std::u16string>& paths, std::uint64_t size,
+  // `count` files, all of `size` bytes; `pathOf`(i) is the path of file i as recorded, asked
+  // for on the workers while the call runs, so the caller's records are not copied. `poll`,
+  // when given, is called on this thread about every 20 ms while workers read; returning true
+  // cancels.
+  ContentClasses classify(std::size_t count, const PathOfFile& pathOf, std::uint64_t size,
                           CompareMode mode, const std::function<bool()>& poll = {});
 
   // Cancels the classify call running now, from any thread: workers stop between chunks and

@@ -62,13 +62,16 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRo
   };
 
   if (pressed()) return false;
-  std::vector<std::u16string> paths;
-  paths.reserve(static_cast<std::size_t>(e - g + 1));
-  for (std::int32_t k = g; k <= e; ++k) paths.push_back(state.aFiles[k].sPath);
   const tFileRec& first = state.aFiles[g];
   const std::uint64_t size = (std::uint64_t{first.lSizeHigh} << 32) | first.lSizeLow;
+  // The records stay where they are until the comparison is done.
+  const RecordTable& files = state.aFiles;
   const ContentClasses found = comparison.comparer.classify(
-      paths, size, bFast ? CompareMode::kFast : CompareMode::kFull, poll);
+      static_cast<std::size_t>(e - g + 1),
+      [&files, g](std::size_t i) -> const std::u16string& {
+        return files[static_cast<std::size_t>(g) + i].sPath;
+      },
+      size, bFast ? CompareMode::kFast : CompareMode::kFull, poll);
   if (found.cancelled) return false;
 
   for (std::int32_t k = g; k <= e; ++k) {

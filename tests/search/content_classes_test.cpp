@@ -55,11 +55,12 @@ struct Read {
 };
 
 // Real files, except that chosen files cannot be opened, or fail every read that covers a
-// chosen byte (a bad sector). Keeps a log of the reads.
+// chosen byte (a bad sector), or are found resized there. Keeps a log of the reads.
 class FaultyReader : public ContentReader {
  public:
   std::set<std::u16string> failOpen;
   std::map<std::u16string, std::uint64_t> failAt;
+  std::map<std::u16string, std::uint64_t> resizeAt;
 
   std::unique_ptr<ContentFile> open(const std::u16string& path, std::uint64_t listed) override {
     if (failOpen.contains(path)) return nullptr;
@@ -85,11 +86,12 @@ class FaultyReader : public ContentReader {
         std::lock_guard lock(reader_.mutex_);
         reader_.reads_.push_back({path_, offset, length});
       }
-      const auto fault = reader_.failAt.find(path_);
-      if (fault != reader_.failAt.end() && offset <= fault->second &&
-          fault->second < offset + length) {
-        return ReadOutcome::kFailed;
-      }
+      const auto covers = [&](const std::map<std::u16string, std::uint64_t>& at) {
+        const auto found = at.find(path_);
+        return found != at.end() && offset <= found->second && found->second < offset + length;
+      };
+      if (covers(reader_.failAt)) return ReadOutcome::kFailed;
+      if (covers(reader_.resizeAt)) return ReadOutcome::kResized;
       return StreamFile::read(offset, buffer, length);
     }
 
@@ -141,6 +143,10 @@ std::vector<ByteRange> joined(const std::vector<ByteRange>& ranges) {
     }
   }
   return out;
+}
+
+PathOfFile pathsIn(const std::vector<std::u16string>& paths) {
+  return [&paths](std::size_t i) -> const std::u16string& { return paths[i]; };
 }
 
 class ContentClassesTest : public ::testing::Test {
@@ -197,7 +203,7 @@ class ContentClassesTest : public ::testing::Test {
                           CompareMode mode, unsigned threads = 4) {
     WorkerPool pool(threads);
     ContentComparer comparer(reader_, pool, chunk_, tuning_);
-    return comparer.classify(paths, size, mode);
+    return comparer.classify(paths.size(), pathsIn(paths), size, mode);
   }
 
   TempDir tmp_;
@@ -326,6 +332,27 @@ TEST_F(ContentClassesTest, FaultsCountOnlyWhereTheFileIsStillRead) {
   }
 }
 
+// A file found resized part-way has a class of its own from then on and is not read again,
+// while its former copies are compared on.
+TEST_F(ContentClassesTest, AFileFoundResizedIsReadNoFurther) {
+  const std::uint64_t size = 3 * chunk_ + 5;
+  const std::vector<std::u16string> paths =
+      write({"resized", size, {{"a", 1}, {"resized-early", 1}, {"b", 1}}});
+  reader_.resizeAt[paths[1]] = tuning_.block + 10;
+  for (unsigned threads : {1u, 16u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const std::size_t before = reader_.reads().size();
+    EXPECT_EQ(classify(paths, size, CompareMode::kFull, threads).classOf,
+              (std::vector<std::int32_t>{0, 1, 0}));
+    // Past the first blocks and the stage that found it resized, only its copies are read.
+    const std::vector<Read> all = reader_.reads();
+    for (std::size_t i = before; i < all.size(); ++i) {
+      if (all[i].path != paths[1] || all[i].offset >= size - tuning_.block) continue;
+      EXPECT_LE(all[i].offset + all[i].length, tuning_.block + tuning_.firstStage);
+    }
+  }
+}
+
 // Files of any size, all bytes alike, that exist only in memory. Cancels the comparison at a
 // chosen read and counts the reads.
 class EndlessReader : public ContentReader {
@@ -358,6 +385,8 @@ class EndlessReader : public ContentReader {
   std::uint64_t cancelAt_;
 };
 
+const std::vector<std::u16string> kTwo = {u"a", u"b"};
+
 TEST(ContentClassesCancelTest, CancelStopsReadingBetweenChunks) {
   constexpr std::uint64_t kSize = 4ull << 30;
   // Past the first and last blocks, inside the first large stage.
@@ -368,7 +397,8 @@ TEST(ContentClassesCancelTest, CancelStopsReadingBetweenChunks) {
     WorkerPool pool(threads);
     ContentComparer comparer(reader, pool, kFastChunkLength);
     reader.comparer = &comparer;
-    const ContentClasses result = comparer.classify({u"a", u"b"}, kSize, CompareMode::kFull);
+    const ContentClasses result =
+        comparer.classify(kTwo.size(), pathsIn(kTwo), kSize, CompareMode::kFull);
     EXPECT_TRUE(result.cancelled);
     // Every other worker finishes at most the one read it had begun.
     EXPECT_LT(reader.reads - kCancelAt, threads);
@@ -383,8 +413,8 @@ TEST(ContentClassesCancelTest, PollCancelsWhileWorkersRead) {
   WorkerPool pool(2);
   ContentComparer comparer(reader, pool, kFastChunkLength);
   int polls = 0;
-  const ContentClasses result =
-      comparer.classify({u"a", u"b"}, kSize, CompareMode::kFull, [&] { return ++polls == 2; });
+  const ContentClasses result = comparer.classify(kTwo.size(), pathsIn(kTwo), kSize,
+                                                  CompareMode::kFull, [&] { return ++polls == 2; });
   EXPECT_TRUE(result.cancelled);
   EXPECT_GE(polls, 2);
   // Far from the 8 GiB of both files.
