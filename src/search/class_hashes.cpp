@@ -15,37 +15,42 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
                      const std::function<void(std::int32_t)>& fail,
                      const std::function<bool()>& poll) {
   RecordTable& files = ctx.state.aFiles;
-  // The records of every class of two or more, in record order; most classes hold one file,
-  // which needs no list of its own.
   std::vector<std::int32_t> sizes;
   for (const std::int32_t c : classOf) {
     if (c == kUnreadable) continue;
     if (static_cast<std::size_t>(c) >= sizes.size()) sizes.resize(static_cast<std::size_t>(c) + 1);
     ++sizes[static_cast<std::size_t>(c)];
   }
-  std::vector<std::vector<std::int32_t>> members(sizes.size());
+  // The classes of two or more, in class order, each with its records in record order; most
+  // classes hold one file, which needs no list of its own.
+  std::vector<std::int32_t> slotOf(sizes.size(), -1);
+  std::vector<std::size_t> classOfSlot;
+  for (std::size_t c = 0; c < sizes.size(); ++c) {
+    if (sizes[c] < 2) continue;
+    slotOf[c] = static_cast<std::int32_t>(classOfSlot.size());
+    classOfSlot.push_back(c);
+  }
+  std::vector<std::vector<std::int32_t>> members(classOfSlot.size());
   for (std::size_t i = 0; i < classOf.size(); ++i) {
     if (classOf[i] == kUnreadable) continue;
-    const auto c = static_cast<std::size_t>(classOf[i]);
-    if (sizes[c] >= 2) members[c].push_back(g + static_cast<std::int32_t>(i));
+    const std::int32_t slot = slotOf[static_cast<std::size_t>(classOf[i])];
+    if (slot >= 0)
+      members[static_cast<std::size_t>(slot)].push_back(g + static_cast<std::int32_t>(i));
   }
-  std::vector<std::size_t> shared;
-  for (std::size_t c = 0; c < members.size(); ++c) {
-    if (members[c].size() >= 2) shared.push_back(c);
-  }
+  const std::size_t shared = members.size();
 
-  std::vector<std::u16string> texts(members.size());
-  std::vector<bool> known(members.size(), false);
-  if (shared.size() == 1) {
+  std::vector<std::u16string> texts(shared);
+  std::vector<bool> known(shared, false);
+  if (shared == 1) {
     // One run: its text is never compared with another's.
-    known[shared.front()] = true;
-  } else if (shared.size() >= 2) {
+    known.front() = true;
+  } else if (shared >= 2) {
     // Each round hashes the next untried file of every class still without a text.
-    std::vector<std::size_t> tried(members.size(), 0);
+    std::vector<std::size_t> tried(shared, 0);
     std::atomic<bool> stop{false};
     for (;;) {
       std::vector<std::size_t> round;
-      for (std::size_t c : shared) {
+      for (std::size_t c = 0; c < shared; ++c) {
         if (!known[c] && tried[c] < members[c].size()) round.push_back(c);
       }
       if (round.empty()) break;
@@ -82,11 +87,11 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
     }
     // Equal texts of different contents: a suffix no hash text has keeps them apart.
     std::set<std::u16string> used;
-    for (std::size_t c : shared) {
+    for (std::size_t c = 0; c < shared; ++c) {
       if (!known[c]) continue;
       if (!used.insert(texts[c]).second) {
         texts[c] += u'#';
-        texts[c] += u16(std::to_string(c));
+        texts[c] += u16(std::to_string(classOfSlot[c]));
         used.insert(texts[c]);
       }
     }
@@ -99,7 +104,7 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
       files[k].sHash = HashText::alone(k);
     }
   }
-  for (const std::size_t c : shared) {
+  for (std::size_t c = 0; c < shared; ++c) {
     const bool run = known[c] && members[c].size() >= 2;
     const HashText text = run ? HashText(texts[c]) : HashText();
     for (const std::int32_t k : members[c]) files[k].sHash = run ? text : HashText::alone(k);

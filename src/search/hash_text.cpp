@@ -96,42 +96,27 @@ bool HashText::operator==(const HashText& other) const {
   return view(mine) == other.view(theirs);
 }
 
-namespace {
-
-std::uint32_t decimalDigits(std::uint32_t n) {
-  std::uint32_t digits = 1;
-  for (; n >= 10; n /= 10) ++digits;
-  return digits;
+std::uint64_t HashText::numberedOrder() const {
+  if (!isNumbered() || number() < 0) return 0;
+  // The decimal spellings order as the numbers filled with zeros to ten digits, the shorter
+  // first where those agree; "FILE NOT FOUND." sorts before "alone.".
+  auto filled = static_cast<std::uint64_t>(number());
+  std::uint64_t digits = 1;
+  for (std::uint64_t n = filled; n >= 10; n /= 10) ++digits;
+  for (std::uint64_t d = digits; d < 10; ++d) filled *= 10;
+  const std::uint64_t kindRank = kind() == Kind::kFailure ? 1 : 2;
+  return (kindRank << 40) | (filled << 4) | digits;
 }
-
-// The order of the decimal spellings of a and b, without spelling them: both filled with
-// zeros to the same number of digits, then the shorter first where they agree.
-std::strong_ordering decimalOrder(std::uint32_t a, std::uint32_t b) {
-  const std::uint32_t digitsA = decimalDigits(a);
-  const std::uint32_t digitsB = decimalDigits(b);
-  std::uint64_t filledA = a;
-  std::uint64_t filledB = b;
-  for (std::uint32_t d = digitsA; d < digitsB; ++d) filledA *= 10;
-  for (std::uint32_t d = digitsB; d < digitsA; ++d) filledB *= 10;
-  if (filledA != filledB) return filledA <=> filledB;
-  return digitsA <=> digitsB;
-}
-
-}  // namespace
 
 std::strong_ordering HashText::operator<=>(const HashText& other) const {
   if (word_ == other.word_) return std::strong_ordering::equal;
-  // The grouping sorts mostly numbered texts against each other: "FILE NOT FOUND." sorts
-  // before "alone.", and texts of one kind as their numbers' spellings.
-  if (isNumbered() && other.isNumbered() && number() >= 0 && other.number() >= 0) {
-    if (kind() != other.kind())
-      return kind() == Kind::kFailure ? std::strong_ordering::less : std::strong_ordering::greater;
-    return decimalOrder(static_cast<std::uint32_t>(number()),
-                        static_cast<std::uint32_t>(other.number()));
-  }
-  Spelling mine;
-  Spelling theirs;
-  return view(mine).compare(other.view(theirs)) <=> 0;
+  // The grouping sorts mostly numbered texts against each other.
+  const std::uint64_t mine = numberedOrder();
+  const std::uint64_t theirs = other.numberedOrder();
+  if (mine != 0 && theirs != 0) return mine <=> theirs;
+  Spelling spelt;
+  Spelling otherSpelt;
+  return view(spelt).compare(other.view(otherSpelt)) <=> 0;
 }
 
 }  // namespace twinnow

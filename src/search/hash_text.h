@@ -36,6 +36,10 @@ class HashText {
   std::int32_t failureIndex() const { return number(); }
   std::u16string text() const;
 
+  // For a numbered text of an index 0 or more, a number above 0 that orders such texts as
+  // <=> does; 0 for every other text. Sorts compare these instead of spelling the numbers.
+  std::uint64_t numberedOrder() const;
+
   bool operator==(const HashText& other) const;
   std::strong_ordering operator<=>(const HashText& other) const;
 

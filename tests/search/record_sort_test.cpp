@@ -96,29 +96,55 @@ TEST(RecordSortTest, SortsOnlyTheRangeAndManyRecords) {
   EXPECT_EQ(one[0].sPath, u"x");
 }
 
-// The size sort moves keys and then the records: it must leave them exactly where sorting the
-// records themselves leaves them, equal sizes included, since the "x" lines follow that order.
-TEST(RecordSortTest, SortBySizeMovesRecordsAsSortingThemWould) {
-  std::mt19937 random(7);
-  for (const int count : {2, 3, 40, 3001}) {
-    RecordTable table(static_cast<std::size_t>(count) + 2);
-    std::vector<tFileRec> expected;
-    for (int i = 0; i < count; ++i) {
-      const std::uint64_t size = random() % 6 == 0 ? 0x100000000ull + random() % 3 : random() % 9;
-      std::u16string path(static_cast<std::size_t>(i / 50) + 1, u'.');
-      path.front() = static_cast<char16_t>(u'A' + i % 50);
-      table[i + 1] = rec(size, path);
-      expected.push_back(table[i + 1]);
+// The size and hash sorts move keys and then the records: they must leave them exactly where
+// sorting the records themselves leaves them, equal keys included, since the "x" lines follow
+// that order.
+TEST(RecordSortTest, SortsThroughKeysMoveRecordsAsSortingThemWould) {
+  using Sort = void (*)(RecordTable&, std::int32_t, std::int32_t);
+  using MovesPast = bool (*)(const tFileRec&, const tFileRec&);
+  struct Case {
+    const char* name;
+    Sort sort;
+    MovesPast movesPast;
+  };
+  const Case cases[] = {
+      {"size", sortBySize, [](const tFileRec& r, const tFileRec& t) { return isLarger64(r, t); }},
+      {"hash", sortByHash, [](const tFileRec& r, const tFileRec& t) { return r.sHash < t.sHash; }},
+  };
+  const HashText shared[] = {u"alone.12", u"b", u"FILE NOT FOUND.7", u"\xFF01"};
+  for (const Case& c : cases) {
+    std::mt19937 random(7);
+    for (const int count : {2, 3, 40, 3001}) {
+      RecordTable table(static_cast<std::size_t>(count) + 2);
+      std::vector<tFileRec> expected;
+      for (int i = 0; i < count; ++i) {
+        const std::uint64_t size = random() % 6 == 0 ? 0x100000000ull + random() % 3 : random() % 9;
+        std::u16string path(static_cast<std::size_t>(i / 50) + 1, u'.');
+        path.front() = static_cast<char16_t>(u'A' + i % 50);
+        table[i + 1] = rec(size, path);
+        // Numbered texts, some of them spelt alike by shared ones, and equal shared texts.
+        const auto n = static_cast<std::int32_t>(random() % 40);
+        switch (random() % 3) {
+          case 0:
+            table[i + 1].sHash = HashText::alone(n);
+            break;
+          case 1:
+            table[i + 1].sHash = HashText::failure(n);
+            break;
+          default:
+            table[i + 1].sHash = shared[random() % 4];
+        }
+        expected.push_back(table[i + 1]);
+      }
+      shellSort<tFileRec>(
+          count, [&](std::int64_t i) -> tFileRec& { return expected[i]; }, c.movesPast);
+      c.sort(table, 1, count);
+      for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(table[i + 1].sPath, expected[i].sPath) << c.name << " " << count << " at " << i;
+      }
+      EXPECT_TRUE(table[0].sPath.empty());
+      EXPECT_TRUE(table[count + 1].sPath.empty());
     }
-    shellSort<tFileRec>(
-        count, [&](std::int64_t i) -> tFileRec& { return expected[i]; },
-        [](const tFileRec& r, const tFileRec& t) { return isLarger64(r, t); });
-    sortBySize(table, 1, count);
-    for (int i = 0; i < count; ++i) {
-      EXPECT_EQ(table[i + 1].sPath, expected[i].sPath) << count << " at " << i;
-    }
-    EXPECT_TRUE(table[0].sPath.empty());
-    EXPECT_TRUE(table[count + 1].sPath.empty());
   }
 }
 
