@@ -1,14 +1,21 @@
 #include "search/worker_pool.h"
 
+#include <algorithm>
+
 namespace twinnow {
+
+namespace {
+
+// Workers each joining worker calls in: the batch fills in a few rounds of wakes.
+constexpr int kCallsPerJoin = 2;
+
+}  // namespace
 
 WorkerPool::WorkerPool(unsigned threads) {
   if (threads == 0) threads = std::thread::hardware_concurrency();
   if (threads == 0) threads = 1;
+  limit_ = threads;
   workers_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) {
-    workers_.emplace_back([this] { work(); });
-  }
 }
 
 // A flag and a plain condition variable rather than the threads' stop tokens: waiting on a
@@ -19,7 +26,19 @@ WorkerPool::~WorkerPool() {
     stopping_ = true;
   }
   wake_.notify_all();
+  // No worker starts another once stopping_ is set.
   workers_.clear();  // joins them
+}
+
+void WorkerPool::callOneMore() {
+  const std::size_t useful = std::min<std::size_t>(count_, limit_);
+  if (joined_ + calls_ >= useful) return;
+  ++calls_;
+  if (calls_ <= idle_) {
+    wake_.notify_one();
+  } else if (workers_.size() < limit_) {
+    workers_.emplace_back([this] { work(); });
+  }
 }
 
 void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& task,
@@ -31,8 +50,10 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& 
   count_ = count;
   next_ = 0;
   finished_ = 0;
+  joined_ = 0;
+  calls_ = 0;
   ++batch_;
-  wake_.notify_all();
+  callOneMore();
   const auto allDone = [this] { return finished_ == count_ && active_ == 0; };
   if (whileWaiting) {
     while (!done_.wait_for(lock, interval, allDone)) {
@@ -52,12 +73,19 @@ void WorkerPool::work() {
   std::size_t seen = 0;
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || batch_ != seen; });
+    ++idle_;
+    // A worker that has been through this batch waits only when its tasks are all taken, so
+    // a wake it swallows is one no task needed.
+    wake_.wait(lock,
+               [&] { return stopping_ || (calls_ > 0 && batch_ != seen && task_ != nullptr); });
+    --idle_;
     if (stopping_) return;
+    --calls_;
     seen = batch_;
-    if (task_ == nullptr) continue;
+    ++joined_;
     const std::function<void(std::size_t)>& task = *task_;
     const std::size_t count = count_;
+    for (int i = 0; i < kCallsPerJoin && next_.load() < count; ++i) callOneMore();
     // The batch cannot end while this worker is in it, so `task` and `next_` stay this batch's.
     ++active_;
     lock.unlock();

@@ -12,8 +12,11 @@
 
 namespace twinnow {
 
-// A fixed set of worker threads that run the tasks of one batch at a time. The thread that
-// hands in a batch waits for it and may do its own work meanwhile (keep a window alive).
+// Worker threads that run the tasks of one batch at a time. The thread that hands in a batch
+// waits for it and may do its own work meanwhile (keep a window alive). Threads are started
+// when a batch first needs them, and a batch calls in only as many as it has tasks: the caller
+// wakes one, and each worker that joins wakes up to two more while tasks are left, so that
+// the caller's thread does not pay for waking them all, nor a small batch for many threads.
 class WorkerPool {
  public:
   // `threads` 0: one per core the machine reports.
@@ -22,7 +25,8 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  unsigned threads() const { return static_cast<unsigned>(workers_.size()); }
+  // The most threads a batch runs on.
+  unsigned threads() const { return limit_; }
 
   // Runs task(0) to task(count - 1) on the workers, in no particular order, and returns when
   // every one has returned. While it waits, `whileWaiting` (when given) is called on this
@@ -33,19 +37,27 @@ class WorkerPool {
 
  private:
   void work();
+  // Calls one more worker into the batch, waking an idle one or starting one, unless the
+  // batch has as many as it can use. With mutex_ held.
+  void callOneMore();
 
+  unsigned limit_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
   // The batch being run: its tasks, how many there are, the next one to hand out, how many
-  // have finished, how many workers are inside it, and a number that changes with every batch
-  // so that workers see a new one.
+  // have finished, how many workers are inside it and have joined it, and a number that
+  // changes with every batch so that a worker joins each batch at most once.
   const std::function<void(std::size_t)>* task_ = nullptr;
   std::size_t count_ = 0;
   std::atomic<std::size_t> next_{0};
   std::size_t finished_ = 0;
   unsigned active_ = 0;
+  unsigned joined_ = 0;
   std::size_t batch_ = 0;
+  // Calls into the batch that no worker has answered yet, and the started workers waiting.
+  unsigned calls_ = 0;
+  unsigned idle_ = 0;
   bool stopping_ = false;
   std::vector<std::jthread> workers_;
 };

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -52,6 +55,36 @@ TEST(WorkerPoolTest, TheWaitingThreadWorksWhileTasksRun) {
       std::chrono::milliseconds(1));
   EXPECT_GE(calls, 3);
   EXPECT_TRUE(onCaller);
+}
+
+// Workers are called in one by one: a batch with a task for every thread must still get them
+// all at once, and batches of one task never need a second thread.
+TEST(WorkerPoolTest, ABatchGetsAsManyThreadsAsItHasTasks) {
+  constexpr unsigned kThreads = 16;
+  WorkerPool pool(kThreads);
+  std::set<std::thread::id> ids;
+  std::mutex mutex;
+  for (int batch = 0; batch < 200; ++batch) {
+    pool.run(1, [&](std::size_t) {
+      std::lock_guard lock(mutex);
+      ids.insert(std::this_thread::get_id());
+    });
+  }
+  EXPECT_EQ(ids.size(), 1u);
+
+  for (int batch = 0; batch < 20; ++batch) {
+    std::atomic<unsigned> inside{0};
+    std::atomic<bool> allAtOnce{true};
+    pool.run(kThreads, [&](std::size_t) {
+      ++inside;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (inside < kThreads && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+      }
+      if (inside < kThreads) allAtOnce = false;
+    });
+    ASSERT_TRUE(allAtOnce) << "batch " << batch;
+  }
 }
 
 TEST(WorkerPoolTest, ZeroThreadsMeansOnePerCore) {
