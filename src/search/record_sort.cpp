@@ -1,5 +1,8 @@
 #include "search/record_sort.h"
 
+#include <algorithm>
+#include <compare>
+#include <string>
 #include <vector>
 
 #include "util/shell_sort.h"
@@ -8,17 +11,8 @@ namespace twinnow {
 
 namespace {
 
-// Sorts the records `first` to `last` of `table`.
-template <typename MovesPast>
-void sortRecords(RecordTable& table, std::int32_t first, std::int32_t last, MovesPast movesPast) {
-  shellSort<tFileRec>(
-      static_cast<std::int64_t>(last) - first + 1,
-      [&](std::int64_t i) -> tFileRec& { return table[static_cast<std::size_t>(first + i)]; },
-      movesPast);
-}
-
-// A record's sort key and where it stood: sorting these instead of the records makes the same
-// moves (they depend only on the keys) over a small fraction of the memory.
+// A record's sort key and where it stood: sorting these instead of the records moves a small
+// fraction of the memory.
 struct SizeKey {
   std::uint64_t size;
   std::int32_t index;
@@ -31,19 +25,18 @@ struct HashKey {
   std::int32_t index;
 };
 
+struct PathKey {
+  const std::u16string* path;
+  std::int32_t index;
+};
+
 std::uint64_t sizeOf(const tFileRec& record) {
   return (std::uint64_t{record.lSizeHigh} << 32) | record.lSizeLow;
 }
 
-// Shell-sorts `keys`, made from table[first..] in order, then moves each record to where its
-// key went.
-template <typename Key, typename MovesPast>
-void sortThroughKeys(RecordTable& table, std::int32_t first, std::vector<Key>& keys,
-                     MovesPast movesPast) {
-  shellSort<Key>(
-      static_cast<std::int64_t>(keys.size()),
-      [&](std::int64_t i) -> Key& { return keys[static_cast<std::size_t>(i)]; }, movesPast);
-
+// Moves the records table[first..] to where their keys, made from them in order, went.
+template <typename Key>
+void placeAsKeys(RecordTable& table, std::int32_t first, std::vector<Key>& keys) {
   // Position first + p takes the record from keys[p].index: follow each cycle of moves once,
   // marking each position done by pointing its key at itself.
   const auto n = static_cast<std::int32_t>(keys.size());
@@ -76,8 +69,13 @@ void sortBySize(RecordTable& table, std::int32_t first, std::int32_t last) {
   std::vector<SizeKey> keys;
   keys.reserve(static_cast<std::size_t>(last - first + 1));
   for (std::int32_t i = first; i <= last; ++i) keys.push_back({sizeOf(table[i]), i});
-  sortThroughKeys(table, first, keys,
-                  [](const SizeKey& key, const SizeKey& t) { return key.size > t.size; });
+  // The shell sort's moves depend only on the keys, so the records end where sorting them
+  // would leave them, equal sizes included.
+  shellSort<SizeKey>(
+      static_cast<std::int64_t>(keys.size()),
+      [&](std::int64_t i) -> SizeKey& { return keys[static_cast<std::size_t>(i)]; },
+      [](const SizeKey& key, const SizeKey& t) { return key.size > t.size; });
+  placeAsKeys(table, first, keys);
 }
 
 void sortByHash(RecordTable& table, std::int32_t first, std::int32_t last) {
@@ -87,15 +85,24 @@ void sortByHash(RecordTable& table, std::int32_t first, std::int32_t last) {
   for (std::int32_t i = first; i <= last; ++i) {
     keys.push_back({table[i].sHash.numberedOrder(), &table[i].sHash, i});
   }
-  sortThroughKeys(table, first, keys, [](const HashKey& key, const HashKey& t) {
-    if (key.order != 0 && t.order != 0) return key.order < t.order;
-    return *key.hash < *t.hash;
+  std::sort(keys.begin(), keys.end(), [](const HashKey& a, const HashKey& b) {
+    const std::strong_ordering order =
+        a.order != 0 && b.order != 0 ? a.order <=> b.order : *a.hash <=> *b.hash;
+    return order != 0 ? order > 0 : a.index < b.index;
   });
+  placeAsKeys(table, first, keys);
 }
 
 void sortByPath(RecordTable& table, std::int32_t first, std::int32_t last) {
-  sortRecords(table, first, last,
-              [](const tFileRec& record, const tFileRec& t) { return record.sPath > t.sPath; });
+  if (last <= first) return;
+  std::vector<PathKey> keys;
+  keys.reserve(static_cast<std::size_t>(last - first + 1));
+  for (std::int32_t i = first; i <= last; ++i) keys.push_back({&table[i].sPath, i});
+  std::sort(keys.begin(), keys.end(), [](const PathKey& a, const PathKey& b) {
+    const int order = a.path->compare(*b.path);
+    return order != 0 ? order < 0 : a.index < b.index;
+  });
+  placeAsKeys(table, first, keys);
 }
 
 }  // namespace twinnow

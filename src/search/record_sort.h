@@ -13,13 +13,14 @@ bool isLargerU32(std::uint32_t x, std::uint32_t y);
 // True when a's 64-bit size (high half, then low half) is larger than b's.
 bool isLarger64(const tFileRec& a, const tFileRec& b);
 
-// In-place shell sorts (Knuth's gaps 1, 4, 13, 40, ...) of table[first..last], both included.
-// Not stable; the order among equal keys follows from the gaps.
-// Ascending by size.
+// Sorts of table[first..last], both included.
+// Ascending by size: a shell sort (Knuth's gaps 1, 4, 13, 40, ...), not stable. The order among
+// equal sizes follows from the gaps, and the order of "x" lines from that.
 void sortBySize(RecordTable& table, std::int32_t first, std::int32_t last);
-// Descending by sHash, ordinal.
+// Descending by sHash, ordinal; stable. Equal texts are only ever those of one run, which is
+// sorted by path next, so how they lie among themselves shows nowhere.
 void sortByHash(RecordTable& table, std::int32_t first, std::int32_t last);
-// Ascending by sPath, ordinal.
+// Ascending by sPath, ordinal; stable (the paths of aFiles are unique anyway).
 void sortByPath(RecordTable& table, std::int32_t first, std::int32_t last);
 
 }  // namespace twinnow

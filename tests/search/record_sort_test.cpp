@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,20 +97,35 @@ TEST(RecordSortTest, SortsOnlyTheRangeAndManyRecords) {
   EXPECT_EQ(one[0].sPath, u"x");
 }
 
-// The size and hash sorts move keys and then the records: they must leave them exactly where
-// sorting the records themselves leaves them, equal keys included, since the "x" lines follow
-// that order.
+// The sorts move keys and then the records: they must leave them exactly where sorting the
+// records themselves leaves them. For sizes that is the shell sort, equal sizes included,
+// since the "x" lines follow that order; texts sort stably.
 TEST(RecordSortTest, SortsThroughKeysMoveRecordsAsSortingThemWould) {
   using Sort = void (*)(RecordTable&, std::int32_t, std::int32_t);
-  using MovesPast = bool (*)(const tFileRec&, const tFileRec&);
+  using Expect = void (*)(std::vector<tFileRec>&);
   struct Case {
     const char* name;
     Sort sort;
-    MovesPast movesPast;
+    Expect expect;
   };
   const Case cases[] = {
-      {"size", sortBySize, [](const tFileRec& r, const tFileRec& t) { return isLarger64(r, t); }},
-      {"hash", sortByHash, [](const tFileRec& r, const tFileRec& t) { return r.sHash < t.sHash; }},
+      {"size", sortBySize,
+       [](std::vector<tFileRec>& records) {
+         shellSort<tFileRec>(
+             static_cast<std::int64_t>(records.size()),
+             [&](std::int64_t i) -> tFileRec& { return records[static_cast<std::size_t>(i)]; },
+             [](const tFileRec& r, const tFileRec& t) { return isLarger64(r, t); });
+       }},
+      {"hash", sortByHash,
+       [](std::vector<tFileRec>& records) {
+         std::stable_sort(records.begin(), records.end(),
+                          [](const tFileRec& a, const tFileRec& b) { return a.sHash > b.sHash; });
+       }},
+      {"path", sortByPath,
+       [](std::vector<tFileRec>& records) {
+         std::stable_sort(records.begin(), records.end(),
+                          [](const tFileRec& a, const tFileRec& b) { return a.sPath < b.sPath; });
+       }},
   };
   const HashText shared[] = {u"alone.12", u"b", u"FILE NOT FOUND.7", u"\xFF01"};
   for (const Case& c : cases) {
@@ -136,11 +152,11 @@ TEST(RecordSortTest, SortsThroughKeysMoveRecordsAsSortingThemWould) {
         }
         expected.push_back(table[i + 1]);
       }
-      shellSort<tFileRec>(
-          count, [&](std::int64_t i) -> tFileRec& { return expected[i]; }, c.movesPast);
+      c.expect(expected);
       c.sort(table, 1, count);
       for (int i = 0; i < count; ++i) {
-        EXPECT_EQ(table[i + 1].sPath, expected[i].sPath) << c.name << " " << count << " at " << i;
+        ASSERT_EQ(table[i + 1].sPath, expected[i].sPath) << c.name << " " << count << " at " << i;
+        ASSERT_EQ(table[i + 1].sHash, expected[i].sHash) << c.name << " " << count << " at " << i;
       }
       EXPECT_TRUE(table[0].sPath.empty());
       EXPECT_TRUE(table[count + 1].sPath.empty());
