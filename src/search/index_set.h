@@ -25,15 +25,24 @@ class IndexSet {
     }
   }
 
-  // Stores `index`, whose key hashes to `hash`; `hashOf(index)` gives the hash of any stored
-  // index when the set grows. An index is stored once, however often it is added.
+  // Stores `index` (0 or more), whose key hashes to `hash`; `hashOf(index)` gives the hash of any
+  // stored index when the set grows. An index is stored once, however often it is added.
   template <typename HashOf>
   void insert(std::int32_t index, std::uint64_t hash, HashOf hashOf) {
     if ((count_ + 1) * 5 > tags_.size() * 4) {
       IndexSet larger;
       larger.reserveSlots(tags_.empty() ? kFirstSlots : tags_.size() * 2);
+      // The keys are hashed again in index order, not slot order: records added one after
+      // another mostly lie one after another in memory, and in slot order every key read
+      // was a cache miss, most of the cost of growing a set of a million.
+      std::vector<bool> held(static_cast<std::size_t>(largest_) + 1, false);
       for (std::size_t at = 0; at < tags_.size(); ++at) {
-        if (tags_[at] != kFree) larger.place(indexes_[at], hashOf(indexes_[at]));
+        if (tags_[at] != kFree) held[static_cast<std::size_t>(indexes_[at])] = true;
+      }
+      for (std::size_t i = 0; i < held.size(); ++i) {
+        if (!held[i]) continue;
+        const auto stored = static_cast<std::int32_t>(i);
+        larger.place(stored, hashOf(stored));
       }
       *this = std::move(larger);
     }
@@ -74,11 +83,13 @@ class IndexSet {
     tags_[at] = tag;
     indexes_[at] = index;
     ++count_;
+    if (index > largest_) largest_ = index;
   }
 
   std::vector<std::uint8_t> tags_;
   std::vector<std::int32_t> indexes_;
   std::size_t count_ = 0;
+  std::int32_t largest_ = 0;
   std::size_t mask_ = 0;
   unsigned shift_ = 64;
 };

@@ -49,6 +49,28 @@ TEST(IndexSetTest, FindsEveryKeyThroughCollisionsAndGrowth) {
   }
 }
 
+// Growing hashes the stored indexes again by index: a set may hold any of a table's indexes,
+// added in any order, and must keep exactly those.
+TEST(IndexSetTest, KeepsASubsetOfIndexesAddedOutOfOrderThroughGrowth) {
+  constexpr int kTable = 3000;
+  std::vector<std::string> table;
+  for (int i = 0; i < kTable; ++i) table.push_back(key(i));
+  IndexSet set;
+  std::vector<bool> added(kTable, false);
+  for (int i = 0; i < kTable; ++i) {
+    const int index = (i * 7919) % kTable;
+    if (index % 3 == 0) continue;
+    set.insert(index, plain(table[index]), [&](std::int32_t k) { return plain(table[k]); });
+    added[index] = true;
+  }
+  for (int index = 0; index < kTable; ++index) {
+    const bool found =
+        set.contains(plain(table[index]), [&](std::int32_t k) { return table[k] == table[index]; });
+    EXPECT_EQ(found, added[index]) << index;
+  }
+  EXPECT_EQ(set.size(), static_cast<std::size_t>(kTable - kTable / 3));
+}
+
 TEST(IndexSetTest, AnIndexIsStoredOnceAndClearForgetsAll) {
   Keys keys{{"x", "y"}, plain, {}};
   for (int round = 0; round < 3; ++round) {
