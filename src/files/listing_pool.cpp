@@ -1,5 +1,6 @@
 #include "files/listing_pool.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -17,6 +18,17 @@ constexpr std::size_t kBatch = 64;
 // folders: a thread then waits while the walk takes the folder, else it leaves the rest of it
 // to the walk's thread.
 constexpr std::size_t kBuffered = 1024;
+// Of a folder listed whole, its last subfolders queued in turn: the walk takes the last one
+// found right after the folder, the one before it after that one's subtree.
+constexpr std::size_t kSubfoldersQueued = 2;
+// Per listing thread at most: folders queued or listed ahead of the walk (a thread then queues
+// no more subfolders), entries held for the walk and listings left open for it (a thread then
+// begins no folder, and leaves the rest of the one it lists). Open listings stay far below the
+// usual limit of a process's open files.
+constexpr std::size_t kAheadPerThread = 64;
+constexpr std::size_t kMaxAhead = 1024;
+constexpr std::size_t kBufferedPerThread = 1024;
+constexpr std::size_t kLeftPerThread = 4;
 
 }  // namespace
 
@@ -32,12 +44,16 @@ struct ReadAhead {
   bool reached = false;
   bool dropped = false;
   bool opened = false;
+  // Counted among the folders ahead of the walk.
+  bool ahead = true;
   Status openStatus;
   FileIdentity identity;
   std::vector<FolderEntry> entries;
   // The rest of a listing a thread left unread (kLeft).
   std::unique_ptr<FolderListing> rest;
   Status ending;
+  // Subfolders queued when the folder was listed whole, in the order found.
+  std::vector<std::shared_ptr<ReadAhead>> subfolders;
 };
 
 bool keepEntry(FolderEntry& entry, const std::u16string& pattern) {
@@ -48,8 +64,14 @@ bool keepEntry(FolderEntry& entry, const std::u16string& pattern) {
   return pattern == u"*" || matchPattern(lowerCase(entry.name), pattern);
 }
 
-ListingPool::ListingPool(Platform& platform, std::u16string pattern, unsigned threads)
-    : platform_(platform), pattern_(std::move(pattern)) {
+ListingPool::ListingPool(Platform& platform, std::u16string pattern, char16_t separator,
+                         unsigned threads)
+    : platform_(platform),
+      pattern_(std::move(pattern)),
+      separator_(separator),
+      maxAhead_(std::min(kAheadPerThread * threads, kMaxAhead)),
+      maxBuffered_(kBufferedPerThread * threads),
+      maxLeft_(kLeftPerThread * threads) {
   threads_.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) {
     try {
@@ -71,18 +93,40 @@ ListingPool::~ListingPool() {
   // The jthreads join as they go.
 }
 
+std::shared_ptr<ReadAhead> ListingPool::queueLocked(std::u16string folder) {
+  auto job = std::make_shared<ReadAhead>(std::move(folder));
+  ++ahead_;
+  queue_.push_back(job);
+  return job;
+}
+
 std::shared_ptr<ReadAhead> ListingPool::readAhead(const std::u16string& folder) {
-  auto job = std::make_shared<ReadAhead>(folder);
+  std::shared_ptr<ReadAhead> job;
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(job);
+    job = queueLocked(folder);
   }
   work_.notify_one();
   return job;
 }
 
+void ListingPool::queueSubfoldersLocked(ReadAhead& job, const std::vector<std::u16string>& names) {
+  if (buffered_ >= maxBuffered_) return;
+  const std::size_t room = maxAhead_ > ahead_ ? maxAhead_ - ahead_ : 0;
+  // The last found is queued last, so that a thread begins it first.
+  for (std::size_t i = names.size() - std::min(names.size(), room); i < names.size(); ++i) {
+    job.subfolders.push_back(queueLocked(job.folder + names[i] + separator_));
+  }
+}
+
+const std::u16string& ListingPool::folderOf(const ReadAhead& job) { return job.folder; }
+
 ListingPool::Begun ListingPool::begin(ReadAhead& job, Status* opened, FileIdentity* folder) {
   std::unique_lock lock(mutex_);
+  if (job.ahead) {
+    job.ahead = false;
+    --ahead_;
+  }
   if (job.stage == ReadAhead::Stage::kQueued) {
     job.stage = ReadAhead::Stage::kTaken;
     return Begun::kYours;
@@ -102,31 +146,62 @@ ListingPool::Taken ListingPool::take(ReadAhead& job, std::vector<FolderEntry>* e
            job.stage == ReadAhead::Stage::kDone;
   });
   if (!job.entries.empty()) {
+    const bool full = !roomLocked();
+    buffered_ -= job.entries.size();
     entries->swap(job.entries);
     job.entries.clear();
     lock.unlock();
-    // The thread may wait for room.
+    // The thread may wait for room, and the others for room to begin another folder.
     room_.notify_all();
+    if (full) work_.notify_all();
     return Taken::kEntries;
   }
   if (job.stage == ReadAhead::Stage::kLeft) {
     job.stage = ReadAhead::Stage::kTaken;
     *listing = std::move(job.rest);
+    --left_;
+    lock.unlock();
+    work_.notify_all();
     return Taken::kListing;
   }
   *ending = job.ending;
   return Taken::kEnd;
 }
 
+std::vector<std::shared_ptr<ReadAhead>> ListingPool::subfolders(ReadAhead& job) {
+  std::lock_guard lock(mutex_);
+  return std::move(job.subfolders);
+}
+
 void ListingPool::drop(ReadAhead& job) {
-  std::unique_ptr<FolderListing> rest;
+  // Closed and freed once the lock is released.
+  std::vector<std::unique_ptr<FolderListing>> rests;
+  std::vector<std::shared_ptr<ReadAhead>> below;
   {
     std::lock_guard lock(mutex_);
-    job.dropped = true;
-    job.entries.clear();
-    rest = std::move(job.rest);
+    for (std::size_t i = 0; i == 0 || i <= below.size(); ++i) {
+      ReadAhead& next = i == 0 ? job : *below[i - 1];
+      next.dropped = true;
+      if (next.ahead) {
+        next.ahead = false;
+        --ahead_;
+      }
+      // No thread begins it now.
+      if (next.stage == ReadAhead::Stage::kQueued) next.stage = ReadAhead::Stage::kTaken;
+      buffered_ -= next.entries.size();
+      next.entries.clear();
+      if (next.rest) {
+        rests.push_back(std::move(next.rest));
+        --left_;
+      }
+      for (std::shared_ptr<ReadAhead>& subfolder : next.subfolders) {
+        below.push_back(std::move(subfolder));
+      }
+      next.subfolders.clear();
+    }
   }
   room_.notify_all();
+  work_.notify_all();
 }
 
 void ListingPool::work() {
@@ -134,7 +209,7 @@ void ListingPool::work() {
     std::shared_ptr<ReadAhead> job;
     {
       std::unique_lock lock(mutex_);
-      work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      work_.wait(lock, [&] { return stopping_ || (!queue_.empty() && roomLocked()); });
       if (stopping_) return;
       job = std::move(queue_.back());
       queue_.pop_back();
@@ -160,6 +235,8 @@ void ListingPool::list(ReadAhead& job) {
 
   std::vector<FolderEntry> batch;
   batch.reserve(kBatch);
+  // The last subfolders found, not links: those the walk judges itself.
+  std::vector<std::u16string> names;
   for (;;) {
     bool more = true;
     while (batch.size() < kBatch && !stopping_) {
@@ -168,13 +245,19 @@ void ListingPool::list(ReadAhead& job) {
         more = false;
         break;
       }
-      if (keepEntry(entry, pattern_)) batch.push_back(std::move(entry));
+      if (!keepEntry(entry, pattern_)) continue;
+      if ((entry.attributes & (kAttrDirectory | kAttrReparsePoint)) == kAttrDirectory) {
+        if (names.size() == kSubfoldersQueued) names.erase(names.begin());
+        names.push_back(entry.name);
+      }
+      batch.push_back(std::move(entry));
     }
     std::unique_lock lock(mutex_);
     if (stopping_ || job.dropped) {
       job.stage = ReadAhead::Stage::kDone;
       break;
     }
+    buffered_ += batch.size();
     if (job.entries.empty()) {
       job.entries.swap(batch);
     } else {
@@ -183,18 +266,22 @@ void ListingPool::list(ReadAhead& job) {
     batch.clear();
     if (!more) {
       job.ending = listing->ending();
+      if (job.ending.ok()) queueSubfoldersLocked(job, names);
+      const bool queued = !job.subfolders.empty();
       job.stage = ReadAhead::Stage::kDone;
       lock.unlock();
       ready_.notify_one();
+      if (queued) work_.notify_all();
       break;
     }
     if (job.reached) {
       ready_.notify_one();
       // The walk takes this folder now, so waiting for it to make room cannot block it.
       room_.wait(lock, [&] { return stopping_ || job.dropped || job.entries.size() < kBuffered; });
-    } else if (job.entries.size() >= kBuffered) {
+    } else if (job.entries.size() >= kBuffered || buffered_ >= maxBuffered_) {
       job.rest = std::move(listing);
       job.stage = ReadAhead::Stage::kLeft;
+      ++left_;
       // The walk may have reached it meanwhile.
       lock.unlock();
       ready_.notify_one();

@@ -23,11 +23,15 @@ struct ReadAhead;
 
 // Threads that list the folders a walk will reach soon, so that the walk's own thread, which
 // takes each folder in its order, mostly finds the entries read already (on POSIX each entry
-// costs a stat). A folder no thread has begun is left to the walk's thread to list itself.
+// costs a stat). A folder no thread has begun is left to the walk's thread to list itself. A
+// thread that has listed a folder whole queues its last subfolders, which the walk takes right
+// after it, so that chains of folders are listed ahead too; never links, as only the walk's
+// thread judges where those lead.
 class ListingPool {
  public:
-  // `threads` listing threads, none for 0; `pattern` as keepEntry takes it.
-  ListingPool(Platform& platform, std::u16string pattern, unsigned threads);
+  // `threads` listing threads, none for 0; `pattern` as keepEntry takes it; `separator` ends
+  // the subfolders queued.
+  ListingPool(Platform& platform, std::u16string pattern, char16_t separator, unsigned threads);
   // Stops the threads after the entry each one is reading and waits for them.
   ~ListingPool();
   ListingPool(const ListingPool&) = delete;
@@ -51,16 +55,37 @@ class ListingPool {
   // `*listing`; kEnd when nothing is left, with the listing's ending in `*ending`.
   Taken take(ReadAhead& job, std::vector<FolderEntry>* entries,
              std::unique_ptr<FolderListing>* listing, Status* ending);
-  // The walk does not want the folder's entries (it was listed before): reading stops.
+  // After kEnd: the subfolders a thread queued for the folder, in the order it found them.
+  std::vector<std::shared_ptr<ReadAhead>> subfolders(ReadAhead& job);
+  // The folder, ending in the separator, as readAhead or a listing thread queued it.
+  static const std::u16string& folderOf(const ReadAhead& job);
+  // The walk does not want the folder's entries (it was listed before, or it is a subfolder
+  // the walk did not stack): reading stops, here and in the subfolders queued below it.
   void drop(ReadAhead& job);
 
  private:
   void work();
   void list(ReadAhead& job);
+  std::shared_ptr<ReadAhead> queueLocked(std::u16string folder);
+  // Queues the last of `names`, subfolders of `job` in the order found, as room allows.
+  void queueSubfoldersLocked(ReadAhead& job, const std::vector<std::u16string>& names);
+  // Whether a thread may begin another folder.
+  bool roomLocked() const { return buffered_ < maxBuffered_ && left_ < maxLeft_; }
 
   Platform& platform_;
   const std::u16string pattern_;
+  const char16_t separator_;
+  // Caps on the counts below, so that memory and open listings stay bounded however wide or
+  // deep the tree.
+  const std::size_t maxAhead_;
+  const std::size_t maxBuffered_;
+  const std::size_t maxLeft_;
   std::mutex mutex_;
+  // Folders queued or listed that the walk has not reached, and entries held for the walk.
+  std::size_t ahead_ = 0;
+  std::size_t buffered_ = 0;
+  // Folders left part-read (kLeft), each holding its open listing.
+  std::size_t left_ = 0;
   // The threads wait for work here. Not through stop tokens: MinGW's stop callbacks can hang.
   std::condition_variable work_;
   // A thread that holds a full buffer of the folder being taken waits here for room.

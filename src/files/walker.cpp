@@ -57,7 +57,8 @@ struct WalkState {
         reports(walkReports),
         control(walkControl),
         sPattern(pattern),
-        pool(fileSystem.platform(), pattern, listersFor(walkControl)) {}
+        pool(fileSystem.platform(), pattern, fileSystem.rules().separator(),
+             listersFor(walkControl)) {}
 
   bool cancelled() const { return control.cancelled && control.cancelled(); }
 
@@ -122,16 +123,22 @@ class FolderEntries {
       batch_.clear();
       nextInBatch_ = 0;
       if (state_.pool.take(*ahead_, &batch_, &listing_, &ending_) == ListingPool::Taken::kEnd) {
+        subfolders_ = state_.pool.subfolders(*ahead_);
         ahead_.reset();
       }
     }
   }
   // Why the listing ended, once next gave false.
   const Status& ending() const { return ending_; }
+  // Once next gave false: the subfolders a listing thread queued below the folder, in the
+  // order they were found; none when this thread listed it.
+  std::vector<std::shared_ptr<ReadAhead>> takeSubfolders() { return std::move(subfolders_); }
 
   // Nothing more is read.
   void drop() {
     if (ahead_) state_.pool.drop(*ahead_);
+    for (const std::shared_ptr<ReadAhead>& subfolder : subfolders_) state_.pool.drop(*subfolder);
+    subfolders_.clear();
     ahead_.reset();
     listing_.reset();
   }
@@ -141,6 +148,7 @@ class FolderEntries {
   std::shared_ptr<ReadAhead> ahead_;
   std::unique_ptr<FolderListing> listing_;
   std::vector<FolderEntry> batch_;
+  std::vector<std::shared_ptr<ReadAhead>> subfolders_;
   std::size_t nextInBatch_ = 0;
   FileIdentity folder_;
   Status ending_;
@@ -211,6 +219,21 @@ void handOut(WalkState& state) {
   }
 }
 
+// Gives the subfolders a listing thread queued below the folder just walked to the folders it
+// stacked from `first` on; both are in the order found, and a link the walk followed is stacked
+// but never queued. What was not stacked is dropped, so that it frees its room.
+void adoptSubfolders(WalkState& state, std::size_t first,
+                     std::vector<std::shared_ptr<ReadAhead>> subfolders) {
+  auto next = subfolders.begin();
+  for (std::size_t i = first; i < state.stack.size() && next != subfolders.end(); ++i) {
+    StackedFolder& folder = state.stack[i];
+    if (folder.ahead || folder.path != ListingPool::folderOf(**next)) continue;
+    folder.ahead = std::move(*next++);
+    ++state.handedOut;
+  }
+  for (; next != subfolders.end(); ++next) state.pool.drop(**next);
+}
+
 // Lists the folders on the stack until it is empty. The platform picks its family's
 // enumeration; the folders are in the family's long-path form.
 void walkStack(WalkState& state) {
@@ -231,6 +254,7 @@ void walkStack(WalkState& state) {
     if (!firstListing(state, entries.folder())) continue;
     state.entry.sFolder = state.sFolder;
     state.entry.folderId = entries.folder();
+    const std::size_t stacked = state.stack.size();
     while (entries.next(&data)) {
       if (state.cancelled()) return;
       visitEntry(state, data);
@@ -238,6 +262,7 @@ void walkStack(WalkState& state) {
     if (state.cancelled()) return;
     // Anything but the end cut the listing short.
     if (!entries.ending().ok()) reportNotListed(state, NotListed::kUnreadable);
+    adoptSubfolders(state, stacked, entries.takeSubfolders());
   }
 }
 

@@ -99,6 +99,8 @@ class ScriptedListings : public PlatformWrapper {
 struct Tree {
   const char* name;
   std::function<void(FakePlatform&)> build;
+  // 1 for the 9x family, whose plain paths grow too long soon.
+  std::uint32_t platformId = 2;
 };
 
 void files(FakePlatform& fake, const std::u16string& folder, int count) {
@@ -124,6 +126,54 @@ void randomTree(FakePlatform& fake) {
     if (rng() % 10 == 0) fake.addFolderLink(folder + u"\\up", parent);
     if (rng() % 15 == 0) fake.addFolderLink(folder + u"\\out", u"C:\\outside");
     folders.push_back(folder);
+  }
+}
+
+std::u16string numbered(const char16_t* name, int number) {
+  return name + u16(std::to_string(number));
+}
+
+// Chains of folders, which listing threads read ahead down while the walk is in another one;
+// gives each chain's folders from the top. A folder's subfolder comes before its files or after
+// them by turns; `kind` names the folder at each level.
+std::vector<std::vector<std::u16string>> chains(
+    FakePlatform& fake, int count, int depth, int filesEach,
+    const std::function<std::u16string(int chain, int level)>& kind) {
+  std::vector<std::vector<std::u16string>> made(static_cast<std::size_t>(count));
+  for (int chain = 0; chain < count; ++chain) {
+    std::u16string folder = numbered(u"C:\\r\\c", chain);
+    for (int level = 0; level < depth; ++level) {
+      folder += u'\\';
+      folder += kind(chain, level) + u16(std::to_string(level));
+      made[static_cast<std::size_t>(chain)].push_back(folder);
+    }
+    const std::vector<std::u16string>& levels = made[static_cast<std::size_t>(chain)];
+    for (std::size_t level = 0; level < levels.size(); ++level) {
+      fake.addFolder(levels[level]);
+      if (level % 2 == 0 && level + 1 < levels.size()) fake.addFolder(levels[level + 1]);
+      files(fake, levels[level], filesEach);
+    }
+  }
+  return made;
+}
+
+// Read ahead meets links back to an ancestor, out of the root, and across into the middle of
+// a chain walked later, which the walk lists through the link first, so that it must pass over
+// what was read ahead below the folder's own path; and folders failing deep down.
+void chainsWithLinks(FakePlatform& fake) {
+  const auto made = chains(fake, 8, 30, 3, [](int chain, int level) -> std::u16string {
+    if (level == 25 && chain == 0) return u"locked";
+    if (level == 22 && chain == 1) return u"cut";
+    if (level == 24 && chain == 2) return u"gone";
+    if (level == 4 && chain == 3) return u"slow";
+    return u"d";
+  });
+  for (std::size_t chain = 0; chain < made.size(); ++chain) {
+    const std::vector<std::u16string>& levels = made[chain];
+    if (chain == 0) fake.denyListing(levels[25]);
+    fake.addFolderLink(levels[10] + u"\\up", levels[3]);
+    fake.addFolderLink(levels[15] + u"\\out", u"C:\\outside");
+    if (chain > 0) fake.addFolderLink(levels[20] + u"\\across", made[chain - 1][2]);
   }
 }
 
@@ -177,6 +227,13 @@ const Tree kTrees[] = {
        fake.denyListing(u"C:\\r\\slow\\below");
      }},
     {"random", randomTree},
+    {"chains with links", chainsWithLinks},
+    // More folders and entries than the threads may hold read ahead, with 16 threads too.
+    {"many chains",
+     [](FakePlatform& fake) { chains(fake, 40, 30, 20, [](int, int) { return u"d"; }); }},
+    // Below a depth every folder is too long to list.
+    {"chains too long",
+     [](FakePlatform& fake) { chains(fake, 4, 70, 2, [](int, int) { return u"d"; }); }, 1},
 };
 
 // Everything the walk handed out, in order.
@@ -224,6 +281,7 @@ Walked walkTree(FileSystem& fs, unsigned threads, int cancelAfter = -1,
 // A scripted machine holding one tree.
 struct Machine {
   explicit Machine(const Tree& tree) {
+    fake.setPlatformId(tree.platformId);
     fake.addFolder(u"C:\\r");
     fake.addFolder(u"C:\\outside");
     tree.build(fake);
@@ -273,7 +331,12 @@ TEST(ParallelWalkTest, TreesHoldWhatTheyTest) {
     int notListed;
   };
   // locked and slow\below denied, cut broken off; gone is simply gone.
-  const Expected expected[] = {{"links back and out", 2, 0}, {"failing folders", 0, 3}};
+  const Expected expected[] = {{"links back and out", 2, 0},
+                               {"failing folders", 0, 3},
+                               // Each chain's link out and failing folder met once, through
+                               // its own path or a link across.
+                               {"chains with links", 8, 2},
+                               {"chains too long", 0, 4}};
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.tree);
     Machine machine(treeNamed(e.tree));
@@ -284,23 +347,25 @@ TEST(ParallelWalkTest, TreesHoldWhatTheyTest) {
 }
 
 TEST(ParallelWalkTest, CancelEndsTheWalkAtTheNextEntry) {
-  Machine machine(treeNamed("random"));
-  const Walked whole = walkTree(machine.files, 1);
-  for (const int cancelAfter : {0, 1, 40, whole.collected / 2}) {
-    SCOPED_TRACE(cancelAfter);
-    const Walked cut = walkTree(machine.files, 16, cancelAfter);
-    ASSERT_EQ(cut.collected, cancelAfter);
-    // Everything up to the last collected entry, reports included, and nothing after it.
-    std::size_t last = 0;
-    for (int seen = 0; seen < cancelAfter; ++last) {
-      if (!whole.events[last].starts_with(u"link ") &&
-          !whole.events[last].starts_with(u"not listed ")) {
-        ++seen;
+  for (const char* tree : {"random", "chains with links"}) {
+    Machine machine(treeNamed(tree));
+    const Walked whole = walkTree(machine.files, 1);
+    for (const int cancelAfter : {0, 1, 40, whole.collected / 2}) {
+      SCOPED_TRACE(std::string(tree) + ", cancel after " + std::to_string(cancelAfter));
+      const Walked cut = walkTree(machine.files, 16, cancelAfter);
+      ASSERT_EQ(cut.collected, cancelAfter);
+      // Everything up to the last collected entry, reports included, and nothing after it.
+      std::size_t last = 0;
+      for (int seen = 0; seen < cancelAfter; ++last) {
+        if (!whole.events[last].starts_with(u"link ") &&
+            !whole.events[last].starts_with(u"not listed ")) {
+          ++seen;
+        }
       }
+      EXPECT_EQ(cut.events,
+                std::vector<std::u16string>(whole.events.begin(), whole.events.begin() + last));
+      machine.expectNoThreadLeft();
     }
-    EXPECT_EQ(cut.events,
-              std::vector<std::u16string>(whole.events.begin(), whole.events.begin() + last));
-    machine.expectNoThreadLeft();
   }
 }
 
