@@ -21,10 +21,10 @@ constexpr std::size_t kBuffered = 1024;
 // Of a folder listed whole, its last subfolders queued in turn: the walk takes the last one
 // found right after the folder, the one before it after that one's subtree.
 constexpr std::size_t kSubfoldersQueued = 2;
-// Per listing thread at most: folders queued or listed ahead of the walk (a thread then queues
-// no more subfolders), entries held for the walk and listings left open for it (a thread then
-// begins no folder, and leaves the rest of the one it lists). Open listings stay far below the
-// usual limit of a process's open files.
+// Per listing thread at most: folders queued or listed ahead of the walk, entries held for the
+// walk and listings left open for it. Past any of them a thread queues no more subfolders nor
+// begins one queued, and past the entries it leaves the rest of a subfolder it lists to the
+// walk's thread. Open listings stay far below the usual limit of a process's open files.
 constexpr std::size_t kAheadPerThread = 64;
 constexpr std::size_t kMaxAhead = 1024;
 constexpr std::size_t kBufferedPerThread = 1024;
@@ -46,6 +46,8 @@ struct ReadAhead {
   bool opened = false;
   // Counted among the folders ahead of the walk.
   bool ahead = true;
+  // Queued by a listing thread, below a folder it listed.
+  bool below = false;
   Status openStatus;
   FileIdentity identity;
   std::vector<FolderEntry> entries;
@@ -111,11 +113,12 @@ std::shared_ptr<ReadAhead> ListingPool::readAhead(const std::u16string& folder) 
 }
 
 void ListingPool::queueSubfoldersLocked(ReadAhead& job, const std::vector<std::u16string>& names) {
-  if (buffered_ >= maxBuffered_) return;
+  if (!roomLocked()) return;
   const std::size_t room = maxAhead_ > ahead_ ? maxAhead_ - ahead_ : 0;
   // The last found is queued last, so that a thread begins it first.
   for (std::size_t i = names.size() - std::min(names.size(), room); i < names.size(); ++i) {
     job.subfolders.push_back(queueLocked(job.folder + names[i] + separator_));
+    job.subfolders.back()->below = true;
   }
 }
 
@@ -146,22 +149,18 @@ ListingPool::Taken ListingPool::take(ReadAhead& job, std::vector<FolderEntry>* e
            job.stage == ReadAhead::Stage::kDone;
   });
   if (!job.entries.empty()) {
-    const bool full = !roomLocked();
     buffered_ -= job.entries.size();
     entries->swap(job.entries);
     job.entries.clear();
     lock.unlock();
-    // The thread may wait for room, and the others for room to begin another folder.
+    // The thread may wait for room.
     room_.notify_all();
-    if (full) work_.notify_all();
     return Taken::kEntries;
   }
   if (job.stage == ReadAhead::Stage::kLeft) {
     job.stage = ReadAhead::Stage::kTaken;
     *listing = std::move(job.rest);
     --left_;
-    lock.unlock();
-    work_.notify_all();
     return Taken::kListing;
   }
   *ending = job.ending;
@@ -201,7 +200,6 @@ void ListingPool::drop(ReadAhead& job) {
     }
   }
   room_.notify_all();
-  work_.notify_all();
 }
 
 void ListingPool::work() {
@@ -209,11 +207,13 @@ void ListingPool::work() {
     std::shared_ptr<ReadAhead> job;
     {
       std::unique_lock lock(mutex_);
-      work_.wait(lock, [&] { return stopping_ || (!queue_.empty() && roomLocked()); });
+      work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (stopping_) return;
       job = std::move(queue_.back());
       queue_.pop_back();
       if (job->stage != ReadAhead::Stage::kQueued) continue;
+      // Without room a subfolder is left to the walk's thread.
+      if (job->below && !roomLocked()) continue;
       job->stage = ReadAhead::Stage::kListing;
     }
     list(*job);
@@ -278,7 +278,7 @@ void ListingPool::list(ReadAhead& job) {
       ready_.notify_one();
       // The walk takes this folder now, so waiting for it to make room cannot block it.
       room_.wait(lock, [&] { return stopping_ || job.dropped || job.entries.size() < kBuffered; });
-    } else if (job.entries.size() >= kBuffered || buffered_ >= maxBuffered_) {
+    } else if (job.entries.size() >= kBuffered || (job.below && buffered_ >= maxBuffered_)) {
       job.rest = std::move(listing);
       job.stage = ReadAhead::Stage::kLeft;
       ++left_;

@@ -69,7 +69,7 @@ class ListingPool {
   std::shared_ptr<ReadAhead> queueLocked(std::u16string folder);
   // Queues the last of `names`, subfolders of `job` in the order found, as room allows.
   void queueSubfoldersLocked(ReadAhead& job, const std::vector<std::u16string>& names);
-  // Whether a thread may begin another folder.
+  // Whether a thread may queue or begin another subfolder.
   bool roomLocked() const { return buffered_ < maxBuffered_ && left_ < maxLeft_; }
 
   Platform& platform_;
