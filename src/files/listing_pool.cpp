@@ -168,8 +168,10 @@ ListingPool::Taken ListingPool::take(ReadAhead& job, std::vector<FolderEntry>* e
 }
 
 std::vector<std::shared_ptr<ReadAhead>> ListingPool::subfolders(ReadAhead& job) {
+  std::vector<std::shared_ptr<ReadAhead>> taken;
   std::lock_guard lock(mutex_);
-  return std::move(job.subfolders);
+  taken.swap(job.subfolders);
+  return taken;
 }
 
 void ListingPool::drop(ReadAhead& job) {
