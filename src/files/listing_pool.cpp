@@ -73,16 +73,9 @@ ListingPool::ListingPool(Platform& platform, std::u16string pattern, char16_t se
       separator_(separator),
       maxAhead_(std::min(kAheadPerThread * threads, kMaxAhead)),
       maxBuffered_(kBufferedPerThread * threads),
-      maxLeft_(kLeftPerThread * threads) {
+      maxLeft_(kLeftPerThread * threads),
+      limit_(threads) {
   threads_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) {
-    try {
-      threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      // Out of threads: the walk's own thread lists what the others do not.
-      break;
-    }
-  }
 }
 
 ListingPool::~ListingPool() {
@@ -109,6 +102,15 @@ std::shared_ptr<ReadAhead> ListingPool::readAhead(const std::u16string& folder) 
     job = queueLocked(folder);
   }
   work_.notify_one();
+  // One more thread for each folder handed out until all are running: the threads start only
+  // where there is something to list, and together with the queue.
+  if (threads_.size() < limit_) {
+    try {
+      threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // Out of threads: the walk's own thread lists what the others do not begin.
+    }
+  }
   return job;
 }
 

@@ -29,15 +29,17 @@ struct ReadAhead;
 // thread judges where those lead.
 class ListingPool {
  public:
-  // `threads` listing threads, none for 0; `pattern` as keepEntry takes it; `separator` ends
-  // the subfolders queued.
+  // Up to `threads` listing threads, none for 0, each started when a folder is first handed
+  // out beyond those already started (a tree of one folder starts none); `pattern` as
+  // keepEntry takes it; `separator` ends the subfolders queued.
   ListingPool(Platform& platform, std::u16string pattern, char16_t separator, unsigned threads);
   // Stops the threads after the entry each one is reading and waits for them.
   ~ListingPool();
   ListingPool(const ListingPool&) = delete;
   ListingPool& operator=(const ListingPool&) = delete;
 
-  unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
+  // The listing threads the pool may start.
+  unsigned threads() const { return limit_; }
 
   // Queues `folder`; the folder queued last is begun first, as the walk takes the last folder
   // pushed first.
@@ -96,6 +98,8 @@ class ListingPool {
   std::vector<std::shared_ptr<ReadAhead>> queue_;
   // Set under the lock; read between entries without it.
   std::atomic<bool> stopping_ = false;
+  const unsigned limit_;
+  // Started by the walk's thread only. Declared last, so they join before the rest goes.
   std::vector<std::jthread> threads_;
 };
 
