@@ -202,7 +202,7 @@ std::string scanUsage() {
          "  -l, --list FILE      add the entries of a folder list file, one a line (may repeat)\n"
          "      --log FILE       create or replace FILE and append every result line to it\n"
          "  -q, --quiet          no progress on standard error\n"
-         "  -j, --threads N      read and compare with N threads (1 to 1024); by default one per\n"
+         "  -j, --threads N      list and read with N threads (1 to 1024); by default one per\n"
          "                       core, and one when a folder lies on a rotational disk\n"
          "  -0, --null           end every output line with NUL instead of LF; paths unquoted\n"
          "                       (lines and fdupes)\n"

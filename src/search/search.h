@@ -25,8 +25,8 @@ struct SearchContext {
   SearchState state;
   // The paths collected so far by the walk, for the test that each file is recorded once.
   RecordedPaths recorded;
-  // The worker threads that read and compare content; 0: one per core, or one when a root
-  // lies on a disk that reports itself rotational, where parallel reads only add seeks.
+  // The threads that list folders and read and compare content; 0: one per core, or one when
+  // a root lies on a disk that reports itself rotational, where parallel reads only add seeks.
   unsigned threads = 0;
   // What a run's grouping works with: `threads`, or what 0 came to for that run's roots (0
   // still meaning one per core).
