@@ -8,44 +8,29 @@ namespace twinnow {
 
 namespace {
 
-// A file open for reading, closed when it goes.
-class ReadFile {
- public:
-  ReadFile(FileSystem& fs, const std::u16string& path) : file_(fs.createFile(path)) {}
-
-  bool isOpen() const { return file_ != nullptr; }
-
-  // Fills `buffer` as far as the file goes: the count read, -1 on an error. Reads may come
-  // back short before the end, so a chunk is read until full or at the end.
-  std::int64_t fill(std::vector<char>& buffer) {
-    std::int64_t total = 0;
-    const auto size = static_cast<std::int64_t>(buffer.size());
-    while (total < size) {
-      std::int64_t got = 0;
-      if (!file_->read(buffer.data() + total, size - total, &got).ok()) return -1;
-      if (got == 0) break;
-      total += got;
-    }
-    return total;
+// Fills `buffer` as far as the file goes: the count read, -1 on an error. Reads may come back
+// short before the end, so a chunk is read until full or at the end.
+std::int64_t fill(ReadableFile& file, std::vector<char>& buffer) {
+  std::int64_t total = 0;
+  const auto size = static_cast<std::int64_t>(buffer.size());
+  while (total < size) {
+    std::int64_t got = 0;
+    if (!file.read(buffer.data() + total, size - total, &got).ok()) return -1;
+    if (got == 0) break;
+    total += got;
   }
-
- private:
-  std::unique_ptr<ReadableFile> file_;
-};
+  return total;
+}
 
 }  // namespace
 
-ContentMatch compareContent(FileSystem& fs, const std::u16string& first,
-                            const std::u16string& second,
+ContentMatch compareContent(ReadableFile& first, ReadableFile& second,
                             const std::function<bool()>& betweenChunks, std::size_t chunkBytes) {
-  ReadFile a(fs, first);
-  ReadFile b(fs, second);
-  if (!a.isOpen() || !b.isOpen()) return ContentMatch::kUnreadable;
   std::vector<char> bufferA(chunkBytes == 0 ? 1 : chunkBytes);
   std::vector<char> bufferB(bufferA.size());
   for (;;) {
-    const std::int64_t gotA = a.fill(bufferA);
-    const std::int64_t gotB = b.fill(bufferB);
+    const std::int64_t gotA = fill(first, bufferA);
+    const std::int64_t gotB = fill(second, bufferB);
     if (gotA < 0 || gotB < 0) return ContentMatch::kUnreadable;
     if (gotA != gotB ||
         std::memcmp(bufferA.data(), bufferB.data(), static_cast<std::size_t>(gotA)) != 0) {

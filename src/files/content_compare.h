@@ -3,19 +3,18 @@
 
 #include <cstddef>
 #include <functional>
-#include <string>
 
-#include "files/file_system.h"
+#include "files/platform.h"
 
 namespace twinnow {
 
 enum class ContentMatch { kSame, kDifferent, kUnreadable, kStopped };
 
-// Compares two files byte for byte, the whole of both, in chunks of `chunkBytes`, so that the
-// memory it takes stays bounded whatever the files' size. `betweenChunks` runs after each chunk
-// (it may let the window process its events) and returns false to stop the comparison.
-ContentMatch compareContent(FileSystem& fs, const std::u16string& first,
-                            const std::u16string& second,
+// Compares two open files byte for byte from where each stands to its end, in chunks of
+// `chunkBytes`, so that the memory it takes stays bounded whatever the files' size.
+// `betweenChunks` runs after each chunk (it may let the window process its events) and returns
+// false to stop the comparison.
+ContentMatch compareContent(ReadableFile& first, ReadableFile& second,
                             const std::function<bool()>& betweenChunks,
                             std::size_t chunkBytes = std::size_t{1} << 20);
 

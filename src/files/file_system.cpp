@@ -80,6 +80,17 @@ bool FileSystem::onRotationalDisk(const std::u16string& path) {
   return rotational;
 }
 
+Status FileSystem::openForComparing(const std::u16string& path,
+                                    std::unique_ptr<ReadableFile>* file) {
+  if (path.empty()) return Status::failure(kErrorInvalidParameter);
+  return platform_.openForComparing(rules_.longForm(path), file);
+}
+
+Status FileSystem::holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) {
+  if (path.empty()) return Status::failure(kErrorInvalidParameter);
+  return platform_.holdFile(rules_.longForm(path), held);
+}
+
 bool FileSystem::replaceFile(const std::u16string& from, const std::u16string& to) {
   if (from.empty() || to.empty()) return false;
   return platform_.renameOver(rules_.longForm(from), rules_.longForm(to)).ok();

@@ -48,6 +48,10 @@ class FileSystem {
   // True when the path lies on a disk that reports itself rotational; false where the
   // platform cannot tell.
   bool onRotationalDisk(const std::u16string& path);
+  // A regular file opened for comparing with a held one (see Platform::openForComparing).
+  Status openForComparing(const std::u16string& path, std::unique_ptr<ReadableFile>* file);
+  // Takes hold of a file for deleting it (see Platform::holdFile); the failure when it cannot.
+  Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held);
   // Renames `from` over `to` (replacing it).
   bool replaceFile(const std::u16string& from, const std::u16string& to);
 

@@ -83,6 +83,12 @@ struct FileStatus {
   std::uint64_t size = 0;
   std::uint64_t lastWrite = 0;  // FILETIME units, as FolderEntry's
   FileIdentity id;
+  // When its status last changed (POSIX ctime), FILETIME units; 0 where the platform gives
+  // none. Two names with the same file number and change time are one file seen twice, even
+  // where two mounts give it two device numbers.
+  std::uint64_t changeTime = 0;
+  // A file of its own content: no folder, link, junction, pipe or device.
+  bool regular = false;
 };
 
 // A read-only view of a range of a mapped file. Unmapped when it goes.
@@ -133,6 +139,33 @@ class ReadableFile {
   // A read-only mapping of the first `size` bytes (the whole file). An empty file cannot be
   // mapped. Failure leaves `*mapping` empty.
   virtual Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) = 0;
+  // What the open file is now, whatever its path names meanwhile.
+  virtual Status status(FileStatus* status) = 0;
+};
+
+// A file held for deleting (Platform::holdFile): while it is held, nothing that changes what a
+// path names can swap another file in for it, so that what was checked is what goes. POSIX
+// moves the file into a private folder beside it; the NT family keeps it open with delete
+// access, sharing only reading; the 9x family has no way to hold and only names the path.
+// One thread at a time. A file neither removed nor released is released when the object goes.
+class HeldFile {
+ public:
+  virtual ~HeldFile() = default;
+  HeldFile() = default;
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  // What is held, links not followed (a link is held as itself, and is not `regular`).
+  virtual Status status(FileStatus* status) = 0;
+  // The held file opened for reading its content; fails for anything but a regular file.
+  virtual Status openForReading(std::unique_ptr<ReadableFile>* file) = 0;
+  // Deletes the held file: its name is gone once this succeeds. On failure the file is still
+  // held, with its attributes as they were; release it.
+  virtual Status remove() = 0;
+  // Puts the file back as it was found. When its name has been taken meanwhile the file is left
+  // where it is held, under a name of its own, and `*leftAt` names that place (empty
+  // otherwise); nothing is ever put back over another file.
+  virtual Status release(std::u16string* leftAt) = 0;
 };
 
 // A loaded module (library). Freed when it goes.
@@ -207,6 +240,18 @@ class Platform : public ByteFiles {
   // Several threads at once, also on one path.
   virtual Status openForReading(const std::u16string& path,
                                 std::unique_ptr<ReadableFile>* file) = 0;
+  // Opens a regular file to compare it with a held one: on the NT family others may still read
+  // it but no longer write or delete it while it is open, and a held file (HeldFile) cannot be
+  // opened so, so that a held file reached again under another name fails (sharing violation).
+  // POSIX has no such sharing: there it opens as openForReading does, folders refused. Several
+  // threads at once.
+  virtual Status openForComparing(const std::u16string& path,
+                                  std::unique_ptr<ReadableFile>* file) = 0;
+  // Takes hold of the file `path` names for deleting it (see HeldFile). Fails, with nothing
+  // changed, where it cannot be held: missing (2, 3), in use (32), or where it could not be
+  // deleted either (5 and others: a read-only folder or file system, an immutable file, a
+  // folder that only grows). Not for folders. One thread per path.
+  virtual Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) = 0;
   // Opens as openForReading does, without first asking what `path` names: for a file the walk
   // listed as a regular file, whose content is read at once and whose listed size the reads
   // check. Whatever was put in its place since (a folder, a FIFO, a device) is never waited
@@ -246,6 +291,11 @@ class Platform : public ByteFiles {
   virtual Status loadModule(const std::string& name, std::unique_ptr<LoadedModule>* module) = 0;
   // Full path of the running program, plain form; empty when it cannot be read. Any thread.
   virtual std::u16string moduleFileName() = 0;
+
+  // --- Messages -------------------------------------------------------------------------------
+  // The system's own words for a failure this platform gave, for messages to the user (no
+  // trailing full stop or line end). Any thread.
+  virtual std::u16string describe(const Status& failure) = 0;
 };
 
 // The backend this program was built with.

@@ -52,6 +52,13 @@ class PlatformWrapper : public Platform {
   Status openListedFile(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
     return target_.openListedFile(path, file);
   }
+  Status openForComparing(const std::u16string& path,
+                          std::unique_ptr<ReadableFile>* file) override {
+    return target_.openForComparing(path, file);
+  }
+  Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) override {
+    return target_.holdFile(path, held);
+  }
   Status onRotationalDisk(const std::u16string& path, bool* rotational) override {
     return target_.onRotationalDisk(path, rotational);
   }
@@ -67,6 +74,7 @@ class PlatformWrapper : public Platform {
     return target_.loadModule(name, module);
   }
   std::u16string moduleFileName() override { return target_.moduleFileName(); }
+  std::u16string describe(const Status& failure) override { return target_.describe(failure); }
   Status openBytes(const std::u16string& path, OpenMode mode,
                    std::unique_ptr<ByteFile>* file) override {
     return target_.openBytes(path, mode, file);

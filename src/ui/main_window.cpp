@@ -107,12 +107,6 @@ void MainWindow::logFailed(const std::u16string& path) {
                    kMbOk | kMbIconError, u"Twinnow");
 }
 
-void MainWindow::wipeFile(const std::u16string& sFile) {
-  // A read-only file goes too; a file that cannot be deleted simply stays.
-  fs_.setFileAttr(sFile, kAttrNormal);
-  fs_.deleteFile(sFile);
-}
-
 void MainWindow::click(std::size_t row) { handle(mainControls()[row].click); }
 
 void MainWindow::doubleClick(std::size_t row) { handle(mainControls()[row].doubleClick); }

@@ -7,8 +7,8 @@
 
 #include "files/file_system.h"
 #include "files/platform.h"
-#include "search/md5_loader.h"
 #include "frontend/front_window.h"
+#include "search/md5_loader.h"
 #include "search/search.h"
 #include "search/window_hooks.h"
 #include "ui/main_controls.h"
@@ -53,9 +53,6 @@ class MainWindow : public FrontWindow {
   TextBox& txDir() override { return *txDir_; }
   CheckBox& ckZero() override { return *ckZero_; }
   CheckBox& ckFastMd5() override { return *ckFastMd5_; }
-
-  // Deletes a file (long-path form) after clearing its attributes; nothing is reported.
-  void wipeFile(const std::u16string& sFile);
 
   // The events of the control in row `row` of the table: its click (for a list, its selection
   // change) and its double-click. Each runs the command its row names.

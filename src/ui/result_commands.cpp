@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/path_normalize.h"
+#include "frontend/visible_controls.h"
 #include "ui/list_files.h"
 #include "ui/main_window.h"
 #include "ui/safe_wipe.h"
@@ -67,6 +68,15 @@ class WipeProgress {
   bool finished_ = false;
 };
 
+// Counts a wipe that kept its file; true when it was deleted.
+bool tally(MainWindow& window, WipeProgress& progress, const WipeResult& result) {
+  if (result.deleted()) return true;
+  progress.kept.add(result, result.outcome == WipeOutcome::kNotDeleted
+                                ? window.fs().platform().describe(result.error)
+                                : std::u16string());
+  return false;
+}
+
 // Deletes the file of a line that has another copy in its run once the checks pass; false (the
 // reason counted) when they do not.
 bool wipeChecked(MainWindow& window, WipeProgress& progress, std::int32_t line,
@@ -75,27 +85,17 @@ bool wipeChecked(MainWindow& window, WipeProgress& progress, std::int32_t line,
   const tFileRec* doomed = lineRecord(list, window.state(), line);
   if (doomed == nullptr) return true;
   const tFileRec* stays = staysLine < 0 ? nullptr : lineRecord(list, window.state(), staysLine);
-  const KeepReason reason =
-      checkDuplicateWipe(window.fs(), *doomed, stays, progress.betweenChunks());
-  if (reason != KeepReason::kNone) {
-    progress.kept.add(reason);
-    return false;
-  }
-  window.wipeFile(doomed->sPath);
-  return true;
+  if (stays == nullptr) return tally(window, progress, WipeResult{WipeOutcome::kCopyGone, {}, {}});
+  return tally(window, progress,
+               wipeDuplicate(window.fs(), listedFile(*doomed), listedFile(*stays),
+                             progress.betweenChunks()));
 }
 
 // A zero-byte line's file goes only while it is still empty.
 bool wipeEmpty(MainWindow& window, WipeProgress& progress, std::int32_t line) {
   const tFileRec* zero = lineRecord(window.liOutput(), window.state(), line);
   if (zero == nullptr) return true;
-  const KeepReason reason = checkEmptyWipe(window.fs(), *zero);
-  if (reason != KeepReason::kNone) {
-    progress.kept.add(reason);
-    return false;
-  }
-  window.wipeFile(zero->sPath);
-  return true;
+  return tally(window, progress, twinnow::wipeEmpty(window.fs(), listedFile(*zero)));
 }
 
 // The line whose copy stays when `line` of `run` is wiped on its own: for the kept copy, the
@@ -128,7 +128,7 @@ void wipeOneCommand(MainWindow& window) {
   const std::int32_t line = list.listIndex();
   if (line < 0 || line >= list.listCount()) return;
   const std::u16string text = list.text(line);
-  std::u16string prompt = u"Do you want to wipe this file?\r" + text.substr(1);
+  std::u16string prompt = u"Do you want to wipe this file?\r" + withVisibleControls(text.substr(1));
   if (prompt.size() > kPromptLimit) prompt.resize(kPromptLimit);
   if (!confirm(window, prompt, u"Twinnow")) return;
 
@@ -140,13 +140,11 @@ void wipeOneCommand(MainWindow& window) {
     } else {
       const RunLines run = runOf(list, window.state(), line);
       const std::int32_t stays = staysLineOf(list, run, line);
-      if (stays < 0) {
-        // The last copy of its run: what the user confirmed.
-        if (const tFileRec* record = lineRecord(list, window.state(), line)) {
-          window.wipeFile(record->sPath);
-        }
-      } else {
+      if (stays >= 0) {
         wiped = wipeChecked(window, progress, line, stays);
+      } else if (const tFileRec* record = lineRecord(list, window.state(), line)) {
+        // The last copy of its run: what the user confirmed, if it is still that file.
+        wiped = tally(window, progress, wipeLast(window.fs(), listedFile(*record)));
       }
     }
   }

@@ -1,37 +1,35 @@
 #include "ui/safe_wipe.h"
 
-#include "files/content_compare.h"
+#include "frontend/visible_controls.h"
 #include "util/utf8.h"
 
 namespace twinnow {
 
 namespace {
 
-// What follows each reason's count in the message.
-constexpr std::array<const char16_t*, 8> kReasonTexts = {
+// What follows each reason's count in the message, by WipeOutcome.
+constexpr std::array<const char16_t*, 11> kReasonTexts = {
     u"",
     u"changed or gone since the run listed it",
     u"its copy to keep is gone",
     u"its copy to keep is the same file under another name (a link or a mount)",
     u"its copy to keep no longer has the same content",
+    u"a full comparison found it differs from its copy to keep",
+    u"its copy to keep changed while they were compared",
     u"it or its copy to keep could not be read to compare them",
     u"it is no longer empty",
     u"",
+    u"",  // the system's reasons, one line each
 };
+
+constexpr auto kStopped = static_cast<std::size_t>(WipeOutcome::kStopped);
+constexpr auto kNotDeleted = static_cast<std::size_t>(WipeOutcome::kNotDeleted);
 
 std::uint64_t sizeOf(const tFileRec& record) {
   return (static_cast<std::uint64_t>(record.lSizeHigh) << 32) | record.lSizeLow;
 }
 
-// True when `path` names a file (not a folder) right now.
-bool statusOfFile(FileSystem& fs, const std::u16string& path, FileStatus& status) {
-  return fs.fileStatus(path, status) && (status.attributes & kAttrDirectory) == 0;
-}
-
-bool isListedFile(const FileStatus& now, const tFileRec& record) {
-  return now.size == sizeOf(record) && now.lastWrite == record.ftLastWrite &&
-         (!record.id.known || now.id == record.id);
-}
+std::u16string count(int n) { return u16(std::to_string(n)); }
 
 bool inRun(const ListBox& list, const SearchState& state, std::int32_t line,
            const tFileRec& member) {
@@ -43,7 +41,12 @@ bool inRun(const ListBox& list, const SearchState& state, std::int32_t line,
 
 }  // namespace
 
-void KeptFiles::add(KeepReason reason) { ++counts_[static_cast<std::size_t>(reason)]; }
+void KeptFiles::add(const WipeResult& result, const std::u16string& systemReason) {
+  const auto outcome = static_cast<std::size_t>(result.outcome);
+  ++counts_[outcome];
+  if (outcome == kNotDeleted) ++refusals_[systemReason];
+  if (!result.leftAt.empty()) leftAt_.push_back(result.leftAt);
+}
 
 int KeptFiles::total() const {
   int sum = 0;
@@ -52,18 +55,30 @@ int KeptFiles::total() const {
 }
 
 std::u16string KeptFiles::message() const {
-  const int stopped = counts_[static_cast<std::size_t>(KeepReason::kStopped)];
-  const int kept = total() - stopped;
+  const int kept = total() - counts_[kStopped];
   if (kept == 0) return {};
-  std::u16string text = u"Kept " + u16(std::to_string(kept)) + (kept == 1 ? u" file" : u" files") +
+  std::u16string text = u"Kept " + count(kept) + (kept == 1 ? u" file" : u" files") +
                         u" that could not be wiped safely; " +
                         (kept == 1 ? u"its line stays" : u"their lines stay") + u":";
-  for (std::size_t i = 1; i + 1 < counts_.size(); ++i) {
-    if (counts_[i] == 0) continue;
+  for (std::size_t i = 1; i < kStopped; ++i) {
+    if (counts_[i] != 0)
+      text.append(u"\r").append(count(counts_[i])).append(u": ").append(kReasonTexts[i]);
+  }
+  for (const auto& [reason, n] : refusals_) {
     text.append(u"\r")
-        .append(u16(std::to_string(counts_[i])))
-        .append(u": ")
-        .append(kReasonTexts[i]);
+        .append(count(n))
+        .append(u": could not be deleted: ")
+        .append(withVisibleControls(reason));
+  }
+  if (!leftAt_.empty()) {
+    text.append(u"\r\r")
+        .append(leftAt_.size() == 1 ? u"This file" : u"These files")
+        .append(u" could not be put back under ")
+        .append(leftAt_.size() == 1
+                    ? u"its name, which another file took meanwhile; it is now at:"
+                    : u"their names, which other files took meanwhile; they are now at:");
+    for (const std::u16string& place : leftAt_)
+      text.append(u"\r").append(withVisibleControls(place));
   }
   return text;
 }
@@ -73,6 +88,10 @@ const tFileRec* lineRecord(const ListBox& list, const SearchState& state, std::i
   const std::int32_t index = list.itemData(line);
   if (index < 0 || static_cast<std::size_t>(index) >= table.size()) return nullptr;
   return &table[index];
+}
+
+ListedFile listedFile(const tFileRec& record) {
+  return ListedFile{record.sPath, sizeOf(record), record.ftLastWrite, record.id};
 }
 
 RunLines runOf(const ListBox& list, const SearchState& state, std::int32_t line) {
@@ -89,42 +108,6 @@ std::int32_t keptLineOf(const ListBox& list, RunLines run, std::int32_t except) 
     if (i != except && list.text(i).starts_with(u'>')) return i;
   }
   return -1;
-}
-
-KeepReason checkDuplicateWipe(FileSystem& fs, const tFileRec& doomed, const tFileRec* stays,
-                              const std::function<bool()>& betweenChunks) {
-  FileStatus now;
-  if (!statusOfFile(fs, doomed.sPath, now) || !isListedFile(now, doomed)) {
-    return KeepReason::kChanged;
-  }
-  FileStatus kept;
-  if (stays == nullptr || !statusOfFile(fs, stays->sPath, kept)) return KeepReason::kCopyGone;
-  // Without identities the two cannot be told apart, and deleting one might delete both.
-  if (!now.id.known || !kept.id.known || now.id == kept.id) return KeepReason::kSameFile;
-  if (kept.size != now.size) return KeepReason::kCopyDiffers;
-  switch (compareContent(fs, stays->sPath, doomed.sPath, betweenChunks)) {
-    case ContentMatch::kSame:
-      break;
-    case ContentMatch::kDifferent:
-      return KeepReason::kCopyDiffers;
-    case ContentMatch::kUnreadable:
-      return KeepReason::kUnreadable;
-    case ContentMatch::kStopped:
-      return KeepReason::kStopped;
-  }
-  // A long comparison leaves time for the file to change: look once more.
-  FileStatus after;
-  if (!statusOfFile(fs, doomed.sPath, after) || after.size != now.size ||
-      after.lastWrite != now.lastWrite || after.id != now.id) {
-    return KeepReason::kChanged;
-  }
-  return KeepReason::kNone;
-}
-
-KeepReason checkEmptyWipe(FileSystem& fs, const tFileRec& zero) {
-  FileStatus now;
-  if (!statusOfFile(fs, zero.sPath, now)) return KeepReason::kChanged;
-  return now.size == 0 ? KeepReason::kNone : KeepReason::kNotEmpty;
 }
 
 }  // namespace twinnow

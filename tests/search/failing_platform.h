@@ -195,6 +195,7 @@ class FailingPlatform : public PlatformWrapper {
       if (status.ok()) *mapping = std::make_unique<SlowMapping>(owner_, std::move(*mapping));
       return status;
     }
+    Status status(FileStatus* status) override { return file_->status(status); }
 
    private:
     FailingPlatform& owner_;

@@ -122,6 +122,11 @@ class FakePlatform : public Platform {
   Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override;
   // As openForReading (CreateFile asks nothing more), logged under its own name.
   Status openListedFile(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override;
+  // As openForReading, folders refused; the fake knows no sharing.
+  Status openForComparing(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override;
+  // Holds the entry itself: a delete through the hold removes it wherever it has gone since,
+  // read-only or not; a link or folder cannot be held.
+  Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) override;
   // The 9x family cannot tell.
   Status onRotationalDisk(const std::u16string& path, bool* rotational) override;
   std::uint32_t allocationGranularity() override;
@@ -130,6 +135,8 @@ class FakePlatform : public Platform {
   Status findModule(const std::string& name) override;
   Status loadModule(const std::string& name, std::unique_ptr<LoadedModule>* module) override;
   std::u16string moduleFileName() override;
+  // "error N".
+  std::u16string describe(const Status& failure) override;
   Status openBytes(const std::u16string& path, OpenMode mode,
                    std::unique_ptr<ByteFile>* file) override;
   std::string toNarrow(const std::u16string& text) override;
@@ -152,6 +159,8 @@ class FakePlatform : public Platform {
     views_.erase(view);
   }
   std::uint32_t granularity() const { return granularity_; }
+  // A file object over the entry, as an open of its path gives.
+  std::unique_ptr<ReadableFile> openNode(std::shared_ptr<Node> node);
 
  private:
   struct Resolved;

@@ -47,6 +47,9 @@ struct FakePlatform::Lookup {
   std::shared_ptr<Node> parent;
 };
 
+// What the entry is now, as a status query reports it.
+void fillStatus(const FakePlatform::Node& node, FileStatus* status);
+
 // Case-blind comparison of names (ASCII and Latin-1 letters).
 std::u16string foldName(std::u16string_view text);
 

@@ -132,6 +132,13 @@ class FakeFile final : public ReadableFile, FakeObject {
     return Status::success();
   }
 
+  Status status(FileStatus* status) override {
+    Status entered = fake().enter("fileStatus");
+    if (!entered.ok()) return entered;
+    fillStatus(*node_, status);
+    return Status::success();
+  }
+
  private:
   std::shared_ptr<FakePlatform::Node> node_;
   std::uint64_t position_ = 0;
@@ -253,6 +260,23 @@ Status FakePlatform::openListedFile(const std::u16string& path,
 Status FakePlatform::openForReading(const std::u16string& path,
                                     std::unique_ptr<ReadableFile>* file) {
   return openFile("openForReading", path, file);
+}
+
+Status FakePlatform::openForComparing(const std::u16string& path,
+                                      std::unique_ptr<ReadableFile>* file) {
+  const std::u16string given = seen(path);
+  Status status = enter("openForComparing", given);
+  if (!status.ok()) return status;
+  const Lookup l = lookup(given);
+  if (l.error != 0) return Status::failure(l.error);
+  const std::shared_ptr<Node> node = l.node->link ? l.node->link : l.node;
+  if (node->isFolder()) return Status::failure(kErrorAccessDenied);
+  *file = openNode(node);
+  return Status::success();
+}
+
+std::unique_ptr<ReadableFile> FakePlatform::openNode(std::shared_ptr<Node> node) {
+  return std::make_unique<FakeFile>(*this, std::move(node));
 }
 
 Status FakePlatform::openFile(const char* call, const std::u16string& path,

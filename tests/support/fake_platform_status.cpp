@@ -7,6 +7,70 @@
 
 namespace twinnow::testing {
 
+namespace {
+
+class FakeHeldFile final : public HeldFile, FakeObject {
+ public:
+  FakeHeldFile(FakePlatform& fake, std::shared_ptr<FakePlatform::Node> node)
+      : FakeObject(fake), node_(std::move(node)) {}
+
+  Status status(FileStatus* status) override {
+    Status entered = fake().enter("heldStatus");
+    if (!entered.ok()) return entered;
+    fillStatus(*node_, status);
+    return Status::success();
+  }
+  Status openForReading(std::unique_ptr<ReadableFile>* file) override {
+    Status entered = fake().enter("heldOpen");
+    if (!entered.ok()) return entered;
+    *file = fake().openNode(node_);
+    return Status::success();
+  }
+  Status remove() override {
+    Status entered = fake().enter("heldRemove");
+    if (!entered.ok()) return entered;
+    FakePlatform::Node* parent = node_->parent;
+    if (removed_ || parent == nullptr) return Status::failure(kErrorFileNotFound);
+    std::erase(parent->children, node_);
+    removed_ = true;
+    return Status::success();
+  }
+  Status release(std::u16string* leftAt) override {
+    leftAt->clear();
+    return fake().enter("heldRelease");
+  }
+
+ private:
+  std::shared_ptr<FakePlatform::Node> node_;
+  bool removed_ = false;
+};
+
+}  // namespace
+
+void fillStatus(const FakePlatform::Node& node, FileStatus* status) {
+  status->attributes = node.attributes;
+  status->size = node.isFolder() ? 0 : node.size();
+  status->lastWrite = node.lastWrite;
+  status->id = FileIdentity{1, node.id, true};
+  status->regular = !node.isFolder() && (node.attributes & kAttrReparsePoint) == 0;
+}
+
+Status FakePlatform::holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) {
+  const std::u16string given = seen(path);
+  Status entered = enter("holdFile", given);
+  if (!entered.ok()) return entered;
+  const Lookup l = lookup(given);
+  if (l.error != 0) return Status::failure(l.error);
+  if (l.node->isFolder() || l.node->link) return Status::failure(kErrorAccessDenied);
+  *held = std::make_unique<FakeHeldFile>(*this, l.node);
+  return Status::success();
+}
+
+std::u16string FakePlatform::describe(const Status& failure) {
+  const std::string text = "error " + std::to_string(failure.code());
+  return std::u16string(text.begin(), text.end());
+}
+
 Status FakePlatform::fileStatus(const std::u16string& path, FileStatus* status) {
   const std::u16string given = seen(path);
   Status entered = enter("fileStatus", given);
@@ -14,10 +78,7 @@ Status FakePlatform::fileStatus(const std::u16string& path, FileStatus* status) 
   const Lookup l = lookup(given);
   if (l.error != 0) return Status::failure(l.error);
   const std::shared_ptr<Node> node = l.node->link ? l.node->link : l.node;
-  status->attributes = node->attributes;
-  status->size = node->isFolder() ? 0 : node->size();
-  status->lastWrite = node->lastWrite;
-  status->id = FileIdentity{1, node->id, true};
+  fillStatus(*node, status);
   return Status::success();
 }
 

@@ -169,11 +169,13 @@ TEST_F(ResultListTest, WipeZeroStopsAtTheFirstOtherLine) {
   EXPECT_EQ(ui.services.boxes[0].title, u"Twinnow");
 }
 
-TEST_F(ResultListTest, WipeFileRemovesAReadOnlyFile) {
-  const fs::path file = dir.writeFile("ro", "x");
-  fs::permissions(file, fs::perms::owner_read);
-  ui.window.wipeFile(u16(file));
-  EXPECT_FALSE(fs::exists(file));
+TEST_F(ResultListTest, WipeRemovesAReadOnlyFile) {
+  show({">p", " q"});
+  fs::permissions(dir.path() / "q", fs::perms::owner_read);
+  ui.services.boxAnswers = {kIdYes};
+  ui.click("btWipeIdent");
+  EXPECT_FALSE(exists("q"));
+  EXPECT_EQ(lines(), (std::vector<std::string>{">p"}));
 }
 
 TEST_F(ResultListTest, SaveLogWritesTheListAndBecomesTheLiveLog) {

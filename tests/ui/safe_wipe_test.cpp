@@ -132,7 +132,7 @@ TEST_F(SafeWipeTest, WipeDuplicatesDeletesOnlyWhatStillHasItsCopy) {
        [](SafeWipeTest& t) { t.editKeepingTime("b/q", "SAME"); },
        {{"a/p", "same"}, {"b/q", "SAME"}},
        {">a/p", " b/q"},
-       u"1: its copy to keep no longer has the same content"},
+       u"1: a full comparison found it differs from its copy to keep"},
       {"kept copy deleted",
        {{"a/p", "same"}, {"b/q", "same"}, {"b/r", "same"}},
        [](SafeWipeTest& t) { fs::remove(t.dir.path() / "a/p"); },
@@ -204,7 +204,7 @@ TEST_F(SafeWipeTest, FastRunIsComparedInFullBeforeAWipe) {
   ui.services.boxAnswers = {kIdYes};
   ui.click("btWipeIdent");
   EXPECT_EQ(files(), (Files{{"a/p", p}, {"b/q", q}}));
-  EXPECT_NE(message().find(u"1: its copy to keep no longer has the same content"),
+  EXPECT_NE(message().find(u"1: a full comparison found it differs from its copy to keep"),
             std::u16string::npos);
 }
 

@@ -312,10 +312,18 @@ TEST_P(WindowsFilesTest, StatusContentAndReplacementForSafeWipesAndSaves) {
   }
   EXPECT_FALSE(fs_.fileStatus(dir() + u"\\s\\missing.bin", copy));
 
-  EXPECT_EQ(compareContent(fs_, p, q, nullptr, 4096), ContentMatch::kSame);
-  EXPECT_EQ(compareContent(fs_, p, r, nullptr, 4096), ContentMatch::kDifferent);
-  EXPECT_EQ(compareContent(fs_, p, dir() + u"\\s\\missing.bin", nullptr),
-            ContentMatch::kUnreadable);
+  const auto compare = [&](const std::u16string& a, const std::u16string& b) {
+    std::unique_ptr<ReadableFile> first;
+    std::unique_ptr<ReadableFile> second;
+    EXPECT_TRUE(fs_.openForComparing(a, &first).ok());
+    EXPECT_TRUE(fs_.openForComparing(b, &second).ok());
+    return compareContent(*first, *second, nullptr, 4096);
+  };
+  EXPECT_EQ(compare(p, q), ContentMatch::kSame);
+  EXPECT_EQ(compare(p, r), ContentMatch::kDifferent);
+  std::unique_ptr<ReadableFile> missing;
+  EXPECT_EQ(fs_.openForComparing(dir() + u"\\s\\missing.bin", &missing).code(),
+            ERROR_FILE_NOT_FOUND);
 
   const std::u16string list = write("my.lst", "old\r\n");
   const std::u16string fresh = dir() + u"\\my.lst.new";

@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "files/platform.h"
 #include "files/posix/posix_env.h"
 #include "files/posix/posix_error.h"
 #include "files/posix/posix_files.h"
+#include "files/posix/posix_hold.h"
 #include "files/posix/posix_listing.h"
 #include "files/posix/posix_status.h"
 #include "files/posix/posix_storage.h"
@@ -67,6 +69,33 @@ class PosixModule final : public LoadedModule {
  private:
   void* module_;
 };
+
+// The errno a failure stands for: its own, else the nearest to its Win32 code.
+int errnoOf(const Status& failure) {
+  if (failure.systemCode() != 0) return failure.systemCode();
+  switch (failure.code()) {
+    case kErrorFileNotFound:
+      return ENOENT;
+    case kErrorPathNotFound:
+      return ENOTDIR;
+    case kErrorAccessDenied:
+      return EACCES;
+    case kErrorSharingViolation:
+      return EBUSY;
+    case kErrorFileExists:
+      return EEXIST;
+    case kErrorDiskFull:
+      return ENOSPC;
+    case kErrorFilenameExcedRange:
+      return ENAMETOOLONG;
+    case kErrorNotEnoughMemory:
+      return ENOMEM;
+    case kErrorInvalidParameter:
+      return EINVAL;
+    default:
+      return EIO;
+  }
+}
 
 class PosixPlatform final : public Platform {
  public:
@@ -169,6 +198,15 @@ class PosixPlatform final : public Platform {
     return posix::openListedFile(utf16ToUtf8(path), file);
   }
 
+  Status openForComparing(const std::u16string& path,
+                          std::unique_ptr<ReadableFile>* file) override {
+    return posix::openForComparing(utf16ToUtf8(path), file);
+  }
+
+  Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) override {
+    return posix::holdFile(path, held);
+  }
+
   Status onRotationalDisk(const std::u16string& path, bool* rotational) override {
     return posix::onRotationalDisk(utf16ToUtf8(path), rotational);
   }
@@ -206,6 +244,10 @@ class PosixPlatform final : public Platform {
   }
 
   std::u16string moduleFileName() override { return utf8ToUtf16(executablePath()); }
+
+  std::u16string describe(const Status& failure) override {
+    return utf8ToUtf16(std::strerror(errnoOf(failure)));
+  }
 
   Status openBytes(const std::u16string& path, OpenMode mode,
                    std::unique_ptr<ByteFile>* file) override {

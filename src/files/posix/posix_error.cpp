@@ -6,34 +6,42 @@
 
 namespace twinnow::posix {
 
-Status posixError(int error) {
+namespace {
+
+std::uint32_t win32Code(int error) {
   switch (error) {
     case ENOENT:
-      return Status::failure(kErrorFileNotFound);
+      return kErrorFileNotFound;
     case ENOTDIR:
     case ELOOP:
-      return Status::failure(kErrorPathNotFound);
+      return kErrorPathNotFound;
     case ENAMETOOLONG:
-      return Status::failure(kErrorFilenameExcedRange);
+      return kErrorFilenameExcedRange;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-      return Status::failure(kErrorAccessDenied);
+      return kErrorAccessDenied;
+    case EBUSY:
+      return kErrorSharingViolation;
     case ENOMEM:
-      return Status::failure(kErrorNotEnoughMemory);
+      return kErrorNotEnoughMemory;
     case EEXIST:
     case ENOTEMPTY:
-      return Status::failure(kErrorFileExists);
+      return kErrorFileExists;
     case EINVAL:
-      return Status::failure(kErrorInvalidParameter);
+      return kErrorInvalidParameter;
     case ENOSPC:
     case EDQUOT:
-      return Status::failure(kErrorDiskFull);
+      return kErrorDiskFull;
     default:
-      return Status::failure(kErrorGenFailure);
+      return kErrorGenFailure;
   }
 }
+
+}  // namespace
+
+Status posixError(int error) { return Status::failure(win32Code(error), error); }
 
 }  // namespace twinnow::posix

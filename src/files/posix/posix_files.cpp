@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "files/posix/posix_error.h"
+#include "files/posix/posix_status.h"
 
 namespace twinnow::posix {
 
@@ -142,6 +143,13 @@ class PosixReadableFile final : public ReadableFile {
     return Status::success();
   }
 
+  Status status(FileStatus* status) override {
+    struct stat st;
+    if (::fstat(file_->fd(), &st) != 0) return posixError(errno);
+    fileStatusOf(st, status);
+    return Status::success();
+  }
+
  private:
   // The file's status; for a file opened without the type check, a failure as at opening when
   // it is no regular file or folder.
@@ -248,6 +256,18 @@ Status openForReading(const std::string& path, std::unique_ptr<ReadableFile>* fi
   if (fd < 0) return status;
   *file = std::make_unique<PosixReadableFile>(fd, true);
   return status;
+}
+
+Status openForComparing(const std::string& path, std::unique_ptr<ReadableFile>* file) {
+  Status status;
+  const int fd = openRegular(path, O_RDONLY, false, &status);
+  if (fd < 0) return status;
+  *file = std::make_unique<PosixReadableFile>(fd, true);
+  return status;
+}
+
+std::unique_ptr<ReadableFile> readableFileOf(int fd) {
+  return std::make_unique<PosixReadableFile>(fd, true);
 }
 
 Status openListedFile(const std::string& path, std::unique_ptr<ReadableFile>* file) {

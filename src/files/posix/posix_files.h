@@ -17,6 +17,10 @@ int openRegular(const std::string& path, int flags, bool allowFolder, Status* st
 // A regular file or folder opened for reading, hinted for sequential reading once it is read
 // in large amounts.
 Status openForReading(const std::string& path, std::unique_ptr<ReadableFile>* file);
+// A regular file, folders refused, for comparing it with a held one.
+Status openForComparing(const std::string& path, std::unique_ptr<ReadableFile>* file);
+// A readable file over `fd`, a regular file's descriptor that it then owns.
+std::unique_ptr<ReadableFile> readableFileOf(int fd);
 // The same without the type check at opening: its size and mapping check the type instead,
 // and its reads fail or come back at another length for anything else.
 Status openListedFile(const std::string& path, std::unique_ptr<ReadableFile>* file);

@@ -12,11 +12,17 @@ namespace twinnow::posix {
 Status fileStatus(const std::string& path, FileStatus* status) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return posixError(errno);
-  status->attributes = attributesOf(st);
+  fileStatusOf(st, status);
+  return Status::success();
+}
+
+void fileStatusOf(const struct stat& st, FileStatus* status) {
+  status->attributes = attributesOf(st) | (S_ISLNK(st.st_mode) ? kAttrReparsePoint : 0);
   status->size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   status->lastWrite = fileTimeOf(st.st_mtim);
   status->id = identityOf(st);
-  return Status::success();
+  status->changeTime = fileTimeOf(st.st_ctim);
+  status->regular = S_ISREG(st.st_mode);
 }
 
 }  // namespace twinnow::posix

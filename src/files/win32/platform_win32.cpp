@@ -140,6 +140,15 @@ class Win32Platform final : public Platform {
     return win32::fileStatus(path, status);
   }
 
+  Status openForComparing(const std::u16string& path,
+                          std::unique_ptr<ReadableFile>* file) override {
+    return win32::openForComparing(path, file);
+  }
+
+  Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) override {
+    return win32::holdFile(path, held);
+  }
+
   Status renameOver(const std::u16string& from, const std::u16string& to) override {
     if (wideFamily()) return outcome(MoveFileExW(wide(from), wide(to), MOVEFILE_REPLACE_EXISTING));
     const std::string narrowFrom = toAnsi(from);
@@ -209,6 +218,8 @@ class Win32Platform final : public Platform {
   Status loadModule(const std::string& name, std::unique_ptr<LoadedModule>* module) override {
     return win32::loadModule(name, 0, module);
   }
+
+  std::u16string describe(const Status& failure) override { return win32::describe(failure); }
 
   std::u16string moduleFileName() override {
     std::vector<wchar_t> out(MAX_PATH + 1);

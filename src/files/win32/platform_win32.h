@@ -41,6 +41,16 @@ Status fileStatus(const std::u16string& path, FileStatus* status);
 // CreateFileW/A for hashing: GENERIC_READ, all sharing, OPEN_EXISTING, sequential scan and
 // backup semantics.
 Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file);
+// CreateFileW/A sharing only reading, for comparing with a held file.
+Status openForComparing(const std::u16string& path, std::unique_ptr<ReadableFile>* file);
+// The file held for deleting: a handle with delete access on NT, the path on 9x.
+Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held);
+// GetFileInformationByHandle of an open handle (a HANDLE).
+Status statusOfHandle(void* handle, FileStatus* status);
+// A readable file over an open file handle (a HANDLE), which it then owns.
+std::unique_ptr<ReadableFile> readableFileOf(void* handle);
+// FormatMessage's text for the failure's code.
+std::u16string describe(const Status& failure);
 // CreateFileW/A for the text-file slot.
 Status openBytes(const std::u16string& path, ByteFiles::OpenMode mode,
                  std::unique_ptr<ByteFile>* file);

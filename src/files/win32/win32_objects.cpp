@@ -20,6 +20,15 @@ std::uint64_t fileTime(const FILETIME& time) {
   return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
+void fillStatus(const BY_HANDLE_FILE_INFORMATION& info, FileStatus* status) {
+  status->attributes = info.dwFileAttributes;
+  status->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  status->lastWrite = fileTime(info.ftLastWriteTime);
+  status->id = fileIdentity(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+  status->regular =
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
 // The fields both find records share.
 template <typename FindRecord>
 void copyFindFields(const FindRecord& record, FolderEntry* entry) {
@@ -173,6 +182,8 @@ class Win32ReadableFile final : public ReadableFile {
     return Status::success();
   }
 
+  Status status(FileStatus* status) override { return statusOfHandle(file_, status); }
+
  private:
   HANDLE file_;
 };
@@ -255,11 +266,19 @@ Status fileStatus(const std::u16string& path, FileStatus* status) {
   const Status got = GetFileInformationByHandle(object, &info) ? Status::success() : windowsError();
   CloseHandle(object);
   if (!got.ok()) return got;
-  status->attributes = info.dwFileAttributes;
-  status->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  status->lastWrite = fileTime(info.ftLastWriteTime);
-  status->id = fileIdentity(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+  fillStatus(info, status);
   return Status::success();
+}
+
+Status statusOfHandle(void* handle, FileStatus* status) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(static_cast<HANDLE>(handle), &info)) return windowsError();
+  fillStatus(info, status);
+  return Status::success();
+}
+
+std::unique_ptr<ReadableFile> readableFileOf(void* handle) {
+  return std::make_unique<Win32ReadableFile>(static_cast<HANDLE>(handle));
 }
 
 Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) {

@@ -1,0 +1,19 @@
+#ifndef TWINNOW_FILES_POSIX_POSIX_HOLD_H_
+#define TWINNOW_FILES_POSIX_POSIX_HOLD_H_
+
+#include <memory>
+#include <string>
+
+#include "files/platform.h"
+
+namespace twinnow::posix {
+
+// Holds the file `path` names by moving it, by name relative to a descriptor of its folder,
+// into a private folder (mode 0700) made for it in that same folder: on the same file system
+// and mount, so the move is a rename, and out of reach of anything that swaps names in the
+// folder. The hold folder goes again when the file is deleted or put back.
+Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held);
+
+}  // namespace twinnow::posix
+
+#endif  // TWINNOW_FILES_POSIX_POSIX_HOLD_H_

@@ -1,0 +1,192 @@
+// Holding a file for deleting on Windows. The NT family opens it with delete access, sharing
+// only reading: until the handle goes nobody can write, rename or delete it, nor reach it under
+// another name with more than reading, and the delete is made through that handle. The 9x
+// family has no delete through a handle: its hold names the path, and the caller's checks run
+// right before the delete.
+
+#include <windows.h>
+
+#include "files/win32/platform_win32.h"
+
+namespace twinnow::win32 {
+namespace {
+
+LPCWSTR wide(const std::u16string& text) { return reinterpret_cast<LPCWSTR>(text.c_str()); }
+
+// The attributes with read-only taken off; FILE_ATTRIBUTE_NORMAL stands alone.
+DWORD writableAttributes(DWORD attributes) {
+  const DWORD cleared = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  return cleared == 0 ? FILE_ATTRIBUTE_NORMAL : cleared;
+}
+
+// Deletes by name, a read-only file too; the read-only bit comes back when the delete fails.
+Status deleteByName(const std::u16string& path) {
+  const bool wideRoutines = wideFamily();
+  const std::string narrow = wideRoutines ? std::string() : toAnsi(path);
+  const DWORD attributes =
+      wideRoutines ? GetFileAttributesW(wide(path)) : GetFileAttributesA(narrow.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return windowsError();
+  const auto setAttributes = [&](DWORD to) {
+    return wideRoutines ? SetFileAttributesW(wide(path), to)
+                        : SetFileAttributesA(narrow.c_str(), to);
+  };
+  const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly && !setAttributes(writableAttributes(attributes))) return windowsError();
+  if (wideRoutines ? DeleteFileW(wide(path)) : DeleteFileA(narrow.c_str())) {
+    return Status::success();
+  }
+  const Status failed = windowsError();
+  if (readOnly) setAttributes(attributes);
+  return failed;
+}
+
+using SetInformationRoutine = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+
+class NtHeldFile final : public HeldFile {
+ public:
+  NtHeldFile(HANDLE file, std::u16string path) : file_(file), path_(std::move(path)) {}
+  ~NtHeldFile() override {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+
+  Status status(FileStatus* status) override { return statusOfHandle(file_, status); }
+
+  Status openForReading(std::unique_ptr<ReadableFile>* file) override {
+    FileStatus held;
+    const Status got = status(&held);
+    if (!got.ok()) return got;
+    if (!held.regular) return Status::failure(ERROR_ACCESS_DENIED);
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    const HANDLE self = GetCurrentProcess();
+    if (!DuplicateHandle(self, file_, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      return windowsError();
+    }
+    // The copy shares the file pointer: start from the beginning whatever was read before.
+    LONG high = 0;
+    SetFilePointer(copy, 0, &high, FILE_BEGIN);
+    *file = readableFileOf(copy);
+    return Status::success();
+  }
+
+  Status remove() override {
+    const auto setInformation = kernelRoutine<SetInformationRoutine>("SetFileInformationByHandle");
+    if (setInformation == nullptr) {
+      // Before Vista there is no delete through a handle: let go and delete by name.
+      CloseHandle(file_);
+      file_ = INVALID_HANDLE_VALUE;
+      return deleteByName(path_);
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file_, &info)) return windowsError();
+    // A read-only file refuses to be deleted: the bit goes on the held file alone, and comes
+    // back when the delete fails after all.
+    const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+    if (readOnly) {
+      basic.FileAttributes = writableAttributes(info.dwFileAttributes);
+      if (!setInformation(file_, FileBasicInfo, &basic, sizeof basic)) return windowsError();
+    }
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    if (!setInformation(file_, FileDispositionInfo, &disposition, sizeof disposition)) {
+      const Status failed = windowsError();
+      if (readOnly) {
+        basic.FileAttributes = info.dwFileAttributes;
+        setInformation(file_, FileBasicInfo, &basic, sizeof basic);
+      }
+      return failed;
+    }
+    // The name goes when the last handle does.
+    CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    return Status::success();
+  }
+
+  Status release(std::u16string* leftAt) override {
+    leftAt->clear();
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    return Status::success();
+  }
+
+ private:
+  HANDLE file_;
+  const std::u16string path_;
+};
+
+// The 9x family: nothing is held; every question goes to the path.
+class NamedHeldFile final : public HeldFile {
+ public:
+  explicit NamedHeldFile(std::u16string path) : path_(std::move(path)) {}
+
+  Status status(FileStatus* status) override { return fileStatus(path_, status); }
+  Status openForReading(std::unique_ptr<ReadableFile>* file) override {
+    return openForComparing(path_, file);
+  }
+  Status remove() override { return deleteByName(path_); }
+  Status release(std::u16string* leftAt) override {
+    leftAt->clear();
+    return Status::success();
+  }
+
+ private:
+  const std::u16string path_;
+};
+
+}  // namespace
+
+Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) {
+  if (path.empty()) return Status::failure(ERROR_INVALID_PARAMETER);
+  if (!wideFamily()) {
+    const DWORD attributes = GetFileAttributesA(toAnsi(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return windowsError();
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Status::failure(ERROR_ACCESS_DENIED);
+    *held = std::make_unique<NamedHeldFile>(path);
+    return Status::success();
+  }
+  // A link is held as itself, so that the checks see a link and refuse it; without backup
+  // semantics a folder does not open.
+  const HANDLE file = CreateFileW(
+      wide(path), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return windowsError();
+  *held = std::make_unique<NtHeldFile>(file, path);
+  return Status::success();
+}
+
+Status openForComparing(const std::u16string& path, std::unique_ptr<ReadableFile>* file) {
+  const DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN;
+  const HANDLE opened = wideFamily()
+                            ? CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, flags, nullptr)
+                            : CreateFileA(toAnsi(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                          nullptr, OPEN_EXISTING, flags, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return windowsError();
+  *file = readableFileOf(opened);
+  return Status::success();
+}
+
+std::u16string describe(const Status& failure) {
+  const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  std::u16string text;
+  if (wideFamily()) {
+    wchar_t buffer[512];
+    const DWORD length = FormatMessageW(flags, nullptr, failure.code(), 0, buffer, 512, nullptr);
+    text.assign(reinterpret_cast<const char16_t*>(buffer), length);
+  } else {
+    char buffer[512];
+    const DWORD length = FormatMessageA(flags, nullptr, failure.code(), 0, buffer, 512, nullptr);
+    text = fromAnsi(std::string_view(buffer, length));
+  }
+  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ' ||
+                           text.back() == u'.')) {
+    text.pop_back();
+  }
+  if (text.empty()) {
+    const std::string code = std::to_string(failure.code());
+    text = u"system error " + std::u16string(code.begin(), code.end());
+  }
+  return text;
+}
+
+}  // namespace twinnow::win32

@@ -1,0 +1,174 @@
+#include "files/wipe.h"
+
+#include <memory>
+
+#include "files/content_compare.h"
+
+namespace twinnow {
+
+namespace {
+
+// The held file is the one the run listed: same kind, size, time and (where known) identity.
+bool isListed(const FileStatus& now, const ListedFile& listed) {
+  return now.regular && now.size == listed.size && now.lastWrite == listed.lastWrite &&
+         (!listed.id.known || now.id == listed.id);
+}
+
+bool unchanged(const FileStatus& later, const FileStatus& earlier) {
+  return later.regular == earlier.regular && later.size == earlier.size &&
+         later.lastWrite == earlier.lastWrite && later.id == earlier.id;
+}
+
+// One file under two names: one identity, or (where a second mount gives the same file another
+// device number, as an overlay or a bind through FUSE does) the same file number changed at the
+// same instant, which no copy shares with its original.
+bool sameFile(const FileStatus& a, const FileStatus& b) {
+  if (!a.id.known || !b.id.known || a.id == b.id) return true;
+  return a.id.file == b.id.file && a.changeTime != 0 && a.changeTime == b.changeTime;
+}
+
+WipeResult kept(WipeOutcome why) { return WipeResult{why, {}, {}}; }
+
+// A file held for one wipe. Whatever way the wipe ends, a file it did not delete goes back as it
+// was found, and the result says where it stayed if its name was taken meanwhile.
+class Hold {
+ public:
+  // A failure to hold: a file that is gone has changed since the listing; anything else is the
+  // system refusing, which the user is told in its words.
+  WipeResult take(FileSystem& fs, const std::u16string& path) {
+    const Status status = fs.holdFile(path, &held_);
+    if (status.ok()) return kept(WipeOutcome::kDeleted);
+    if (status.code() == kErrorFileNotFound || status.code() == kErrorPathNotFound) {
+      return kept(WipeOutcome::kChanged);
+    }
+    return WipeResult{WipeOutcome::kNotDeleted, status, {}};
+  }
+  bool held() const { return held_ != nullptr; }
+  HeldFile* operator->() const { return held_.get(); }
+
+  WipeResult keep(WipeOutcome why, Status error = {}) {
+    WipeResult result{why, error, {}};
+    held_->release(&result.leftAt);
+    held_.reset();
+    return result;
+  }
+  WipeResult remove() {
+    const Status status = held_->remove();
+    if (!status.ok()) return keep(WipeOutcome::kNotDeleted, status);
+    held_.reset();
+    return kept(WipeOutcome::kDeleted);
+  }
+
+ private:
+  std::unique_ptr<HeldFile> held_;
+};
+
+}  // namespace
+
+WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                         const std::function<bool()>& betweenChunks) {
+  // A first look, before anything moves, so that the common cases keep their own reasons; the
+  // checks that count come after the hold.
+  FileStatus before;
+  if (!fs.fileStatus(doomed.path, before) || !isListed(before, doomed)) {
+    return kept(WipeOutcome::kChanged);
+  }
+  FileStatus keptBefore;
+  if (!fs.fileStatus(stays.path, keptBefore) || !keptBefore.regular) {
+    return kept(WipeOutcome::kCopyGone);
+  }
+  // Without identities the two cannot be told apart, and deleting one might delete both.
+  if (sameFile(before, keptBefore)) return kept(WipeOutcome::kSameFile);
+  if (keptBefore.size != doomed.size) return kept(WipeOutcome::kCopyDiffers);
+
+  Hold hold;
+  const WipeResult taken = hold.take(fs, doomed.path);
+  if (!hold.held()) return taken;
+  FileStatus held;
+  if (!hold->status(&held).ok() || !isListed(held, doomed)) return hold.keep(WipeOutcome::kChanged);
+
+  // The copy that stays, judged afresh now that nothing can swap the duplicate. Where the hold
+  // moved the duplicate away, a copy that went with it was the duplicate itself, seen through
+  // another mount or link.
+  FileStatus keptNow;
+  if (!fs.fileStatus(stays.path, keptNow)) return hold.keep(WipeOutcome::kSameFile);
+  if (!keptNow.regular) return hold.keep(WipeOutcome::kCopyGone);
+  if (sameFile(keptNow, held)) return hold.keep(WipeOutcome::kSameFile);
+  std::unique_ptr<ReadableFile> keptFile;
+  const Status opened = fs.openForComparing(stays.path, &keptFile);
+  if (opened.code() == kErrorFileNotFound || opened.code() == kErrorPathNotFound) {
+    return hold.keep(WipeOutcome::kSameFile);
+  }
+  FileStatus keptOpened;
+  if (!opened.ok() || !keptFile->status(&keptOpened).ok()) {
+    return hold.keep(WipeOutcome::kUnreadable);
+  }
+  if (!unchanged(keptOpened, keptNow)) return hold.keep(WipeOutcome::kCopyChanged);
+  if (keptOpened.size != held.size) return hold.keep(WipeOutcome::kCopyDiffers);
+  {
+    std::unique_ptr<ReadableFile> heldFile;
+    if (!hold->openForReading(&heldFile).ok()) return hold.keep(WipeOutcome::kUnreadable);
+    switch (compareContent(*keptFile, *heldFile, betweenChunks)) {
+      case ContentMatch::kSame:
+        break;
+      case ContentMatch::kDifferent:
+        // Unchanged since the run, they matched only by their hashes (a fast run's ranges).
+        return hold.keep(isListed(keptOpened, stays) ? WipeOutcome::kFalseMatch
+                                                     : WipeOutcome::kCopyDiffers);
+      case ContentMatch::kUnreadable:
+        return hold.keep(WipeOutcome::kUnreadable);
+      case ContentMatch::kStopped:
+        return hold.keep(WipeOutcome::kStopped);
+    }
+  }
+  // The comparison takes time: both must still be as they were when it began, and the copy's
+  // path must still lead to the file compared. The copy stays open until the delete, which on
+  // Windows keeps others from writing or deleting it until then.
+  FileStatus keptAfter;
+  if (!keptFile->status(&keptAfter).ok() || !unchanged(keptAfter, keptOpened)) {
+    return hold.keep(WipeOutcome::kCopyChanged);
+  }
+  FileStatus keptAtPath;
+  if (!fs.fileStatus(stays.path, keptAtPath)) return hold.keep(WipeOutcome::kCopyGone);
+  if (!unchanged(keptAtPath, keptOpened)) return hold.keep(WipeOutcome::kCopyChanged);
+  FileStatus heldAfter;
+  if (!hold->status(&heldAfter).ok() || !unchanged(heldAfter, held)) {
+    return hold.keep(WipeOutcome::kChanged);
+  }
+  if (sameFile(keptAtPath, heldAfter)) return hold.keep(WipeOutcome::kSameFile);
+  return hold.remove();
+}
+
+namespace {
+
+// Holds `file` and checks that what it holds is still the listed file object, whatever it
+// holds now; kDeleted (nothing yet) with the hold taken, else why not.
+WipeResult holdListedObject(FileSystem& fs, const ListedFile& file, Hold& hold, FileStatus& held) {
+  const WipeResult taken = hold.take(fs, file.path);
+  if (!hold.held()) return taken;
+  if (!hold->status(&held).ok() || !held.regular || (file.id.known && held.id != file.id)) {
+    return hold.keep(WipeOutcome::kChanged);
+  }
+  return taken;
+}
+
+}  // namespace
+
+WipeResult wipeEmpty(FileSystem& fs, const ListedFile& zero) {
+  Hold hold;
+  FileStatus held;
+  const WipeResult taken = holdListedObject(fs, zero, hold, held);
+  if (!hold.held()) return taken;
+  if (held.size != 0) return hold.keep(WipeOutcome::kNotEmpty);
+  return hold.remove();
+}
+
+WipeResult wipeLast(FileSystem& fs, const ListedFile& file) {
+  Hold hold;
+  FileStatus held;
+  const WipeResult taken = holdListedObject(fs, file, hold, held);
+  if (!hold.held()) return taken;
+  return hold.remove();
+}
+
+}  // namespace twinnow

@@ -1,0 +1,67 @@
+#ifndef TWINNOW_FILES_WIPE_H_
+#define TWINNOW_FILES_WIPE_H_
+
+// Deleting a file the run listed, so that no change of the tree while it happens (a file
+// swapped, moved, edited or deleted; a folder exchanged; the kept copy being the same file
+// through a link or another mount) can make it delete the last copy of some content, or
+// anything but the listed file. Every wipe holds the file first (Platform::holdFile), then
+// checks what it holds and, for a duplicate, the copy that stays, opened afresh after the hold;
+// only then deletes through the hold. A file that fails a check is put back as it was.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "files/file_system.h"
+
+namespace twinnow {
+
+// What the run saw of a file.
+struct ListedFile {
+  std::u16string path;  // as the file-system layer takes it
+  std::uint64_t size = 0;
+  std::uint64_t lastWrite = 0;
+  FileIdentity id;
+};
+
+// How a wipe ended: deleted, or kept and why.
+enum class WipeOutcome {
+  kDeleted,
+  kChanged,      // it is not the listed file any more (size, time, identity, kind), or gone
+  kCopyGone,     // the copy that was to stay no longer exists
+  kSameFile,     // the copy that stays is this very file under another name (link, mount)
+  kCopyDiffers,  // the copy that stays changed since the run and differs now
+  kFalseMatch,   // both as the run listed them, yet a full comparison finds them different
+  kCopyChanged,  // the copy that stays changed while the two were compared
+  kUnreadable,   // one of the two could not be read to compare them
+  kNotEmpty,     // a zero-byte file that has content now
+  kStopped,      // the comparison was stopped (cancelled)
+  kNotDeleted,   // the system refused the delete (or the hold); `error` says why
+};
+
+struct WipeResult {
+  WipeOutcome outcome = WipeOutcome::kDeleted;
+  // For kNotDeleted: the system's failure.
+  Status error;
+  // Where the file was left when it could not be put back under its name, which something
+  // else took meanwhile; empty otherwise (the file is where it was found).
+  std::u16string leftAt;
+
+  bool deleted() const { return outcome == WipeOutcome::kDeleted; }
+};
+
+// Deletes the duplicate `doomed` while `stays` remains: only if what is held is the listed file,
+// and `stays` exists after the hold, is another file, has the same bytes compared in full, and
+// did not change during the comparison. `betweenChunks` runs during the comparison and returns
+// false to stop it.
+WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                         const std::function<bool()>& betweenChunks);
+// Deletes a zero-byte file while it is still the listed file and still empty.
+WipeResult wipeEmpty(FileSystem& fs, const ListedFile& zero);
+// Deletes a file with no copy to check against (the user confirmed this very file): only if
+// what is held is the listed file object, whatever it holds now.
+WipeResult wipeLast(FileSystem& fs, const ListedFile& file);
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_FILES_WIPE_H_

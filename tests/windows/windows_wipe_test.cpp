@@ -1,0 +1,114 @@
+// Wipes on the real Windows file services: what a hold keeps others from doing, the delete
+// through it, and the checks of a wipe around it, on both families.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "files/wipe.h"
+#include "windows/family_fixture.h"
+
+namespace twinnow::testing {
+namespace {
+
+constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+class WindowsWipeTest : public FamilyTest {
+ protected:
+  std::u16string write(const std::string& relative, const std::string& content) {
+    return temp_.writeFile(relative, content).u16string();
+  }
+  ListedFile listed(const std::u16string& path) {
+    FileStatus status;
+    EXPECT_TRUE(fs_.fileStatus(path, status));
+    return ListedFile{path, status.size, status.lastWrite, status.id};
+  }
+  bool exists(const std::u16string& path) {
+    return GetFileAttributesW(wideText(path)) != INVALID_FILE_ATTRIBUTES;
+  }
+};
+
+TEST_P(WindowsWipeTest, AHeldFileCanOnlyBeReadUntilItIsDeletedThroughTheHold) {
+  if (!nt()) GTEST_SKIP() << "the 9x family has no delete through a handle";
+  const std::u16string file = write("held.bin", "content");
+  const std::u16string link = dir() + u"\\link.bin";
+  const bool linked = CreateHardLinkW(wideText(link), wideText(file), nullptr);
+  std::unique_ptr<HeldFile> held;
+  ASSERT_TRUE(fs_.holdFile(file, &held).ok());
+
+  // Nobody can delete, rename or write it meanwhile, nor reach it under another name to compare.
+  EXPECT_FALSE(DeleteFileW(wideText(file)));
+  EXPECT_FALSE(MoveFileW(wideText(file), wideText(dir() + u"\\moved.bin")));
+  const HANDLE writer = CreateFileW(wideText(file), GENERIC_WRITE, kShareEverything, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  std::unique_ptr<ReadableFile> other;
+  if (linked) {
+    EXPECT_EQ(fs_.openForComparing(link, &other).code(), ERROR_SHARING_VIOLATION);
+  }
+
+  std::unique_ptr<ReadableFile> content;
+  ASSERT_TRUE(held->openForReading(&content).ok());
+  char buffer[16];
+  std::int64_t got = 0;
+  ASSERT_TRUE(content->read(buffer, sizeof buffer, &got).ok());
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), "content");
+  content.reset();
+  EXPECT_TRUE(held->remove().ok());
+  held.reset();
+  EXPECT_FALSE(exists(file));
+  if (linked) {
+    EXPECT_TRUE(exists(link));
+  }
+}
+
+TEST_P(WindowsWipeTest, ADuplicateGoesOnlyAfterItsChecksAndAReadOnlyCopyStaysReadOnly) {
+  const std::u16string kept = write("a\\p.bin", std::string(70000, 'p'));
+  const std::u16string doomed = write("b\\q.bin", std::string(70000, 'p'));
+  const std::u16string other = write("b\\r.bin", std::string(70000, 'p'));
+  SetFileAttributesW(wideText(kept), FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(wideText(doomed), FILE_ATTRIBUTE_READONLY);
+  const ListedFile p = listed(kept);
+  const ListedFile q = listed(doomed);
+
+  // A hard link of the kept copy is the kept copy.
+  const std::u16string link = dir() + u"\\b\\link.bin";
+  if (nt() && CreateHardLinkW(wideText(link), wideText(kept), nullptr)) {
+    EXPECT_EQ(wipeDuplicate(fs_, listed(link), p, nullptr).outcome, WipeOutcome::kSameFile);
+    EXPECT_TRUE(exists(link));
+  }
+  // A copy rewritten since the listing is not the listed file.
+  const ListedFile r = listed(other);
+  write("b\\r.bin", std::string(70001, 'p'));
+  EXPECT_EQ(wipeDuplicate(fs_, r, p, nullptr).outcome, WipeOutcome::kChanged);
+
+  EXPECT_EQ(wipeDuplicate(fs_, q, p, nullptr).outcome, WipeOutcome::kDeleted);
+  EXPECT_FALSE(exists(doomed));
+  EXPECT_EQ(GetFileAttributesW(wideText(kept)) & FILE_ATTRIBUTE_READONLY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  SetFileAttributesW(wideText(kept), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_P(WindowsWipeTest, AFileInUseIsKeptAndTheSystemSaysWhy) {
+  const std::u16string kept = write("a\\p.bin", "same");
+  const std::u16string doomed = write("b\\q.bin", "same");
+  const ListedFile q = listed(doomed);
+  // Another program writing the duplicate: it is not deleted under it.
+  const HANDLE writer = CreateFileW(wideText(doomed), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  const WipeResult result = wipeDuplicate(fs_, q, listed(kept), nullptr);
+  CloseHandle(writer);
+  EXPECT_NE(result.outcome, WipeOutcome::kDeleted);
+  EXPECT_TRUE(exists(doomed));
+  if (result.outcome == WipeOutcome::kNotDeleted) {
+    EXPECT_FALSE(platform_.describe(result.error).empty());
+  }
+}
+
+TWINNOW_BOTH_FAMILIES(WindowsWipeTest);
+
+}  // namespace
+}  // namespace twinnow::testing
