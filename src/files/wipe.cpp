@@ -111,10 +111,16 @@ WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedF
     switch (compareContent(*keptFile, *heldFile, betweenChunks)) {
       case ContentMatch::kSame:
         break;
-      case ContentMatch::kDifferent:
-        // Unchanged since the run, they matched only by their hashes (a fast run's ranges).
+      case ContentMatch::kDifferent: {
+        // Changed while being read, or unchanged since the run and matched only by their
+        // hashes (a fast run's ranges), or changed since the run.
+        FileStatus keptNowOpen;
+        if (!keptFile->status(&keptNowOpen).ok() || !unchanged(keptNowOpen, keptOpened)) {
+          return hold.keep(WipeOutcome::kCopyChanged);
+        }
         return hold.keep(isListed(keptOpened, stays) ? WipeOutcome::kFalseMatch
                                                      : WipeOutcome::kCopyDiffers);
+      }
       case ContentMatch::kUnreadable:
         return hold.keep(WipeOutcome::kUnreadable);
       case ContentMatch::kStopped:
