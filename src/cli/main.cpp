@@ -1,60 +1,68 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#else
-#include <unistd.h>
 #endif
 
 #include "cli/interrupt.h"
 #include "cli/scan.h"
+#include "cli/scan_help.h"
 #include "cli/scan_options.h"
 #include "files/platform.h"
+#include "files/terminal.h"
 #include "util/utf8.h"
 
-#ifndef TWINNOW_VERSION
-#define TWINNOW_VERSION "0.0.0"
-#endif
-
 namespace {
+
+constexpr int kStdout = 1;
+constexpr int kStderr = 2;
+
+// --help and --version: the text on standard output, and exit status 1 when it cannot all be
+// written (a full disk, a closed pipe), as GNU programs do.
+int printText(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return twinnow::kExitDone;
+  const int error = errno;
+  std::fprintf(stderr, "twinnow-scan: write error: %s\n", std::strerror(error));
+  return twinnow::kExitFailed;
+}
 
 int scanMain(const std::vector<std::string>& args) {
   using namespace twinnow;
 #ifdef _WIN32
-  // Result lines end in LF on every platform, and paths are written as their bytes.
+  // Result lines end in LF on every platform, and paths are written as their bytes; a list on
+  // standard input is read with its own line ends.
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
 #endif
 
   const ParsedArguments parsed = parseScanArguments(args);
-  if (!parsed.ok) return usageError(stderr, parsed.error);
-  if (parsed.options.help) {
-    std::fputs(scanUsage().c_str(), stdout);
-    return kExitDone;
-  }
-  if (parsed.options.version) {
-    std::puts("twinnow-scan " TWINNOW_VERSION);
-    return kExitDone;
-  }
+  if (!parsed.ok) return usageError(stderr, parsed.error, parsed.hint);
+  if (parsed.options.help) return printText(scanHelp());
+  if (parsed.options.version) return printText(scanVersion());
 
   TerminalStreams terminals;
-#ifdef _WIN32
-  terminals.out = _isatty(_fileno(stdout)) != 0;
-  terminals.err = _isatty(_fileno(stderr)) != 0;
-#else
-  terminals.out = isatty(STDOUT_FILENO) != 0;
-  terminals.err = isatty(STDERR_FILENO) != 0;
-#endif
+  terminals.err = streamTarget(kStderr) == StreamTarget::kTerminal;
+  if (sameTerminal(kStdout, kStderr)) {
+    terminals.out = TerminalStreams::Out::kSameTerminal;
+  } else if (streamTarget(kStdout) == StreamTarget::kPipe) {
+    terminals.out = TerminalStreams::Out::kPipe;
+  }
+  terminals.columns = [] { return terminalColumns(kStderr); };
   // A second Ctrl-C exits at once; what was printed so far still goes out.
   installInterruptHandler(
-      [terminals] {
+      [err = terminals.err] {
         std::fflush(stdout);
-        if (terminals.err) std::fputc('\n', stderr);  // off the progress line
+        if (err) std::fputc('\n', stderr);  // off the progress line
       },
       kExitInterrupted);
-  return runScan(parsed.options, systemPlatform(), stdout, stderr, terminals, interruptPending);
+  return runScan(parsed.options, systemPlatform(), stdin, stdout, stderr, terminals,
+                 interruptPending);
 }
 
 }  // namespace

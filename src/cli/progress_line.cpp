@@ -49,10 +49,28 @@ std::string elapsed(double seconds) {
   return text;
 }
 
+// The code points of UTF-8 `text`, each taken for one column.
+std::size_t columnCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// The first `columns` code points of UTF-8 `text`.
+std::string_view cutToColumns(std::string_view text, std::size_t columns) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == columns) {
+      return text.substr(0, i);
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
-ProgressLine::ProgressLine(Write write, bool fast, double startSeconds)
-    : write_(std::move(write)), fast_(fast), start_(startSeconds) {}
+ProgressLine::ProgressLine(Write write, bool fast, double startSeconds, Columns columns)
+    : write_(std::move(write)), columns_(std::move(columns)), fast_(fast), start_(startSeconds) {}
 
 std::string ProgressLine::text(std::string_view phase, std::int64_t files, std::uint64_t bytes,
                                double seconds) {
@@ -60,11 +78,14 @@ std::string ProgressLine::text(std::string_view phase, std::int64_t files, std::
          " compared, " + elapsed(seconds);
 }
 
-void ProgressLine::update(const std::u16string& status, double nowSeconds, bool now) {
+void ProgressLine::countHashed() {
   compared_ += hashing_;
   hashing_ = 0;
+}
 
-  if (state_ == nullptr) return;
+void ProgressLine::update(const std::u16string& status, double nowSeconds, bool now) {
+  countHashed();
+  if (state_ == nullptr || stopped_) return;
   std::string phase;
   const std::int32_t hashed = hashedIndex(status);
   if (status.starts_with(u"listing files") || status.starts_with(u"exluded") ||
@@ -91,11 +112,17 @@ void ProgressLine::update(const std::u16string& status, double nowSeconds, bool 
 }
 
 void ProgressLine::draw(double nowSeconds) {
-  const std::string line = text(phase_, files_, compared_, nowSeconds - start_);
+  const std::string text = ProgressLine::text(phase_, files_, compared_, nowSeconds - start_);
+  const unsigned columns = columns_ ? columns_() : 0;
+  const std::string_view line =
+      columns > 0 ? cutToColumns(text, columns - 1) : std::string_view(text);
+  const std::size_t length = columnCount(line);
   // Spaces over what a longer line before left.
-  const std::size_t pad = shownLength_ > line.size() ? shownLength_ - line.size() : 0;
-  write_("\r" + line + std::string(pad, ' '));
-  shownLength_ = line.size();
+  const std::size_t pad = shownLength_ > length ? shownLength_ - length : 0;
+  std::string bytes = "\r";
+  bytes.append(line).append(pad, ' ');
+  write_(bytes);
+  shownLength_ = length;
   onScreen_ = true;
   lastDraw_ = nowSeconds;
 }
@@ -110,14 +137,10 @@ void ProgressLine::clear() {
   shownLength_ = 0;
 }
 
-void ProgressLine::finish(double nowSeconds, bool cancelled) {
-  compared_ += hashing_;
-  hashing_ = 0;
-  phase_ = cancelled ? "cancelled" : "done";
-  draw(nowSeconds);
-  write_("\n");
-  onScreen_ = false;
-  shownLength_ = 0;
+void ProgressLine::stop() {
+  countHashed();
+  clear();
+  stopped_ = true;
 }
 
 }  // namespace twinnow

@@ -13,15 +13,18 @@ namespace twinnow {
 
 // The one progress line a terminal shows on standard error instead of a status text per line:
 // the phase, the files found, the bytes compared and the time since the start, redrawn in
-// place (carriage return, no escape sequences, so any console shows it). It learns all of it
-// from the run's status texts, each of which it is shown, and from the record tables they
-// point into.
+// place (carriage return, no escape sequences, so any console shows it), and cut to one
+// column less than the terminal is wide, so that it never wraps onto a second row that the
+// carriage return would leave behind. It learns all of it from the run's status texts, each of
+// which it is shown, and from the record tables they point into.
 class ProgressLine {
  public:
   using Write = std::function<void(std::string_view bytes)>;
+  // The terminal's width in columns now; 0 when it cannot tell (the line is not cut).
+  using Columns = std::function<unsigned()>;
   static constexpr double kRedrawSeconds = 0.2;
 
-  ProgressLine(Write write, bool fast, double startSeconds);
+  ProgressLine(Write write, bool fast, double startSeconds, Columns columns = {});
 
   // The run's values the status texts point into; must be set before a run.
   void attach(const SearchState& state) { state_ = &state; }
@@ -30,8 +33,9 @@ class ProgressLine {
   void update(const std::u16string& status, double nowSeconds, bool now);
   // Blanks the line, for a result line on the same terminal; the next update draws it again.
   void clear();
-  // Draws the line a last time with "done" (or "cancelled") and ends it with LF.
-  void finish(double nowSeconds, bool cancelled);
+  // Blanks the line for good: later updates draw nothing. For the end of the run, and for
+  // output that another program may be writing to the same terminal.
+  void stop();
 
   // The line's text for the values given.
   static std::string text(std::string_view phase, std::int64_t files, std::uint64_t bytes,
@@ -39,14 +43,18 @@ class ProgressLine {
 
  private:
   void draw(double nowSeconds);
+  // Counts compared the bytes of the file that was being hashed.
+  void countHashed();
 
   Write write_;
+  Columns columns_;
   const SearchState* state_ = nullptr;
+  bool stopped_ = false;
   bool fast_;
   double start_;
   double lastDraw_ = 0;
   bool onScreen_ = false;
-  std::size_t shownLength_ = 0;  // what is on the terminal now, for blanking
+  std::size_t shownLength_ = 0;  // columns on the terminal now, for blanking
 
   std::string phase_;
   std::int64_t files_ = 0;

@@ -1,14 +1,18 @@
 #include "cli/scan.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "cli/list_stream.h"
 #include "cli/progress_line.h"
 #include "cli/result_writer.h"
+#include "cli/scan_help.h"
 #include "cli/terminal_quoting.h"
 #include "cli/terminal_window.h"
 #include "files/file_system.h"
@@ -71,25 +75,45 @@ bool checkFolders(FileSystem& fs, const ListBox& liDir, std::FILE* err) {
   return allThere;
 }
 
-// The folder list load: every non-blank line through the add rule. False when the file
-// cannot be found or opened.
-bool addListFile(FileSystem& fs, TextFileSlot& slot, ListBox& liDir, const std::u16string& name) {
-  return readFolderList(fs, slot, normalizePath(fs, name),
-                        [&](const std::u16string& line) { addEntry(liDir, line, fs.rules()); });
+// The folder list load: every non-blank line through the add rule; "-" reads `in`. False, with
+// the system's reason where it gives one, when the list cannot be read.
+bool addListFile(FileSystem& fs, TextFileSlot& slot, ListBox& liDir, std::FILE* in,
+                 const std::u16string& name, std::string* reason) {
+  const auto add = [&](const std::u16string& line) { addEntry(liDir, line, fs.rules()); };
+  if (name == u"-") return readListStream(in, fs.platform(), add, reason);
+  const std::u16string path = normalizePath(fs, name);
+  if (readFolderList(fs, slot, path, add)) return true;
+#ifdef _WIN32
+  return false;
+#else
+  // The platform reads regular files only; a FIFO or /dev/stdin is read as a stream.
+  std::FILE* stream = openListStream(fs.platform().toNarrow(path), reason);
+  if (stream == nullptr) return false;
+  const bool read = readListStream(stream, fs.platform(), add, reason);
+  std::fclose(stream);
+  return read;
+#endif
 }
 
 }  // namespace
 
-int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std::FILE* err,
-            TerminalStreams terminals, const std::function<bool()>& interruptPending) {
+int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::FILE* out,
+            std::FILE* err, const TerminalStreams& terminals,
+            const std::function<bool()>& interruptPending) {
   SearchState* state = nullptr;
   std::unique_ptr<ProgressLine> progress;
+  int outError = 0;  // errno of the first failed write of results
   ResultWriter writer(
       options.format, options.nullEnded,
       [&](std::string_view bytes) {
-        // Results on the same terminal: they scroll above the progress line.
-        if (progress != nullptr && terminals.out) progress->clear();
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        if (progress != nullptr && terminals.out == TerminalStreams::Out::kSameTerminal) {
+          progress->clear();  // results scroll above the progress line
+        } else if (progress != nullptr && terminals.out == TerminalStreams::Out::kPipe) {
+          progress->stop();
+        }
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() && outError == 0) {
+          outError = errno;
+        }
       },
       [&state](std::int32_t index) -> std::uint64_t {
         if (index < 0 || index > state->nFiles) return 0;
@@ -109,7 +133,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
   if (terminals.err && !options.quiet) {
     progress = std::make_unique<ProgressLine>(
         [err](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), err); },
-        options.fast, steadySeconds());
+        options.fast, steadySeconds(), terminals.columns);
     io.progress = progress.get();
   }
   TerminalWindow window(std::move(io), options.quiet);
@@ -134,8 +158,9 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
     const std::u16string text = utf8ToUtf16(source.text);
     if (source.kind == EntrySource::Kind::kEntry) {
       addEntry(liDir, text, fs.rules());
-    } else if (!addListFile(fs, slot, liDir, text)) {
-      message(err, std::string("cannot read the folder list file ").append(shown(text)));
+    } else if (std::string reason; !addListFile(fs, slot, liDir, in, text, &reason)) {
+      message(err, "cannot read the folder list file " + shown(text) +
+                       (reason.empty() ? "" : ": " + reason));
       return kExitFailed;
     }
   }
@@ -162,12 +187,14 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
 
   runCommand(ctx);
   window.flushResults();
-  if (progress != nullptr) progress->finish(steadySeconds(), window.interrupted());
   writer.finish();
+  if (progress != nullptr) progress->stop();
   window.reportLinksNotFollowed();
 
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    message(err, "cannot write the result lines");
+  if (std::fflush(out) != 0 && outError == 0) outError = errno;
+  if (outError != 0 || std::ferror(out)) {
+    message(err, std::string("cannot write the result lines") +
+                     (outError != 0 ? std::string(": ") + std::strerror(outError) : ""));
     return kExitFailed;
   }
   if (window.interrupted() || interruptPending()) return kExitInterrupted;
@@ -175,11 +202,11 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std:
   return kExitDone;
 }
 
-int usageError(std::FILE* err, const std::string& error) {
-  const std::string usage = scanUsage();
+int usageError(std::FILE* err, const std::string& error, const std::string& hint) {
   message(err, error);
-  writeLine(err, usage.substr(0, usage.find('\n')));
-  writeLine(err, "Try 'twinnow-scan --help' for more.");
+  if (!hint.empty()) message(err, hint);
+  writeLine(err, scanUsageLine());
+  writeLine(err, "Try 'twinnow-scan --help' for more information.");
   return kExitUsage;
 }
 

@@ -15,23 +15,34 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInterrupted = 130;
 
-// Which of the output streams are terminals: on one, standard error shows a progress line.
+// Where the output streams go: on a terminal, standard error shows a progress line, which
+// must not get in the way of result lines that reach the same terminal.
 struct TerminalStreams {
-  bool out = false;
+  enum class Out {
+    kApart,         // a file, or another terminal
+    kSameTerminal,  // the progress line is blanked for each result line, then drawn again
+    kPipe,          // its reader may print to the terminal at any time: the progress line
+                    // is blanked for good before the first result line
+  };
+  Out out = Out::kApart;
   bool err = false;
+  // The width of standard error's terminal now (0: unknown); may be empty.
+  std::function<unsigned()> columns;
 };
 
 // One scan as the options ask: the shared start-up, the MD5 module check, the folder list
 // built through the add rule, the optional live log, then the Run command. Entries and file
 // names in `options` are UTF-8 (on POSIX a name's own bytes, which decode losslessly). Results
 // go to `out` in the same encoding and the options' format, status texts and messages to
-// `err`. `interruptPending` plays the Cancel button. Returns the exit status.
-int runScan(const ScanOptions& options, Platform& platform, std::FILE* out, std::FILE* err,
-            TerminalStreams terminals, const std::function<bool()>& interruptPending);
+// `err`; a list file named "-" is read from `in`. `interruptPending` plays the Cancel button.
+// Returns the exit status.
+int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::FILE* out,
+            std::FILE* err, const TerminalStreams& terminals,
+            const std::function<bool()>& interruptPending);
 
-// A bad command line: `error`, the usage line and where to find more, on `err`. Returns
-// kExitUsage.
-int usageError(std::FILE* err, const std::string& error);
+// A bad command line: `error`, then `hint` unless empty, the usage line and where to find
+// more, on `err`. Returns kExitUsage.
+int usageError(std::FILE* err, const std::string& error, const std::string& hint = {});
 
 }  // namespace twinnow
 

@@ -1,6 +1,8 @@
 #include "cli/scan_options.h"
 
 #include <cstddef>
+#include <iterator>
+#include <string_view>
 
 #include "cli/terminal_quoting.h"
 #include "util/utf8.h"
@@ -9,56 +11,74 @@ namespace twinnow {
 
 namespace {
 
+struct OptionSpec {
+  std::string_view name;  // the long form, with its "--"
+  char letter;            // the short form, or 0
+  bool takesValue;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--exclude", 'e', true}, {"--fast", 'f', false},   {"--format", 0, true},
+    {"--help", 'h', false},   {"--include", 'i', true}, {"--list", 'l', true},
+    {"--log", 0, true},       {"--no-zero", 0, false},  {"--null", '0', false},
+    {"--quiet", 'q', false},  {"--threads", 'j', true}, {"--version", 'V', false},
+};
+
 // An argument as an error message names it: as given, or quoted when it holds a control
 // character, which must not reach the terminal raw.
-std::string shownArgument(const std::string& arg) { return quoteForTerminal(utf8ToUtf16(arg)); }
+std::string shownArgument(std::string_view arg) {
+  return quoteForTerminal(utf8ToUtf16(std::string(arg)));
+}
 
-ParsedArguments failure(std::string error) {
+ParsedArguments failure(std::string error, std::string hint = {}) {
   ParsedArguments parsed;
   parsed.error = std::move(error);
+  parsed.hint = std::move(hint);
   return parsed;
 }
 
-// The long option a short one stands for; empty for a letter that is none.
-std::string longOption(char letter) {
-  switch (letter) {
-    case 'f':
-      return "--fast";
-    case 'q':
-      return "--quiet";
-    case 'l':
-      return "--list";
-    case 'j':
-      return "--threads";
-    case '0':
-      return "--null";
-    case 'h':
-      return "--help";
-    case 'V':
-      return "--version";
-    default:
-      return {};
+const OptionSpec* shortOption(char letter) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.letter != 0 && spec.letter == letter) return &spec;
   }
+  return nullptr;
 }
 
-bool takesValue(const std::string& name) {
-  return name == "--log" || name == "--list" || name == "--format" || name == "--threads";
+// The long option `name` names in full or by a prefix of one option only, as getopt_long
+// takes them; null with `*error` set when none or several do.
+const OptionSpec* longOption(std::string_view name, std::string* error) {
+  const OptionSpec* found = nullptr;
+  int matches = 0;
+  std::string candidates;
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.name == name) return &spec;
+    if (!spec.name.starts_with(name)) continue;
+    found = &spec;
+    ++matches;
+    candidates += (candidates.empty() ? "" : ", ") + std::string(spec.name);
+  }
+  if (matches == 1) return found;
+  *error = matches == 0 ? "unknown option " + shownArgument(name)
+                        : "option " + shownArgument(name) + " is ambiguous (" + candidates + ")";
+  return nullptr;
 }
 
-// True when `arg` is "-" and short option letters, up to one that takes a value (the rest is
-// that value). Anything else beginning with "-" is an exclude pattern.
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// True when `arg` is "-" and short options, up to one that takes a value (the rest is that
+// value): "-fq", "-0", "-lFILE".
 bool isShortGroup(const std::string& arg) {
   if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') return false;
   for (std::size_t j = 1; j < arg.size(); ++j) {
-    const std::string name = longOption(arg[j]);
-    if (name.empty()) return false;
-    if (takesValue(name)) return true;
+    const OptionSpec* spec = shortOption(arg[j]);
+    if (spec == nullptr) return false;
+    if (spec->takesValue) return true;
   }
   return true;
 }
 
-// Sets the option `name` that takes no value; false when there is none of that name.
-bool setFlag(ScanOptions& options, const std::string& name) {
+// Sets the option that takes no value.
+void setFlag(ScanOptions& options, std::string_view name) {
   if (name == "--fast") {
     options.fast = true;
   } else if (name == "--no-zero") {
@@ -71,16 +91,14 @@ bool setFlag(ScanOptions& options, const std::string& name) {
     options.help = true;
   } else if (name == "--version") {
     options.version = true;
-  } else {
-    return false;
   }
-  return true;
 }
 
 // What the option `name` takes, for its error message.
-std::string valueWanted(const std::string& name) {
+std::string valueWanted(std::string_view name) {
   if (name == "--format") return "lines, fdupes or json";
   if (name == "--threads") return "a number of threads";
+  if (name == "--exclude" || name == "--include") return "a pattern";
   return "a file name";
 }
 
@@ -97,7 +115,7 @@ unsigned threadCount(const std::string& text) {
 
 // Sets the option `name` (its long form), given as `shown` ("-l" or "--list"), to `value`; why
 // it cannot, or empty.
-std::string setValue(ScanOptions& options, const std::string& name, const std::string& shown,
+std::string setValue(ScanOptions& options, std::string_view name, const std::string& shown,
                      const std::string& value) {
   if (value.empty()) return "option " + shown + " needs " + valueWanted(name);
   if (name == "--threads") {
@@ -120,10 +138,34 @@ std::string setValue(ScanOptions& options, const std::string& name, const std::s
   } else if (name == "--log") {
     options.liveLog = true;
     options.logFile = value;
+  } else if (name == "--exclude" || name == "--include") {
+    options.sources.push_back(
+        {EntrySource::Kind::kEntry, (name == "--exclude" ? "-" : "+") + value});
   } else {
     options.sources.push_back({EntrySource::Kind::kListFile, value});
   }
   return {};
+}
+
+// `text` as one shell word, for a hint the user may type: quoted unless it is plain.
+std::string shellWord(std::string_view text) {
+  bool plain = !text.empty();
+  std::string quoted = "'";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    // A control character: the terminal quoting's form, which a shell reads back too.
+    if (byte < 0x20 || byte == 0x7f) return shownArgument(text);
+    plain = plain && (isAsciiLetter(c) || (c >= '0' && c <= '9') ||
+                      std::string_view("-_./:=,").find(c) != std::string_view::npos);
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return plain ? std::string(text) : quoted + "'";
+}
+
+// How to give `arg`, taken for an unknown option, as the exclude pattern it may have meant.
+std::string patternHint(const std::string& arg) {
+  return "an exclude pattern that starts with a letter goes after '--' or -e: -- " +
+         shellWord(arg) + ", or -e " + shellWord(std::string_view(arg).substr(1));
 }
 
 }  // namespace
@@ -135,8 +177,12 @@ ParsedArguments parseScanArguments(const std::vector<std::string>& args) {
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const bool isLong = arg.rfind("--", 0) == 0;
-    if (optionsEnded || (!isLong && !isShortGroup(arg))) {
+    const bool isLong = arg.starts_with("--");
+    // "-" and a letter is always an option; "-" and anything else only when it spells short
+    // options ("-0"), so that "-*.tmp" stays a pattern.
+    const bool isShort =
+        !isLong && arg.size() >= 2 && arg[0] == '-' && (isAsciiLetter(arg[1]) || isShortGroup(arg));
+    if (optionsEnded || (!isLong && !isShort)) {
       options.sources.push_back({EntrySource::Kind::kEntry, arg});
       continue;
     }
@@ -145,16 +191,21 @@ ParsedArguments parseScanArguments(const std::vector<std::string>& args) {
       continue;
     }
 
-    if (!isLong) {
+    if (isShort) {
       for (std::size_t j = 1; j < arg.size(); ++j) {
-        const std::string name = longOption(arg[j]);
-        if (!takesValue(name)) {
-          setFlag(options, name);
+        const OptionSpec* spec = shortOption(arg[j]);
+        if (spec == nullptr) {
+          return failure("unknown option " + shownArgument(std::string("-") + arg[j]) +
+                             (arg.size() > 2 ? " in " + shownArgument(arg) : ""),
+                         patternHint(arg));
+        }
+        if (!spec->takesValue) {
+          setFlag(options, spec->name);
           continue;
         }
         std::string value = arg.substr(j + 1);
         if (value.empty() && i + 1 < args.size()) value = args[++i];
-        const std::string error = setValue(options, name, std::string("-") + arg[j], value);
+        const std::string error = setValue(options, spec->name, std::string("-") + arg[j], value);
         if (!error.empty()) return failure(error);
         break;
       }
@@ -162,12 +213,13 @@ ParsedArguments parseScanArguments(const std::vector<std::string>& args) {
     }
 
     const std::size_t equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    if (!takesValue(name)) {
-      if (equals != std::string::npos) {
-        return failure("option " + shownArgument(name) + " takes no value");
-      }
-      if (!setFlag(options, name)) return failure("unknown option " + shownArgument(name));
+    std::string error;
+    const OptionSpec* spec = longOption(std::string_view(arg).substr(0, equals), &error);
+    if (spec == nullptr) return failure(error);
+    const std::string shown(spec->name);
+    if (!spec->takesValue) {
+      if (equals != std::string::npos) return failure("option " + shown + " takes no value");
+      setFlag(options, spec->name);
       continue;
     }
     std::string value;
@@ -176,7 +228,7 @@ ParsedArguments parseScanArguments(const std::vector<std::string>& args) {
     } else if (i + 1 < args.size()) {
       value = args[++i];
     }
-    const std::string error = setValue(options, name, name, value);
+    error = setValue(options, spec->name, shown, value);
     if (!error.empty()) return failure(error);
   }
 
@@ -185,46 +237,6 @@ ParsedArguments parseScanArguments(const std::vector<std::string>& args) {
   }
   parsed.ok = true;
   return parsed;
-}
-
-std::string scanUsage() {
-  return "usage: twinnow-scan [OPTION ...] [--] ENTRY ...\n"
-         "\n"
-         "Finds files with identical content below the folders of a folder list and prints one\n"
-         "result line per file: '>' the copy to keep, ' ' a duplicate, '0' a zero-byte file,\n"
-         "'x' a file that cannot be hashed, followed by the file's path.\n"
-         "\n"
-         "ENTRY is a folder, \"+pattern\" (include) or \"-pattern\" (exclude); at least one\n"
-         "folder is needed. Earlier folders win when choosing the copy to keep.\n"
-         "\n"
-         "  -f, --fast           hash only the head and tail of each file (\"fast md5\")\n"
-         "      --no-zero        do not report zero-byte files\n"
-         "  -l, --list FILE      add the entries of a folder list file, one a line (may repeat)\n"
-         "      --log FILE       create or replace FILE and append every result line to it\n"
-         "  -q, --quiet          no progress on standard error\n"
-         "  -j, --threads N      list and read with N threads (1 to 1024); by default one per\n"
-         "                       core, and one when a folder lies on a rotational disk\n"
-         "  -0, --null           end every output line with NUL instead of LF; paths unquoted\n"
-         "                       (lines and fdupes)\n"
-         "      --format=FORMAT  lines (the default): the result lines;\n"
-         "                       fdupes: each set of identical files, one path a line, each\n"
-         "                       set followed by an empty line ('x' and '0' files left out);\n"
-         "                       json: {\"sets\":[{\"size\":N,\"keep\":PATH,\"duplicates\":[PATH,\n"
-         "                       ...]},...],\"unreadable\":[PATH,...],\"empty\":[PATH,...]}\n"
-         "  -h, --help           show this text\n"
-         "  -V, --version        show the version\n"
-         "  --                   end of options (for an exclude pattern that reads as one)\n"
-         "\n"
-         "Without --null, a path that holds a control character (LF, CR, tab, ESC, ...) is\n"
-         "printed quoted as GNU ls quotes it ('/a/b'$'\\n''c'), so that every line is one file\n"
-         "and no escape sequence reaches the terminal; other paths are printed as they are. In\n"
-         "json, undecodable bytes of a name are \\udc80 to \\udcff escapes (byte 0x80 + n is\n"
-         "\\udc80 + n, as Python's surrogateescape reads them).\n"
-         "\n"
-         "Exit status: 0 when the run ended, 1 on a missing MD5 module, an unreadable list file,\n"
-         "a folder that does not exist (the others are still scanned) or a failed output, 2 on\n"
-         "a bad command line or no folder to scan, 130 when interrupted (Ctrl-C; a second\n"
-         "Ctrl-C stops at once, keeping what was printed).\n";
 }
 
 }  // namespace twinnow

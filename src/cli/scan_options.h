@@ -45,21 +45,23 @@ inline constexpr unsigned kMaxThreads = 1024;
 
 struct ParsedArguments {
   bool ok = false;
-  // Why the command line is wrong, when !ok.
+  // Why the command line is wrong, when !ok, and how to put it right, when there is a way
+  // to say (empty otherwise).
   std::string error;
+  std::string hint;
   ScanOptions options;
 };
 
 // Parses the arguments after the program name, GNU style. Long options begin with "--"
-// ("--log FILE" or "--log=FILE"); "--" alone ends the options. An argument of "-" and short
-// option letters is a group of short options ("-fq", "-l FILE", "-lFILE"); every other
-// argument is a folder-list entry, so "-*.tmp" is an exclude pattern, not an option. A later
-// --log, --format or --threads replaces an earlier one; --list may be given more than once and
-// is read in its place among the entries. A pure function of `args`.
+// ("--log FILE" or "--log=FILE") and may be shortened to a prefix of one option only; "--"
+// alone ends the options. An argument of "-" and a letter is a group of short options ("-fq",
+// "-l FILE", "-lFILE"), and an unknown letter is an error whose hint says how to give such an
+// exclude pattern; "-" and short options that are no letters ("-0", "-0q") is a group too.
+// Every other argument is a folder-list entry, so "-*.tmp" is an exclude pattern. --exclude P and
+// --include P add the entries "-P" and "+P". A later --log, --format or --threads replaces an
+// earlier one; --list may be given more than once and is read in its place among the entries.
+// A pure function of `args`.
 ParsedArguments parseScanArguments(const std::vector<std::string>& args);
-
-// The usage text for --help and for usage errors.
-std::string scanUsage();
 
 }  // namespace twinnow
 

@@ -24,8 +24,9 @@ class ProgressLineTest : public ::testing::Test {
     file.lSizeLow = size;
     return file;
   }
-  ProgressLine make(bool fast) {
-    ProgressLine line([this](std::string_view bytes) { written += bytes; }, fast, 100.0);
+  ProgressLine make(bool fast, unsigned columns = 0) {
+    ProgressLine line([this](std::string_view bytes) { written += bytes; }, fast, 100.0,
+                      [columns] { return columns; });
     line.attach(state);
     return line;
   }
@@ -41,14 +42,61 @@ TEST_F(ProgressLineTest, ShowsPhaseFilesBytesAndTimeInPlace) {
   line.update(u"comparing (0/3)...", 100.1, false);
   line.update(u"hashing (2/3)...", 100.1, false);
   line.update(u"hashing (2/3)...", 165.0, false);  // the same file again: counted once
-  line.finish(3700.0, false);
+  line.update(u"hashing (0/3)...", 3700.0, false);
 
   EXPECT_EQ(written,
             "\rlisting: 4 files found, 0 B compared, 0:00"
             "\rsorting: 4 files found, 0 B compared, 0:00"
             "\rcomparing: 4 files found, 0 B compared, 0:00"
             "\rcomparing: 4 files found, 3.0 MiB compared, 1:05"
-            "\rdone: 4 files found, 3.0 MiB compared, 1:00:00  \n");
+            "\rcomparing: 4 files found, 3.0 MiB compared, 1:00:00");
+}
+
+TEST_F(ProgressLineTest, StopBlanksTheLineForGood) {
+  ProgressLine line = make(false);
+  line.update(u"sort by size...", 100.0, false);
+  written.clear();
+  line.stop();
+  line.update(u"comparing (0/3)...", 101.0, true);
+  line.clear();
+  line.stop();
+  EXPECT_EQ(written, std::string("\r").append(42, ' ').append("\r"));
+}
+
+// The line stays one column short of the terminal's width, so it never wraps; a wide
+// character's bytes are not split.
+TEST_F(ProgressLineTest, IsCutToTheTerminalWidth) {
+  struct Case {
+    unsigned columns;
+    std::u16string status;
+    std::string drawn;
+  };
+  const Case cases[] = {
+      {0, u"sort by size...", "\rsorting: 4 files found, 0 B compared, 0:00"},
+      {80, u"sort by size...", "\rsorting: 4 files found, 0 B compared, 0:00"},
+      {43, u"sort by size...", "\rsorting: 4 files found, 0 B compared, 0:00"},
+      {42, u"sort by size...", "\rsorting: 4 files found, 0 B compared, 0:0"},
+      {12, u"sort by size...", "\rsorting: 4 "},
+      {7, u"\u00e9t\u00e9 \u2192 x", "\r\u00e9t\u00e9 \u2192 "},
+      {1, u"sort by size...", "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    written.clear();
+    ProgressLine line = make(false, c.columns);
+    line.update(c.status, 100.0, true);
+    EXPECT_EQ(written, c.drawn);
+  }
+}
+
+// Padding counts columns, not bytes.
+TEST_F(ProgressLineTest, ShorterLinePadsOverTheLongerOneItFollows) {
+  ProgressLine line = make(false);
+  line.update(u"sort by size...", 100.0, true);
+  line.update(u"\u00e9", 100.0, true);  // 2 bytes, 1 column
+  EXPECT_EQ(written,
+            "\rsorting: 4 files found, 0 B compared, 0:00"
+            "\r\u00e9: 4 files found, 0 B compared, 0:00      ");
 }
 
 TEST_F(ProgressLineTest, RedrawsAtItsPaceUnlessToldNow) {

@@ -2,6 +2,7 @@
 // Spawns the program through POSIX calls; the Windows build runs it from its test script.
 #ifndef _WIN32
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -45,15 +46,17 @@ class ScanTest : public ::testing::Test {
     tmp_.writeFile("t/B/big2", bigContent('y'));
   }
 
-  // The text with its `$` standing for the tree's folder.
+  // The text with each `$/` standing for the tree's folder.
   std::string expand(std::string text) const {
-    const std::size_t at = text.find('$');
-    if (at != std::string::npos) text.replace(at, 1, root_.string());
+    for (std::size_t at = 0; (at = text.find("$/", at)) != std::string::npos;) {
+      text.replace(at, 1, root_.string());
+      at += root_.string().size();
+    }
     return text;
   }
-  ProcessResult scan(std::vector<std::string> args) {
+  ProcessResult scan(std::vector<std::string> args, const std::string& input = {}) {
     for (std::string& arg : args) arg = expand(arg);
-    return runProcess(TWINNOW_SCAN_PATH, args, root_, scratch_);
+    return runProcess(TWINNOW_SCAN_PATH, args, root_, scratch_, {}, {}, expand(input));
   }
   // Result lines with `$` for the tree's folder, each ended by `end`.
   std::string lines(const std::vector<std::string>& texts, const std::string& end = "\n") {
@@ -105,6 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {"0$/B/empty.bin", ">$/B/copy.txt", " $/A/keep.txt"}},
         OutputCase{"ExcludePatternLowerCased", {"$/A", "$/B", "-*.TXT"}, {"0$/B/empty.bin"}},
         OutputCase{"IncludePattern", {"$/A", "+*.bin", "$/B"}, {"0$/B/empty.bin"}},
+        OutputCase{"ExcludeAndIncludeOptions",
+                   {"$/A", "$/B", "-e", "*.bin", "--include=*.txt"},
+                   {">$/A/keep.txt", " $/B/copy.txt"}},
+        OutputCase{"DashAndNoLetterIsAnExcludePattern",
+                   {"$/A", "$/B", "-*/copy.txt", "-*.bin", "-*big?"},
+                   {}},
+        OutputCase{"AbbreviatedLongOptions",
+                   {"--fa", "--no-", "--thr=2", "$/A", "$/B"},
+                   {">$/A/keep.txt", " $/B/copy.txt", ">$/A/big1", " $/B/big2"}},
         OutputCase{"ShortOptionsGrouped",
                    {"-fq", "--no-zero", "$/A", "$/B"},
                    {">$/A/keep.txt", " $/B/copy.txt", ">$/A/big1", " $/B/big2"}},
@@ -250,6 +262,7 @@ struct StatusCase {
   int status;
   bool onStdout;  // where `needle` is expected
   const char* needle;
+  const char* input = "";  // standard input, with `$` for the tree's folder
 };
 
 // Test names show the case name rather than the bytes of the case.
@@ -259,10 +272,10 @@ class ScanStatusTest : public ScanTest, public ::testing::WithParamInterface<Sta
 
 TEST_P(ScanStatusTest, ExitsWithStatusAndMessage) {
   const StatusCase& c = GetParam();
-  const ProcessResult result = scan(c.args);
+  const ProcessResult result = scan(c.args, c.input);
   EXPECT_EQ(result.status, c.status) << result.err;
   const std::string& stream = c.onStdout ? result.out : result.err;
-  EXPECT_NE(stream.find(c.needle), std::string::npos) << stream;
+  EXPECT_NE(stream.find(expand(c.needle)), std::string::npos) << stream;
   if (c.status != 0) {
     EXPECT_EQ(result.out, "");
   }
@@ -272,31 +285,72 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ScanStatusTest,
     ::testing::Values(
         StatusCase{"UnknownOption", {"$/A", "--bogus"}, 2, false, "unknown option --bogus"},
-        StatusCase{"UsageShown", {"--bogus"}, 2, false, "usage: twinnow-scan"},
+        StatusCase{"UsageShown", {"--bogus"}, 2, false, "Usage: twinnow-scan"},
+        StatusCase{"MoreHelp", {"--bogus"}, 2, false, "Try 'twinnow-scan --help'"},
+        // "-" and a letter is an option, also one of another program's.
+        StatusCase{"UnknownLetter", {"-x", "$/A"}, 2, false, "unknown option -x\n"},
+        StatusCase{"PeerStyleRecurse", {"-r", "$/A"}, 2, false, "unknown option -r"},
+        StatusCase{"UnknownLetterInGroup", {"-fn", "$/A"}, 2, false, "unknown option -n in -fn"},
+        StatusCase{"UnknownLetterHint",
+                   {"$/A", "-x*.tmp"},
+                   2,
+                   false,
+                   "goes after '--' or -e: -- '-x*.tmp', or -e 'x*.tmp'\n"},
+        StatusCase{"ListOptionTakesTheRest", {"$/A", "-l*"}, 1, false, "list file '*'"},
+        StatusCase{"AmbiguousOption", {"--n", "$/A"}, 2, false, "--n is ambiguous"},
         StatusCase{"MissingValue", {"$/A", "--log"}, 2, false, "--log needs a file name"},
+        StatusCase{"MissingPattern", {"$/A", "-e"}, 2, false, "-e needs a pattern"},
         StatusCase{"MissingListFile",
                    {"--list", "none.lst", "$/A"},
                    1,
                    false,
-                   "cannot read the folder list file 'none.lst'"},
-        StatusCase{"ListFileIsAFolder", {"--list", "A"}, 1, false, "cannot read the folder list"},
+                   "cannot read the folder list file 'none.lst': No such file or directory"},
+        StatusCase{"ListFileIsAFolder", {"--list", "A"}, 1, false, "list file 'A': Is a directory"},
+        // A list on standard input, or any file that reads as a stream.
+        StatusCase{"ListFromStandardInput", {"-l", "-"}, 0, true, " $/B/copy.txt", "$/A\n$/B\n"},
+        StatusCase{"ListFromDevStdin",
+                   {"--list=/dev/stdin", "-q"},
+                   0,
+                   true,
+                   " $/B/copy.txt",
+                   "\xef\xbb\xbf$/A\r\n$/B"},
+        StatusCase{"EmptyStandardInput", {"-l", "-"}, 2, false, "no folder to scan"},
         StatusCase{"NoEntry", {}, 2, false, "no folder to scan"},
-        StatusCase{"OnlyOptions", {"-q", "--fast"}, 2, false, "usage: twinnow-scan"},
+        StatusCase{"OnlyOptions", {"-q", "--fast"}, 2, false, "Usage: twinnow-scan"},
         StatusCase{"OnlyPatterns", {"+*.txt", "-*.tmp"}, 2, false, "no folder to scan"},
         StatusCase{"OnlyMissingFolders", {"$/none"}, 1, false, "cannot find the folder"},
         StatusCase{"BadFormat", {"--format=xml", "$/A"}, 2, false, "unknown format 'xml'"},
         StatusCase{"BadThreads", {"-j", "0", "$/A"}, 2, false, "invalid thread count '0'"},
-        StatusCase{"Help", {"--help"}, 0, true, "usage: twinnow-scan"},
-        StatusCase{"ShortHelp", {"-h"}, 0, true, "--format=FORMAT"},
-        StatusCase{"Version", {"--version"}, 0, true, "twinnow-scan 1."},
-        StatusCase{"ShortVersion", {"-V"}, 0, true, "twinnow-scan 1."}),
+        StatusCase{"Help", {"--help"}, 0, true, "Usage: twinnow-scan [OPTION]... [--] ENTRY..."},
+        StatusCase{"HelpNamesWhereBugsGo", {"--he"}, 0, true, "\nReport bugs to: <"},
+        StatusCase{"HelpNamesTheHomePage", {"-h"}, 0, true, "home page: <https://"},
+        StatusCase{"Version", {"--version"}, 0, true, "twinnow-scan (Twinnow) 1."},
+        StatusCase{"VersionNamesTheLicence", {"-V"}, 0, true, "\nLicense MIT (Expat)"}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ScanTest, FailedOutputIsAnError) {
-  const ProcessResult result =
-      runProcess(TWINNOW_SCAN_PATH, {root_.string()}, root_, scratch_, {}, "/dev/full");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("cannot write the result lines"), std::string::npos) << result.err;
+// Output that cannot be written is an error with the system's reason, also for the texts of
+// --help and --version.
+TEST_F(ScanTest, FailedOutputIsAnErrorWithItsReason) {
+  const std::vector<std::string> cases[] = {{root_.string()}, {"--help"}, {"-V"}};
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.front());
+    const ProcessResult result =
+        runProcess(TWINNOW_SCAN_PATH, args, root_, scratch_, {}, "/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(": No space left on device\n"), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(ScanTest, ListFromAFifo) {
+  const fs::path fifo = scratch_ / "list.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::ofstream(fifo) << root_.string() << "/A\n" << root_.string() << "/B\n";
+  });
+  const ProcessResult result = scan({"-q", "--no-zero", "-l", fifo.string()});
+  writer.join();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, lines({">$/A/keep.txt", " $/B/copy.txt"}));
 }
 
 TEST_F(ScanTest, MissingMd5ModuleStopsBeforeTheRun) {

@@ -1,5 +1,5 @@
-// The scanner's output formats, through runScan on a scripted Windows machine: a set of two
-// copies, a file that cannot be read ("x") and a zero-byte file ("0").
+// The scanner's output formats and its progress line, through runScan on a scripted Windows
+// machine: a set of two copies, a file that cannot be read ("x") and a zero-byte file ("0").
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -50,9 +50,9 @@ struct FormatCase {
 // Test names show the case name rather than the bytes of the case.
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
-class ScanFormatTest : public ::testing::TestWithParam<FormatCase> {
+class ScriptedScan {
  protected:
-  ScanFormatTest() {
+  ScriptedScan() {
     platform.setModuleFileName(u"C:\\twinnow\\twinnow-scan.exe");
     platform.addModule(kMd5ModuleFileName,
                        {{"MDStringFix", reinterpret_cast<void*>(&contentDigest)}});
@@ -66,6 +66,8 @@ class ScanFormatTest : public ::testing::TestWithParam<FormatCase> {
 
   FakePlatform platform;
 };
+
+class ScanFormatTest : public ScriptedScan, public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(ScanFormatTest, Writes) {
   const FormatCase& c = GetParam();
@@ -81,7 +83,7 @@ TEST_P(ScanFormatTest, Writes) {
   ASSERT_NE(out, nullptr);
   ASSERT_NE(err, nullptr);
 
-  const int status = runScan(parsed.options, platform, out, err, {}, [] { return false; });
+  const int status = runScan(parsed.options, platform, nullptr, out, err, {}, [] { return false; });
 
   EXPECT_EQ(status, kExitDone) << readAll(err);
   EXPECT_EQ(readAll(out), c.expected);
@@ -123,6 +125,86 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"unreadable\":[\"c:\\\\t\\\\b\\\\bad \\\"1\\\".txt\"],\n"
                    "\"empty\":[]}\n"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+class ScanProgressTest : public ScriptedScan, public ::testing::Test {
+ protected:
+  // What a terminal shows when results and progress reach it in the order written: both
+  // streams go to one file.
+  std::string shown(TerminalStreams::Out out) {
+    const ParsedArguments parsed = parseScanArguments({"C:\\t\\a", "C:\\t\\b"});
+    const TempDir dir;
+    std::FILE* screen = std::fopen((dir.path() / "screen").string().c_str(), "w+b");
+    if (screen == nullptr) return "no file";
+    TerminalStreams terminals;
+    terminals.err = true;
+    terminals.out = out;
+    // Unbuffered, so that the file holds the bytes in the order they were written.
+    std::setvbuf(screen, nullptr, _IONBF, 0);
+    runScan(parsed.options, platform, nullptr, screen, screen, terminals, [] { return false; });
+    const std::string text = readAll(screen);
+    std::fclose(screen);
+    return text;
+  }
+};
+
+// The rows a terminal shows for `bytes`: a carriage return goes back to the row's start and
+// writes over it, a line feed ends the row. The last row is the one the cursor is on. Spaces
+// at a row's end show nothing and are dropped.
+std::vector<std::string> rows(const std::string& bytes) {
+  std::vector<std::string> rows(1);
+  std::size_t column = 0;
+  for (const char c : bytes) {
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      rows.emplace_back();
+      column = 0;
+    } else {
+      std::string& row = rows.back();
+      if (column < row.size()) {
+        row[column] = c;
+      } else {
+        row += c;
+      }
+      ++column;
+    }
+  }
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  return rows;
+}
+
+const std::vector<std::string> kResultRows = {"0c:\\t\\b\\empty.bin", "xc:\\t\\b\\bad \"1\".txt",
+                                              ">c:\\t\\a\\keep.txt", " c:\\t\\b\\copy.txt"};
+
+// Results that reach the progress line's terminal (itself, or a pipe's reader) stand on rows
+// of their own, nothing of the progress left on them, and the line is blank at the end.
+TEST_F(ScanProgressTest, ResultRowsKeepNothingOfTheProgressLine) {
+  for (const auto out : {TerminalStreams::Out::kSameTerminal, TerminalStreams::Out::kPipe}) {
+    SCOPED_TRACE(static_cast<int>(out));
+    const std::string text = shown(out);
+    ASSERT_NE(text.find("\rlisting: "), std::string::npos) << text;
+    std::vector<std::string> shownRows = rows(text);
+    const std::string last = shownRows.back();
+    shownRows.pop_back();
+    EXPECT_EQ(shownRows, kResultRows) << text;
+    EXPECT_EQ(last, "") << text;
+  }
+}
+
+// Whoever prints a pipe's lines may do so at any time: the line is not drawn again once the
+// first result went into the pipe.
+TEST_F(ScanProgressTest, ThroughAPipeTheLineIsBlankedForGoodBeforeTheFirstResult) {
+  const std::string text = shown(TerminalStreams::Out::kPipe);
+  const std::size_t first = text.find(kResultRows.front());
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find('\r', first), std::string::npos) << text;
+}
+
+TEST_F(ScanProgressTest, ToAFileTheLineIsBlankedAtTheEnd) {
+  const std::string text = shown(TerminalStreams::Out::kApart);
+  ASSERT_NE(text.find("\rlisting: "), std::string::npos) << text;
+  EXPECT_EQ(rows(text).back(), "") << text;
+}
 
 }  // namespace
 }  // namespace twinnow

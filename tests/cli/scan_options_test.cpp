@@ -165,14 +165,48 @@ INSTANTIATE_TEST_SUITE_P(
                   .ok = true,
                   .help = true,
                   .version = true},
-        ParseCase{.name = "UnknownLetterMakesAPattern",
-                  .args = {"-fx", "-q*", "-0.tmp", "-F", "-k"},
+        ParseCase{.name = "DashAndNoLetterIsAPatternUnlessItSpellsOptions",
+                  .args = {"-0.tmp", "-*.tmp", "-0q", "-:x", "-\xc3\xa9t\xc3\xa9*", "-9"},
                   .ok = true,
-                  .sources = {{Kind::kEntry, "-fx"},
-                              {Kind::kEntry, "-q*"},
-                              {Kind::kEntry, "-0.tmp"},
-                              {Kind::kEntry, "-F"},
-                              {Kind::kEntry, "-k"}}},
+                  .quiet = true,
+                  .sources = {{Kind::kEntry, "-0.tmp"},
+                              {Kind::kEntry, "-*.tmp"},
+                              {Kind::kEntry, "-:x"},
+                              {Kind::kEntry, "-\xc3\xa9t\xc3\xa9*"},
+                              {Kind::kEntry, "-9"}},
+                  .nullEnded = true},
+        ParseCase{"UnknownLetterInAGroup", {"-fx"}, false},
+        ParseCase{"UnknownLetterFirst", {"-x*"}, false}, ParseCase{"UnknownCapital", {"-F"}, false},
+        ParseCase{.name = "ExcludeAndIncludeInTheirPlace",
+                  .args = {"/a", "-e", "*.tmp", "--include=*.jpg", "-ex*", "--exclude", "-y",
+                           "-i+z", "--in", "q"},
+                  .ok = true,
+                  .sources = {{Kind::kEntry, "/a"},
+                              {Kind::kEntry, "-*.tmp"},
+                              {Kind::kEntry, "+*.jpg"},
+                              {Kind::kEntry, "-x*"},
+                              {Kind::kEntry, "--y"},
+                              {Kind::kEntry, "++z"},
+                              {Kind::kEntry, "+q"}}},
+        ParseCase{"ExcludeWithoutValue", {"/a", "-e"}, false},
+        ParseCase{"IncludeEmpty", {"/a", "--include="}, false},
+        // Long options by a prefix of one option only, as getopt_long takes them.
+        ParseCase{.name = "UniquePrefixes",
+                  .args = {"--fa", "--no-", "--q", "--nul", "--form=fdupes", "--li", "x.lst",
+                           "--thr=2", "--lo=out", "--v", "--h"},
+                  .ok = true,
+                  .fast = true,
+                  .noZero = true,
+                  .quiet = true,
+                  .logFile = "out",
+                  .sources = {{Kind::kListFile, "x.lst"}},
+                  .help = true,
+                  .version = true,
+                  .nullEnded = true,
+                  .format = OutputFormat::kFdupes,
+                  .threads = 2},
+        ParseCase{"AmbiguousPrefix", {"--n", "/a"}, false},
+        ParseCase{"PrefixLongerThanTheName", {"--fasts"}, false},
         ParseCase{.name = "ShortFormsAfterDoubleDashAreEntries",
                   .args = {"--", "-f", "-l", "x"},
                   .ok = true,
@@ -246,8 +280,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             "UnknownOptionWithEscape", {"--bo\x1b[2Jgus"}, "unknown option '--bo'$'\\033''[2Jgus'"},
         ErrorCase{"FlagWithValue", {"--fast=1"}, "option --fast takes no value"},
+        ErrorCase{"UnknownWithLineBreak", {"--fa\nst=1"}, "unknown option '--fa'$'\\n''st'"},
+        ErrorCase{"PrefixWithValueNamesTheOption", {"--fa=1"}, "option --fast takes no value"},
         ErrorCase{
-            "FlagWithValueAndLineBreak", {"--fa\nst=1"}, "option '--fa'$'\\n''st' takes no value"},
+            "AmbiguousNamesTheCandidates", {"--l", "x"}, "option --l is ambiguous (--list, --log)"},
+        ErrorCase{"AmbiguousFormatOrFast", {"--f"}, "option --f is ambiguous (--fast, --format)"},
+        ErrorCase{"UnknownLetter", {"-x"}, "unknown option -x"},
+        ErrorCase{"UnknownLetterInAGroup", {"-qfr"}, "unknown option -r in -qfr"},
+        ErrorCase{"ExcludeMissing", {"-e"}, "option -e needs a pattern"},
         ErrorCase{"FormatWithEscape",
                   {"--format=x\x1by"},
                   "unknown format 'x'$'\\033''y' (lines, fdupes or json)"},
@@ -259,6 +299,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "invalid thread count '4'$'\\033' (1 to 1024)"},
         ErrorCase{"ThreadsMissing", {"-j"}, "option -j needs a number of threads"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+// An unknown letter may be an exclude pattern meant: the hint spells both ways to give it, as
+// words the shell passes on unchanged.
+TEST(ScanArgumentHintTest, SaysHowToGiveThePattern) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {{"-x*"},
+       "an exclude pattern that starts with a letter goes after '--' or -e: -- '-x*', "
+       "or -e 'x*'"},
+      {{"-rf", "/a"},
+       "an exclude pattern that starts with a letter goes after '--' or -e: -- -rf, "
+       "or -e rf"},
+      {{"-ot's"},
+       "an exclude pattern that starts with a letter goes after '--' or -e: -- "
+       "'-ot'\\''s', or -e 'ot'\\''s'"},
+      {{"--bogus"}, ""},
+      {{"--format=xml"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const ParsedArguments parsed = parseScanArguments(c.args);
+    ASSERT_FALSE(parsed.ok);
+    EXPECT_EQ(parsed.hint, c.hint);
+  }
+}
 
 }  // namespace
 }  // namespace twinnow

@@ -28,12 +28,12 @@ struct ProcessResult {
 
 // Runs `exe` with `args` in `cwd`, standard output and error going to files in `scratch`
 // (standard output to `outPath` instead when given). `whileRunning`, when given, is called with
-// the child's id and the error file's path.
+// the child's id and the error file's path. Standard input is a pipe that gives `input`.
 inline ProcessResult runProcess(
     const std::string& exe, const std::vector<std::string>& args, const std::filesystem::path& cwd,
     const std::filesystem::path& scratch,
     const std::function<void(pid_t, const std::filesystem::path&)>& whileRunning = {},
-    std::filesystem::path outPath = {}) {
+    std::filesystem::path outPath = {}, const std::string& input = {}) {
   if (outPath.empty()) outPath = scratch / "stdout";
   const std::filesystem::path errPath = scratch / "stderr";
   std::vector<std::string> argvText{exe};
@@ -42,8 +42,13 @@ inline ProcessResult runProcess(
   for (std::string& arg : argvText) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  int inPipe[2];
+  if (pipe(inPipe) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
+    dup2(inPipe[0], 0);
+    close(inPipe[0]);
+    close(inPipe[1]);
     const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (outFd < 0 || errFd < 0 || chdir(cwd.c_str()) != 0) _exit(126);
@@ -52,6 +57,10 @@ inline ProcessResult runProcess(
     execv(exe.c_str(), argv.data());
     _exit(127);
   }
+  close(inPipe[0]);
+  // A small input fits the pipe's buffer; the child need not read it for this to return.
+  [[maybe_unused]] const ssize_t written = write(inPipe[1], input.data(), input.size());
+  close(inPipe[1]);
   ProcessResult result;
   if (pid < 0) return result;
   if (whileRunning) whileRunning(pid, errPath);

@@ -1,0 +1,80 @@
+#include "cli/scan_help.h"
+
+#ifndef TWINNOW_VERSION
+#define TWINNOW_VERSION "0.0.0"
+#endif
+#ifndef TWINNOW_HOME_PAGE
+#define TWINNOW_HOME_PAGE "https://twinnow.org"
+#endif
+#ifndef TWINNOW_BUG_ADDRESS
+#define TWINNOW_BUG_ADDRESS "bugs@twinnow.org"
+#endif
+
+namespace twinnow {
+
+std::string scanUsageLine() { return "Usage: twinnow-scan [OPTION]... [--] ENTRY..."; }
+
+std::string scanHelp() {
+  return scanUsageLine() +
+         "\n"
+         "Find files with identical content below the folders of a folder list and print\n"
+         "one result line a file: '>' the copy to keep, ' ' a duplicate, '0' a zero-byte\n"
+         "file, 'x' a file that cannot be hashed, followed by the file's path.\n"
+         "\n"
+         "ENTRY is a folder, \"+PATTERN\" (include) or \"-PATTERN\" (exclude); at least one\n"
+         "folder is needed. Earlier folders win when choosing the copy to keep. An\n"
+         "argument of '-' and a letter is an option: give such a pattern after '--' or\n"
+         "with -e; '-' and anything else (\"-*.tmp\") is an exclude pattern.\n"
+         "\n"
+         "Mandatory arguments to long options are mandatory for short options too.\n"
+         "  -e, --exclude=PATTERN  add the exclude pattern \"-PATTERN\"\n"
+         "  -i, --include=PATTERN  add the include pattern \"+PATTERN\"\n"
+         "  -l, --list=FILE        add the entries of a folder list file, one a line (may\n"
+         "                           repeat; '-' reads standard input)\n"
+         "  -f, --fast             hash only the head and tail of each file (\"fast md5\")\n"
+         "      --no-zero          do not report zero-byte files\n"
+         "      --log=FILE         create or replace FILE and append every result line\n"
+         "  -q, --quiet            no progress on standard error\n"
+         "  -j, --threads=N        list and read with N threads (1 to 1024); by default\n"
+         "                           one per core, and one when a folder lies on a\n"
+         "                           rotational disk\n"
+         "  -0, --null             end every output line with NUL instead of LF, paths\n"
+         "                           unquoted (lines and fdupes)\n"
+         "      --format=FORMAT    lines (the default): the result lines;\n"
+         "                           fdupes: each set of identical files, one path a\n"
+         "                           line, each set followed by an empty line ('x' and\n"
+         "                           '0' files left out);\n"
+         "                           json: {\"sets\":[{\"size\":N,\"keep\":PATH,\n"
+         "                           \"duplicates\":[PATH,...]},...],\n"
+         "                           \"unreadable\":[PATH,...],\"empty\":[PATH,...]}\n"
+         "  -h, --help             display this help and exit\n"
+         "  -V, --version          output version information and exit\n"
+         "  --                     end of options\n"
+         "Long options may be shortened to any prefix that names one option only.\n"
+         "\n"
+         "Without --null, a path that holds a control character (LF, CR, tab, ESC, ...)\n"
+         "is printed quoted as GNU ls quotes it ('/a/b'$'\\n''c'), so that every line is\n"
+         "one file and no escape sequence reaches the terminal; other paths are printed\n"
+         "as they are. In json, undecodable bytes of a name are \\udc80 to \\udcff escapes\n"
+         "(byte 0x80 + n is \\udc80 + n, as Python's surrogateescape reads them).\n"
+         "\n"
+         "Exit status: 0 when the run ended, 1 on a missing MD5 module, an unreadable\n"
+         "list file, a folder that does not exist (the others are still scanned) or a\n"
+         "failed output, 2 on a bad command line or no folder to scan, 130 when\n"
+         "interrupted (Ctrl-C; a second Ctrl-C stops at once, keeping what was printed).\n"
+         "\n"
+         "Report bugs to: <" TWINNOW_BUG_ADDRESS
+         ">\n"
+         "Twinnow home page: <" TWINNOW_HOME_PAGE ">\n";
+}
+
+std::string scanVersion() {
+  return "twinnow-scan (Twinnow) " TWINNOW_VERSION
+         "\n"
+         "Copyright (C) 2026 The Twinnow developers\n"
+         "License MIT (Expat): <https://spdx.org/licenses/MIT.html>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+}  // namespace twinnow
