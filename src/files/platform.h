@@ -232,8 +232,10 @@ class Platform : public ByteFiles {
   // What `path` names now, links followed (GetFileInformationByHandle on an object opened
   // without access; stat on POSIX); `*status` is unchanged on failure. Several threads at once.
   virtual Status fileStatus(const std::u16string& path, FileStatus* status) = 0;
-  // Renames `from` to `to`, replacing an existing `to` (in one step where the system can); on
-  // failure both stay as they were. One thread per pair of paths.
+  // Renames `from` to `to`, replacing an existing `to` (in one step where the system can), so
+  // that the file in its place keeps the replaced one's permissions (and owner and group, as
+  // far as this user may set them; on Windows its attributes and security). On failure both
+  // stay where they were. One thread per pair of paths.
   virtual Status renameOver(const std::u16string& from, const std::u16string& to) = 0;
   // Opens an existing file (or folder) for reading; see ReadableFile. The caller owns the file.
   // Failure (missing, locked against reading, not a file or folder) leaves `*file` empty.

@@ -2,6 +2,7 @@
 
 #include "files/file_system.h"
 #include "frontend/folder_list_file.h"
+#include "frontend/visible_controls.h"
 #include "ui/folder_list_commands.h"
 #include "ui/main_window.h"
 #include "ui/save_target.h"
@@ -78,7 +79,8 @@ void saveFolderListCommand(MainWindow& window) {
   if (file.empty()) return;
   if (!replaceListFile(window.fs(), window.textFile(), file, window.liDir())) {
     std::u16string message(u"The folder list could not be saved to\r");
-    message.append(file).append(u"\rA list that was already there is left as it was.");
+    message.append(withVisibleControls(file))
+        .append(u"\rA list that was already there is left as it was.");
     window.services().msgBox(message, kMbOk | kMbIconError, u"Twinnow");
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend/module_check.h"
+#include "frontend/visible_controls.h"
 #include "search/startup.h"
 #include "ui/list_files.h"
 #include "util/utf8.h"
@@ -102,7 +103,7 @@ void MainWindow::enableButton(bool b) {
 }
 
 void MainWindow::logFailed(const std::u16string& path) {
-  services_.msgBox(u"Cannot write to the log file '" + path +
+  services_.msgBox(u"Cannot write to the log file '" + withVisibleControls(path) +
                        u"' - the run goes on without the log. Save the log again to resume it.",
                    kMbOk | kMbIconError, u"Twinnow");
 }

@@ -1,5 +1,6 @@
 #include "ui/save_target.h"
 
+#include "frontend/visible_controls.h"
 #include "ui/list_files.h"
 #include "ui/main_window.h"
 
@@ -8,7 +9,7 @@ namespace twinnow {
 std::u16string replacePrompt(const std::u16string& path, const PathRules& rules) {
   const std::size_t cut = rules.lastSeparator(path);
   const std::u16string name = cut == std::u16string::npos ? path : path.substr(cut + 1);
-  return name + u" already exists.\r\nDo you want to replace it?";
+  return withVisibleControls(name) + u" already exists.\r\nDo you want to replace it?";
 }
 
 std::u16string chooseSaveFile(MainWindow& window, const std::u16string& fileName,

@@ -138,10 +138,18 @@ TEST_F(ListFilesTest, AByteOrderMarkIsNoPartOfTheFirstEntry) {
 
 TEST_F(ListFilesTest, SaveReplacesTheOldListAndLeavesNothingElse) {
   const auto file = dir.writeFile("my.lst", "/old\r\n/older\r\n");
+#ifndef _WIN32
+  // A private list stays private.
+  namespace fs = std::filesystem;
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+#endif
   MemoryWindow::fill(ui.list("liDir"), {u"/new"});
   ui.services.fileAnswers = {u16(file)};
   ui.click("btDirSave");
   EXPECT_EQ(fileContent(file), "/new\r\n");
+#ifndef _WIN32
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+#endif
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);

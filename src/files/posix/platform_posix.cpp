@@ -184,9 +184,19 @@ class PosixPlatform final : public Platform {
   }
 
   Status renameOver(const std::u16string& from, const std::u16string& to) override {
-    if (std::rename(utf16ToUtf8(from).c_str(), utf16ToUtf8(to).c_str()) != 0) {
-      return posixError(errno);
+    const std::string source = utf16ToUtf8(from);
+    const std::string target = utf16ToUtf8(to);
+    // The new file takes the place of the old one with its permissions, and its owner and
+    // group as far as this user may give them, so a private file stays private.
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+      if (::chown(source.c_str(), old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] const int ignored =
+            ::chown(source.c_str(), static_cast<uid_t>(-1), old.st_gid);
+      }
+      ::chmod(source.c_str(), old.st_mode & 07777);
     }
+    if (std::rename(source.c_str(), target.c_str()) != 0) return posixError(errno);
     return Status::success();
   }
 

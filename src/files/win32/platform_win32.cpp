@@ -150,7 +150,16 @@ class Win32Platform final : public Platform {
   }
 
   Status renameOver(const std::u16string& from, const std::u16string& to) override {
-    if (wideFamily()) return outcome(MoveFileExW(wide(from), wide(to), MOVEFILE_REPLACE_EXISTING));
+    if (wideFamily()) {
+      // ReplaceFile hands the replaced file's attributes and security to the new one; what it
+      // cannot replace (a target not there yet) is moved in.
+      if (GetFileAttributesW(wide(to)) != INVALID_FILE_ATTRIBUTES &&
+          ReplaceFileW(wide(to), wide(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                       nullptr)) {
+        return Status::success();
+      }
+      return outcome(MoveFileExW(wide(from), wide(to), MOVEFILE_REPLACE_EXISTING));
+    }
     const std::string narrowFrom = toAnsi(from);
     const std::string narrowTo = toAnsi(to);
     if (MoveFileExA(narrowFrom.c_str(), narrowTo.c_str(), MOVEFILE_REPLACE_EXISTING)) {
