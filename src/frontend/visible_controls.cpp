@@ -1,0 +1,34 @@
+#include "frontend/visible_controls.h"
+
+#include <algorithm>
+
+namespace twinnow {
+
+namespace {
+
+bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+}  // namespace
+
+bool holdsControls(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(), isControl);
+}
+
+std::u16string withVisibleControls(std::u16string_view text) {
+  std::u16string shown;
+  shown.reserve(text.size());
+  for (const char16_t c : text) {
+    if (c < 0x20) {
+      shown += static_cast<char16_t>(0x2400 + c);
+    } else if (c == 0x7F) {
+      shown += u'\u2421';
+    } else if (c >= 0x80 && c <= 0x9F) {
+      shown += u'\uFFFD';
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace twinnow
