@@ -31,6 +31,12 @@ void FrontWindow::showStatusNow(const std::u16string& text) {
 
 void FrontWindow::doEvents() { processEvents(clockSeconds()); }
 
+void FrontWindow::doEventsWhenDue() {
+  if (!eventInterval_) return;
+  const double now = clockSeconds();
+  if (now - lastEvents_ >= *eventInterval_) processEvents(now);
+}
+
 void FrontWindow::processEvents(double now) {
   lastEvents_ = now;
   processPendingEvents();

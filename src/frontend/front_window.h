@@ -34,6 +34,7 @@ class FrontWindow : public WindowHooks {
   // The widest entry's width in pixels, plus 10.
   void setListExtent(ListBox& list) override;
   void doEvents() override;
+  void doEventsWhenDue() override;
 
  protected:
   // `eventIntervalSeconds`: see showStatus; none for a front end that processes events only

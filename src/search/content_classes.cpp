@@ -160,7 +160,19 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
   std::vector<Keyed> keyed;
   std::vector<bool> shared(n, false);
 
-  for (const Stage& stage : planStages(comparedRanges(size, mode, fastChunk_), tuning_)) {
+  // Progress in units of one byte and one piece task each: a file settled after a stage counts
+  // as done through its last stage, so the share only grows.
+  const std::vector<Stage> stages = planStages(comparedRanges(size, mode, fastChunk_), tuning_);
+  const auto weightOf = [](const std::vector<ByteRange>& pieces) {
+    return lengthOf(pieces) + pieces.size();
+  };
+  std::uint64_t perFile = 0;
+  for (const Stage& stage : stages) perFile += weightOf(piecesOf(stage, tuning_.piece));
+  done_ = 0;
+  total_ = perFile * n;
+  std::uint64_t throughStage = 0;
+
+  for (const Stage& stage : stages) {
     if (live.size() < 2) break;
     const std::vector<ByteRange> pieces = piecesOf(stage, tuning_.piece);
     std::vector<PieceResult> read(live.size() * pieces.size());
@@ -168,6 +180,7 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
         read.size(),
         [&](std::size_t task) {
           const std::size_t file = live[task / pieces.size()];
+          const ByteRange& piece = pieces[task % pieces.size()];
           PieceResult& out = read[task];
           if (stop.load()) {
             out.outcome = Outcome::kStopped;
@@ -176,12 +189,13 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
           std::unique_ptr<ContentFile> opened = reader_.open(pathOf(file), size);
           if (!opened) {
             out.outcome = Outcome::kFailed;
-            return;
+          } else {
+            out.outcome = digestPiece(*opened, piece, tuning_.chunk, stop, out.digest);
           }
-          out.outcome =
-              digestPiece(*opened, pieces[task % pieces.size()], tuning_.chunk, stop, out.digest);
+          done_ += piece.end - piece.begin + 1;
         },
         whileWaiting);
+    throughStage += weightOf(pieces);
     if (stop) {
       result.cancelled = true;
       return result;
@@ -232,7 +246,9 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
     }
     // Only files that still share their class with another are read further.
     std::erase_if(live, [&](std::size_t file) { return !shared[file]; });
+    done_ = (n - live.size()) * perFile + live.size() * throughStage;
   }
+  done_ = total_.load();
 
   // Number the classes from 0 in the order of their first files.
   std::vector<std::int32_t> number(static_cast<std::size_t>(nextLabel), kUnreadable);

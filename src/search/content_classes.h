@@ -79,12 +79,20 @@ class ContentComparer {
   // its result is cancelled. A later call starts afresh.
   void cancel() { stop_ = true; }
 
+  // How much of the running (or last) classify call is done, from 0 to 1; read from any thread.
+  double progress() const {
+    const std::uint64_t total = total_.load();
+    return total == 0 ? 0.0 : static_cast<double>(done_.load()) / static_cast<double>(total);
+  }
+
  private:
   ContentReader& reader_;
   WorkerPool& pool_;
   std::uint64_t fastChunk_;
   CompareTuning tuning_;
   std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> done_{0};
+  std::atomic<std::uint64_t> total_{0};
 };
 
 }  // namespace twinnow

@@ -39,11 +39,16 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRo
                   std::int32_t e, bool bFast) {
   SearchState& state = ctx.state;
   ListBox& list = ctx.window.liOutput();
-  // A full result list cancels from inside this group's own lines; that group is still
-  // finished, its further lines going to the log only. Any other cancel is a press.
-  bool cancelledByFullList = false;
-  const auto pressed = [&] { return state.bCancel && !cancelledByFullList; };
+  // A full result list cancels from inside a group's own lines; that group is still finished,
+  // its further lines going to the log only. Any other cancel is a press.
+  const auto pressed = [&] { return state.bCancel && !state.bListFull; };
+  const std::int32_t count = e - g + 1;
+  // While the group is compared, the status counts the files it has got through: the
+  // comparer's share of the group's reads done, in files, from its first index to its last.
   const auto poll = [&] {
+    const double done = comparison.comparer.progress();
+    ctx.window.showCountedStatus(
+        {u"comparing files (", g + static_cast<std::int32_t>(done * (count - 1)), state.nFiles});
     ctx.window.doEvents();
     return pressed();
   };
@@ -55,9 +60,7 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRo
     // "FILE NOT FOUND." and the index: unique, so a failed file never joins a run.
     record.sHash = HashText::failure(k);
     const std::int32_t before = list.listCount();
-    const bool cancelledBefore = state.bCancel;
     emitLine(ctx, u"x", record.sPath, k);
-    if (!cancelledBefore && state.bCancel) cancelledByFullList = true;
     if (list.listCount() > before) failedLines[k] = list.listCount() - 1;
   };
 
@@ -93,14 +96,22 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRo
     }
   }
 
+  // A group of many runs lists many lines: between its runs the window answers as it does
+  // elsewhere, and a press there leaves out the runs still to come, never part of one.
+  const auto emitFrom = [&](std::int32_t r, std::int32_t s) {
+    ctx.window.doEventsWhenDue();
+    if (pressed()) return false;
+    emitRun(ctx, aRoots, r, s);
+    return true;
+  };
   std::int32_t runStart = g;
   for (std::int32_t k = g + 1; k <= e; ++k) {
     if (state.aFiles[k].sHash != state.aFiles[runStart].sHash) {
-      if (k - runStart >= 2) emitRun(ctx, aRoots, runStart, k - 1);
+      if (k - runStart >= 2 && !emitFrom(runStart, k - 1)) return false;
       runStart = k;
     }
   }
-  if (e - runStart + 1 >= 2) emitRun(ctx, aRoots, runStart, e);
+  if (e - runStart + 1 >= 2 && !emitFrom(runStart, e)) return false;
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "search/passed_over.h"
 
+#include <vector>
+
 #include "util/path_helpers.h"
 #include "util/utf8.h"
 
@@ -15,6 +17,15 @@ void appendCount(std::u16string& text, std::int32_t count, const std::u16string&
   text += u16(std::to_string(count)) + u" " + (count == 1 ? one : many) + rest;
 }
 
+// "folder not found: /a" or "folders not found: /a, /b"; nothing for none.
+void appendNames(std::u16string& text, const std::vector<std::u16string>& names,
+                 const std::u16string& one, const std::u16string& many) {
+  if (names.empty()) return;
+  if (!text.empty()) text += u", ";
+  text += names.size() == 1 ? one : many;
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? u"" : u", ") + names[i];
+}
+
 }  // namespace
 
 WalkReports passedOverReports(SearchContext& ctx) {
@@ -27,17 +38,27 @@ WalkReports passedOverReports(SearchContext& ctx) {
   reports.folderNotListed = [&ctx](const std::u16string& folder, NotListed why) {
     if (ctx.state.bCancel) return;
     PassedOver& counts = ctx.state.passedOver;
-    ++(why == NotListed::kTooLong ? counts.pathsTooLong : counts.foldersNotListed);
-    ctx.window.folderNotListed(ctx.fs.rules().plainForm(folder), why);
+    const std::u16string plain = ctx.fs.rules().plainForm(folder);
+    if (why == NotListed::kTooLong) {
+      ++counts.pathsTooLong;
+    } else if (++counts.foldersNotListed <= kNamedNotListed) {
+      counts.notListedNames.push_back(plain);
+    }
+    ctx.window.folderNotListed(plain, why);
   };
   return reports;
 }
 
 std::u16string passedOverText(const PassedOver& counts) {
   std::u16string text;
+  appendNames(text, counts.missingFolders, u"folder not found: ", u"folders not found: ");
   appendCount(text, counts.linksNotFollowed, u"link", u"links",
               u" out of the listed folders not followed");
-  appendCount(text, counts.foldersNotListed, u"folder", u"folders", u" not listed");
+  if (counts.foldersNotListed <= kNamedNotListed) {
+    appendNames(text, counts.notListedNames, u"folder not listed: ", u"folders not listed: ");
+  } else {
+    appendCount(text, counts.foldersNotListed, u"folder", u"folders", u" not listed");
+  }
   appendCount(text, counts.pathsTooLong, u"path", u"paths", u" too long to open");
   return text;
 }

@@ -12,8 +12,12 @@ namespace twinnow {
 // window in plain form. Nothing is reported once the run is cancelled.
 WalkReports passedOverReports(SearchContext& ctx);
 
-// The counts for the end of the status text, for example "2 links out of the listed folders
-// not followed, 1 folder not listed"; empty when nothing was passed over.
+// Folders not listed are named up to this many, counted beyond.
+inline constexpr std::int32_t kNamedNotListed = 3;
+
+// The counts and names for the end of the status text, for example "folder not found: /mnt/x,
+// 2 links out of the listed folders not followed, folder not listed: /home/me/locked/"; empty
+// when nothing was passed over.
 std::u16string passedOverText(const PassedOver& counts);
 
 }  // namespace twinnow

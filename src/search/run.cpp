@@ -6,6 +6,7 @@
 #include "search/collect.h"
 #include "search/group.h"
 #include "search/passed_over.h"
+#include "util/utf8.h"
 
 namespace twinnow {
 
@@ -33,6 +34,14 @@ unsigned threadsForRoots(SearchContext& ctx, const StrList& aRoots) {
 }
 
 }  // namespace
+
+std::u16string fullListText(const SearchState& state) {
+  const std::int32_t past = state.lLinesPastFullList;
+  return u"stopped: the result list holds at most " + u16(std::to_string(state.lListCap)) +
+         u" lines; " + u16(std::to_string(past)) + u" more" +
+         (state.sLogPath.empty() ? (past == 1 ? u" was left out" : u" were left out")
+                                 : (past == 1 ? u" is in the log" : u" are in the log"));
+}
 
 bool setPrivilege(Platform& platform, const std::string& name, std::uint32_t attribute) {
   return platform.adjustPrivilege(name, attribute).ok();
@@ -79,6 +88,13 @@ void findDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast) {
   control.listingThreads = ctx.runThreads;
   control.cancelled = [&state] { return state.bCancel; };
   for (std::int32_t i = 0; i <= aRoots.lastIndex(); ++i) {
+    if (aRoots[i].empty()) continue;
+    // The walk passes over a root that is gone without a word: the end text names it.
+    const std::uint32_t attributes = ctx.fs.getFileAttr(ctx.fs.rules().longForm(aRoots[i]));
+    if (attributes == kInvalidAttributes || (attributes & kAttrDirectory) == 0) {
+      state.passedOver.missingFolders.push_back(aRoots[i]);
+      continue;
+    }
     walkFolder(ctx.fs, aRoots[i], u"*", collect, bounds, reports, control);
     if (state.bCancel) break;
   }
@@ -97,6 +113,8 @@ void runCommand(SearchContext& ctx) {
 
   state.bReportZero = window.ckZero().value() != 0;
   state.bCancel = false;
+  state.bListFull = false;
+  state.lLinesPastFullList = 0;
   window.enableButton(false);
 
   // A cancelled run leaves "Cancel!" in the entry field, a run that passed something over
@@ -126,7 +144,12 @@ void runCommand(SearchContext& ctx) {
 
   // What the walk passed over must be seen, so it takes the place of the user's text.
   const std::u16string passed = passedOverText(state.passedOver);
-  if (state.bCancel) {
+  if (state.bListFull) {
+    // Not a press: the list stopped the run, which must say so rather than "Cancel!".
+    state.bCancel = false;
+    state.runReport = fullListText(state) + (passed.empty() ? u"" : u"; " + passed);
+    window.showStatusNow(state.runReport);
+  } else if (state.bCancel) {
     state.bCancel = false;
     window.showStatusNow(u"Cancel!");
     state.runReport = passed.empty() ? u"" : u"Cancel! " + passed;

@@ -23,6 +23,10 @@ void findDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast);
 // The Run command: busy, read the folder list, findDuplicates, idle again.
 void runCommand(SearchContext& ctx);
 
+// The end text of a run that a full result list stopped: how many lines the list holds and
+// what became of the lines past it.
+std::u16string fullListText(const SearchState& state);
+
 // Enables (attribute 2) or disables (0) a privilege of the process's own token. False when the
 // token cannot be opened, the name is unknown or the adjustment fails.
 bool setPrivilege(Platform& platform, const std::string& name, std::uint32_t attribute);

@@ -32,6 +32,10 @@ struct PassedOver {
   std::int32_t linksNotFollowed = 0;
   std::int32_t foldersNotListed = 0;
   std::int32_t pathsTooLong = 0;
+  // Plain form: the first few folders not listed (the count says how many there were), and
+  // every folder entry that was not there to walk.
+  std::vector<std::u16string> notListedNames;
+  std::vector<std::u16string> missingFolders;
 };
 
 // The process-wide values of a search, gathered in one object. The record tables stay filled
@@ -55,6 +59,9 @@ struct SearchState {
   // Lines the result list holds at most: the list's own limit, unless a front end or a test
   // sets another.
   std::int32_t lListCap = 32767;
+  // Set when a line found the list full; the lines past it went to the log only.
+  bool bListFull = false;
+  std::int32_t lLinesPastFullList = 0;
 
   PassedOver passedOver;
   // The text the last run left in the entry field in place of the user's (empty when it left

@@ -35,6 +35,9 @@ class WindowHooks {
   virtual void setListExtent(ListBox& list) = 0;
   // Processes pending events once.
   virtual void doEvents() = 0;
+  // Processes pending events when the event interval (if any) has passed since they last
+  // were, without a status text: for stretches of work that show none, such as many lines.
+  virtual void doEventsWhenDue() {}
 
   // What a run passes over or loses, as it happens; each front end tells the user its own way.
   // A folder (plain form, ending in a separator) the walk could not list.

@@ -83,12 +83,16 @@ TEST_F(EmitTest, FullListCancelsTheRunButStillLogs) {
   EXPECT_FALSE(ctx.state.bCancel);
   emitLine(ctx, u" ", u"/3", 2);
 
+  emitLine(ctx, u" ", u"/4", 3);
+
   EXPECT_EQ(window.output.listCount(), 2);
+  EXPECT_TRUE(ctx.state.bListFull);
+  EXPECT_EQ(ctx.state.lLinesPastFullList, 2);
   EXPECT_TRUE(ctx.state.bCancel);
   EXPECT_FALSE(window.btCancel.enabled());
   EXPECT_EQ(window.statusTexts,
             (std::vector<std::u16string>{u"cancel...", u"cancel (over 32767 elements)..."}));
-  EXPECT_EQ(fileContent(tmp.path() / "log.txt"), ">/1\r\n /2\r\n /3\r\n");
+  EXPECT_EQ(fileContent(tmp.path() / "log.txt"), ">/1\r\n /2\r\n /3\r\n /4\r\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,7 +86,21 @@ TEST_F(PassedOverTest, UnlistableFoldersAreCountedAndTheRestIsFound) {
   EXPECT_EQ(window.lines(), (Lines{line('>', "r/a"), line(' ', "r/sub/b")}));
   EXPECT_EQ(window.notListed, (std::vector<std::pair<std::u16string, NotListed>>{
                                   {at("r/locked") + u"/", NotListed::kUnreadable}}));
-  EXPECT_EQ(window.entry.text(), u"1 folder not listed");
+  EXPECT_EQ(window.entry.text(), u"folder not listed: " + at("r/locked") + u"/");
+
+  // A few are named, more are counted.
+  for (const char* name : {"r/l2", "r/l3"}) {
+    write(std::string(name) + "/f", "x");
+    platform.denyListing(at(name) + u"/");
+  }
+  run({at("r")});
+  const std::u16string named = window.entry.text();
+  EXPECT_EQ(named.substr(0, 20), u"folders not listed: ");
+  EXPECT_EQ(std::count(named.begin(), named.end(), u','), 2);
+  write("r/l4/f", "x");
+  platform.denyListing(at("r/l4") + u"/");
+  run({at("r")});
+  EXPECT_EQ(window.entry.text(), u"4 folders not listed");
 }
 
 #ifndef _WIN32

@@ -344,14 +344,44 @@ TEST_F(RunTest, FullResultListCancelsAfterTheGroupAndLogsTheRest) {
   for (const char* name : {"c1", "c2"}) write(name, "333");
   ctx.state.lListCap = 3;
   ctx.state.sLogPath = at("log.txt");
+  window.entry.setText(u"typed");
   run({at()});
 
   EXPECT_EQ(window.lines(), (Lines{line('>', "a1"), line(' ', "a2"), line('>', "b1")}));
-  EXPECT_EQ(count(u"cancel (over 32767 elements)..."), 2);
-  EXPECT_EQ(window.entry.text(), u"Cancel!");
+  // Said once, however many lines find the list full; the end text says why the run stopped
+  // and takes the place of the user's text, which the next run gets back.
+  EXPECT_EQ(count(u"cancel (over 32767 elements)..."), 1);
+  EXPECT_EQ(window.entry.text(),
+            u"stopped: the result list holds at most 3 lines; 2 more are in "
+            u"the log");
+  EXPECT_FALSE(ctx.state.bCancel);
   EXPECT_EQ(
       fileContent(tmp.path() / "log.txt"),
       logOf({line('>', "a1"), line(' ', "a2"), line('>', "b1"), line(' ', "b2"), line(' ', "b3")}));
+
+  // Without a log the lines past the list are lost, and the text says so; a folder that is
+  // gone is named after it.
+  ctx.state.sLogPath.clear();
+  ctx.state.lListCap = 4;
+  run({at(), at("gone")});
+  EXPECT_EQ(window.lines().size(), 4u);
+  EXPECT_EQ(window.entry.text(),
+            u"stopped: the result list holds at most 4 lines; 1 more was "
+            u"left out; folder not found: " +
+                at("gone"));
+  ctx.state.lListCap = 100;
+  run({at()});
+  EXPECT_EQ(window.entry.text(), u"");
+}
+
+// Folder entries that are not there to walk (gone, or a file) are named in the end text, and
+// the other folders are still walked; so are the first few folders that could not be listed.
+TEST_F(RunTest, MissingFoldersAreNamedAtTheEnd) {
+  writePair();
+  write("file", "not a folder");
+  run({at("gone"), at(), at("file")});
+  EXPECT_EQ(window.lines().size(), 2u);
+  EXPECT_EQ(window.entry.text(), u"folders not found: " + at("gone") + u", " + at("file"));
 }
 
 TEST_F(RunTest, EventsAreProcessedWhileALargeFileIsRead) {
