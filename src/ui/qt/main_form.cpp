@@ -50,15 +50,15 @@ void MainForm::createControl(const ControlRow& row, const QFont& font) {
   QWidget* widget = nullptr;
   switch (row.kind) {
     case ControlKind::kListBox: {
-      auto* list = adopt<QtListBox>(new ExtentListWidget(this));
+      auto* list = adopt<QtListBox>(new ExtentListView(this));
       if (row.click.command != nullptr) {
         static_cast<QtListBox&>(*controls_.back()).onSelectionChange = [this, index] {
           window_->click(index);
         };
       }
       if (row.doubleClick.command != nullptr) {
-        QObject::connect(list, &QListWidget::itemDoubleClicked, this,
-                         [this, index](QListWidgetItem*) { window_->doubleClick(index); });
+        QObject::connect(list, &QAbstractItemView::doubleClicked, this,
+                         [this, index](const QModelIndex&) { window_->doubleClick(index); });
       }
       widget = list;
       break;

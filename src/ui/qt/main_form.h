@@ -25,7 +25,7 @@ class MainForm : public QWidget {
   // The load event; false when the program must end without showing the window.
   bool load();
 
-  // The widget of the control named `name` (list boxes are ExtentListWidget, the text box a
+  // The widget of the control named `name` (list boxes are ExtentListView, the text box a
   // QLineEdit, buttons QPushButton, check boxes QCheckBox, the label a QLabel).
   template <typename W>
   W* widget(std::string_view name) const {

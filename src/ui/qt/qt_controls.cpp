@@ -5,7 +5,6 @@
 #include <QMetaObject>
 #include <QScrollBar>
 #include <QShortcutEvent>
-#include <QSignalBlocker>
 #include <algorithm>
 
 namespace twinnow {
@@ -17,7 +16,10 @@ QString displayText(const std::u16string& text) {
   return shown;
 }
 
-ExtentListWidget::ExtentListWidget(QWidget* parent) : QListWidget(parent) {
+ExtentListView::ExtentListView(QWidget* parent) : QListView(parent), lines_(new LineModel(this)) {
+  setModel(lines_);
+  // Every row one line high: a layout then measures no row, whatever the list holds.
+  setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -25,17 +27,17 @@ ExtentListWidget::ExtentListWidget(QWidget* parent) : QListWidget(parent) {
   setTextElideMode(Qt::ElideNone);
 }
 
-void ExtentListWidget::setHorizontalExtent(int pixels) {
+void ExtentListView::setHorizontalExtent(int pixels) {
   extent_ = pixels;
   applyExtent();
 }
 
-void ExtentListWidget::updateGeometries() {
-  QListWidget::updateGeometries();
+void ExtentListView::updateGeometries() {
+  QListView::updateGeometries();
   applyExtent();
 }
 
-void ExtentListWidget::applyExtent() {
+void ExtentListView::applyExtent() {
   // Showing the bar only takes height, which can bring the vertical bar and so narrow the view:
   // the extent then exceeds the width all the more. Hiding it can only widen the view. Either
   // way the decision holds after the relayout it causes, so layouts settle.
@@ -45,6 +47,12 @@ void ExtentListWidget::applyExtent() {
     setHorizontalScrollBarPolicy(policy);
     // Lines are laid out as wide as the view while the bar is off: lay them out anew.
     scheduleDelayedItemsLayout();
+    // The bar takes the bottom row's place: the selected line (after a run, the newest) is
+    // brought back into sight once the layout knows the new height.
+    keepCurrentInSight_ = true;
+  } else if (keepCurrentInSight_) {
+    keepCurrentInSight_ = false;
+    if (currentIndex().isValid()) scrollTo(currentIndex());
   }
   if (!wide) return;
   const int visible = viewport()->width();
@@ -61,71 +69,110 @@ bool AccessKeyButton::event(QEvent* event) {
   return QPushButton::event(event);
 }
 
-QtListBox::QtListBox(ExtentListWidget* widget) : QtControl(widget) {
+QtListBox::QtListBox(ExtentListView* widget) : QtControl(widget) {
   // The selection, not the current row: a mouse press moves the current row before it selects,
   // and keyboard focus moves it without selecting.
-  QObject::connect(widget_, &QListWidget::itemSelectionChanged, [this] {
-    if (onSelectionChange) onSelectionChange();
+  QObject::connect(widget_->selectionModel(), &QItemSelectionModel::selectionChanged, [this] {
+    if (!quiet_) changed();
   });
   // A click on the line that is already selected counts as a selection change too: after a
   // run the newest line is selected, and clicking it must still show its file.
-  QObject::connect(widget_, &QListWidget::itemClicked, [this](QListWidgetItem* item) {
-    if (onSelectionChange && widget_->row(item) == listIndex()) onSelectionChange();
+  QObject::connect(widget_, &QAbstractItemView::clicked, [this](const QModelIndex& index) {
+    if (index.row() == listIndex()) changed();
   });
 }
 
+void QtListBox::changed() {
+  if (onSelectionChange) onSelectionChange();
+}
+
 std::u16string QtListBox::text(std::int32_t index) const {
-  const QListWidgetItem* item = widget_->item(index);
-  return item ? item->text().toStdU16String() : std::u16string();
+  return index >= 0 && index < listCount() ? lines().text(index) : std::u16string();
 }
 
 void QtListBox::setText(std::int32_t index, const std::u16string& text) {
-  if (QListWidgetItem* item = widget_->item(index)) item->setText(QString::fromStdU16String(text));
+  if (index >= 0 && index < listCount()) lines().setText(index, text);
 }
 
 void QtListBox::addItem(const std::u16string& text) {
-  auto* item = new QListWidgetItem(QString::fromStdU16String(text));
-  item->setData(Qt::UserRole, 0);
-  widget_->addItem(item);
-  newIndex_ = widget_->count() - 1;
+  lines().append(text);
+  newIndex_ = listCount() - 1;
+  if (!batchQueued_) {
+    // Shown at the next event round, with every line added until then. Queued on the view,
+    // so that a call still queued when the window goes is dropped with it.
+    batchQueued_ = true;
+    QMetaObject::invokeMethod(
+        widget_, [this] { showBatch(); }, Qt::QueuedConnection);
+  }
+}
+
+void QtListBox::showBatch() {
+  batchQueued_ = false;
+  lines().commit();
+  if (pendingSelection_ != kNone) {
+    const std::int32_t index = pendingSelection_;
+    pendingSelection_ = kNone;
+    selectInView(index);
+  }
 }
 
 void QtListBox::removeItem(std::int32_t index) {
-  if (index < 0 || index >= widget_->count()) return;
+  if (index < 0 || index >= listCount()) return;
+  showBatch();
   // Removing a line is no selection change; a removed selected line leaves none.
-  const QSignalBlocker blocker(widget_);
+  quiet_ = true;
   const bool wasSelected = listIndex() == index;
-  delete widget_->takeItem(index);
-  if (wasSelected) widget_->setCurrentRow(-1);
-  if (newIndex_ >= widget_->count()) newIndex_ = widget_->count() - 1;
+  lines().remove(index);
+  if (wasSelected) widget_->setCurrentIndex({});
+  quiet_ = false;
+  if (newIndex_ >= listCount()) newIndex_ = listCount() - 1;
 }
 
 void QtListBox::clear() {
-  const QSignalBlocker blocker(widget_);
-  widget_->clear();
+  quiet_ = true;
+  lines().clear();
+  quiet_ = false;
+  pendingSelection_ = kNone;
   newIndex_ = -1;
 }
 
 std::int32_t QtListBox::listIndex() const {
-  const QList<QListWidgetItem*> selected = widget_->selectedItems();
-  return selected.isEmpty() ? -1 : widget_->row(selected.front());
+  if (pendingSelection_ != kNone) return pendingSelection_;
+  const QModelIndexList selected = widget_->selectionModel()->selectedIndexes();
+  return selected.isEmpty() ? -1 : selected.front().row();
 }
 
 void QtListBox::setListIndex(std::int32_t index) {
-  {
-    const QSignalBlocker blocker(widget_);
-    widget_->setCurrentRow(index >= 0 && index < widget_->count() ? index : -1);
+  const std::int32_t target = index >= 0 && index < listCount() ? index : -1;
+  if (lines().pending()) {
+    // The view catches up with the batch; the selection is part of it.
+    pendingSelection_ = target;
+  } else {
+    pendingSelection_ = kNone;
+    selectInView(target);
   }
-  if (onSelectionChange) onSelectionChange();
+  changed();
+}
+
+void QtListBox::selectInView(std::int32_t index) {
+  quiet_ = true;
+  // The current index selects it (single selection) and scrolls it into sight.
+  widget_->setCurrentIndex(index >= 0 ? widget_->model()->index(index, 0) : QModelIndex());
+  if (index < 0) widget_->selectionModel()->clearSelection();
+  quiet_ = false;
 }
 
 std::int32_t QtListBox::itemData(std::int32_t index) const {
-  const QListWidgetItem* item = widget_->item(index);
-  return item ? item->data(Qt::UserRole).toInt() : 0;
+  return index >= 0 && index < listCount() ? lines().itemData(index) : 0;
 }
 
 void QtListBox::setItemData(std::int32_t index, std::int32_t data) {
-  if (QListWidgetItem* item = widget_->item(index)) item->setData(Qt::UserRole, data);
+  if (index >= 0 && index < listCount()) lines().setItemData(index, data);
+}
+
+void QtListBox::setHorizontalExtent(std::int32_t pixels) {
+  showBatch();
+  widget_->setHorizontalExtent(pixels);
 }
 
 std::int32_t QtListBox::textWidthTwips(const std::u16string& text) const {

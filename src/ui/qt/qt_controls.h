@@ -4,11 +4,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
 
+#include "ui/qt/line_model.h"
 #include "util/toolkit.h"
 #include "util/toolkit_services.h"
 
@@ -20,13 +21,15 @@ inline constexpr int kTwipsPerPixel = 15;
 // Shows a text that separates its lines with CR LF or a lone CR as Qt wants them.
 QString displayText(const std::u16string& text);
 
-// A list widget whose horizontal scroll range is an extent set from outside, as a list box's
+// A list view whose horizontal scroll range is an extent set from outside, as a list box's
 // horizontal extent is, rather than one that follows its contents. The bar is shown exactly
 // while the extent exceeds the visible width; its visibility is never left to Qt, which would
-// decide it from the contents and so undo the extent on every layout.
-class ExtentListWidget : public QListWidget {
+// decide it from the contents and so undo the extent on every layout. It shows a LineModel of
+// its own, every row one line high, so that a layout costs the same for any text.
+class ExtentListView : public QListView {
  public:
-  explicit ExtentListWidget(QWidget* parent);
+  explicit ExtentListView(QWidget* parent);
+  LineModel& lines() const { return *lines_; }
   void setHorizontalExtent(int pixels);
   int horizontalExtent() const { return extent_; }
 
@@ -36,7 +39,9 @@ class ExtentListWidget : public QListWidget {
  private:
   void applyExtent();
 
+  LineModel* lines_;
   int extent_ = 0;
+  bool keepCurrentInSight_ = false;
 };
 
 // A push button whose access key clicks it at once. Qt's own handling presses the button and
@@ -61,13 +66,18 @@ class QtControl : public Kind {
   Widget* widget_;
 };
 
-// A list box over an ExtentListWidget. Every selection change, by the user or by
+// A list box over an ExtentListView. Every selection change, by the user or by
 // setListIndex, and every click on a line reaches `onSelectionChange`.
-class QtListBox : public QtControl<ListBox, ExtentListWidget>, public ControlSize {
+//
+// Lines added are shown in batches: the view learns of them at the next event round (or when
+// another change needs it), in one insertion, and a selection set meanwhile on a line not yet
+// shown is applied then, once. What the list holds, its item data and its selection read back
+// at once as they were set; `onSelectionChange` is still called on every setListIndex.
+class QtListBox : public QtControl<ListBox, ExtentListView>, public ControlSize {
  public:
-  explicit QtListBox(ExtentListWidget* widget);
+  explicit QtListBox(ExtentListView* widget);
 
-  std::int32_t listCount() const override { return widget_->count(); }
+  std::int32_t listCount() const override { return lines().size(); }
   std::u16string text(std::int32_t index) const override;
   void setText(std::int32_t index, const std::u16string& text) override;
   void addItem(const std::u16string& text) override;
@@ -81,16 +91,31 @@ class QtListBox : public QtControl<ListBox, ExtentListWidget>, public ControlSiz
   std::int32_t itemData(std::int32_t index) const override;
   void setItemData(std::int32_t index, std::int32_t data) override;
   std::int32_t textWidthTwips(const std::u16string& text) const override;
-  void setHorizontalExtent(std::int32_t pixels) override { widget_->setHorizontalExtent(pixels); }
+  // The extent is one of the batch's visible results: the batch is shown first.
+  void setHorizontalExtent(std::int32_t pixels) override;
 
   std::int32_t width() const override { return widget_->width() * kTwipsPerPixel; }
   std::int32_t height() const override { return widget_->height() * kTwipsPerPixel; }
   void setSize(std::int32_t width, std::int32_t height) override;
 
+  // Shows the lines added since the last batch and the selection set meanwhile.
+  void showBatch();
+
   std::function<void()> onSelectionChange;
 
  private:
+  LineModel& lines() const { return widget_->lines(); }
+  // Selects `index` (-1: none) in the view, scrolled into sight, without telling anyone.
+  void selectInView(std::int32_t index);
+  void changed();
+
   std::int32_t newIndex_ = -1;
+  // A selection set on a line the view has not been shown yet; kNone when there is none.
+  static constexpr std::int32_t kNone = -2;
+  std::int32_t pendingSelection_ = kNone;
+  bool batchQueued_ = false;
+  // Set while the view's selection is changed from here: those changes are told by the caller.
+  bool quiet_ = false;
 };
 
 class QtTextBox : public QtControl<TextBox, QLineEdit> {

@@ -38,8 +38,34 @@ bool settles(QAbstractScrollArea* list) {
   return still >= 5;
 }
 
+// The rows a list view shows, as shown once the lines added last have been (at the next event
+// round).
+QStringList rowsOf(const ExtentListView* list) {
+  QCoreApplication::processEvents();
+  QStringList out;
+  for (int i = 0; i < list->model()->rowCount(); ++i)
+    out << list->model()->index(i, 0).data().toString();
+  return out;
+}
+int rowCount(const ExtentListView* list) {
+  QCoreApplication::processEvents();
+  return list->model()->rowCount();
+}
+QModelIndex rowAt(const ExtentListView* list, int row) { return list->model()->index(row, 0); }
+QPoint rowCenter(const ExtentListView* list, int row) {
+  return list->visualRect(rowAt(list, row)).center();
+}
+// What a user's selection does: the row current and selected, or none.
+void selectRow(ExtentListView* list, int row) {
+  list->setCurrentIndex(row >= 0 ? rowAt(list, row) : QModelIndex());
+  if (row < 0) list->selectionModel()->clearSelection();
+}
+bool noneSelected(const ExtentListView* list) {
+  return list->selectionModel()->selectedIndexes().isEmpty();
+}
+
 // The horizontal bar shows the list's extent: there while it exceeds the visible width.
-void expectExtentShown(ExtentListWidget* list, int extent) {
+void expectExtentShown(ExtentListView* list, int extent) {
   EXPECT_EQ(list->horizontalExtent(), extent);
   const int visible = list->viewport()->width();
   EXPECT_EQ(list->horizontalScrollBar()->isVisible(), extent > visible);
@@ -68,26 +94,22 @@ class FormTest : public ::testing::Test {
     w<QLineEdit>("txDir")->setText(QString::fromStdString(folder.string()));
     click(w<QPushButton>("btDirAdd"));
   }
-  QStringList lines() const {
-    QStringList out;
-    for (int i = 0; i < w<ExtentListWidget>("liOutput")->count(); ++i)
-      out << w<ExtentListWidget>("liOutput")->item(i)->text();
-    return out;
-  }
+  QStringList lines() const { return rowsOf(w<ExtentListView>("liOutput")); }
   QString line(char marker, const fs::path& file) const {
     return QChar(marker) + QString::fromStdString(file.string());
   }
   // The file the record of result line `row` names.
   QString recordPath(int row) {
-    const QListWidgetItem* item = w<ExtentListWidget>("liOutput")->item(row);
-    const int index = item->data(Qt::UserRole).toInt();
+    const QModelIndex item = rowAt(w<ExtentListView>("liOutput"), row);
+    const int index = item.data(Qt::UserRole).toInt();
     const SearchState& state = form.window().state();
-    const auto& table = item->text().startsWith(QLatin1Char('0')) ? state.aZeroFiles : state.aFiles;
+    const auto& table =
+        item.data().toString().startsWith(QLatin1Char('0')) ? state.aZeroFiles : state.aFiles;
     return QString::fromStdU16String(table.at(index).sPath);
   }
   void clickLine(int row, bool twice) {
-    QListWidget* list = w<ExtentListWidget>("liOutput");
-    const QPoint at = list->visualItemRect(list->item(row)).center();
+    ExtentListView* list = w<ExtentListView>("liOutput");
+    const QPoint at = rowCenter(list, row);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
   }
@@ -175,8 +197,8 @@ TEST_F(FormTest, RunListsTheDuplicatesAndGoesBusyAndIdle) {
   services.onEvents = [&] {
     if (!w<QPushButton>("btRun")->isEnabled()) {
       sawBusy = w<QPushButton>("btCancel")->isEnabled() &&
-                !w<ExtentListWidget>("liDir")->isEnabled() &&
-                !w<ExtentListWidget>("liOutput")->isEnabled() &&
+                !w<ExtentListView>("liDir")->isEnabled() &&
+                !w<ExtentListView>("liOutput")->isEnabled() &&
                 !w<QPushButton>("btWipeIdent")->isEnabled();
     }
   };
@@ -187,14 +209,13 @@ TEST_F(FormTest, RunListsTheDuplicatesAndGoesBusyAndIdle) {
   EXPECT_EQ(lines(), QStringList({line('0', zero), line('>', kept), line(' ', copy)}));
   for (int row = 0; row < 3; ++row) EXPECT_EQ(recordPath(row), lines()[row].mid(1)) << row;
   EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString());
-  EXPECT_GT(w<ExtentListWidget>("liOutput")->horizontalExtent(), 10);
+  EXPECT_GT(w<ExtentListView>("liOutput")->horizontalExtent(), 10);
 
   clickLine(2, false);  // idle: a click shows the line's file
   EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString::fromStdString(copy.string()));
   // The press selects; the release may come on another line or never.
-  QListWidget* list = w<ExtentListWidget>("liOutput");
-  QTest::mousePress(list->viewport(), Qt::LeftButton, {},
-                    list->visualItemRect(list->item(1)).center());
+  ExtentListView* list = w<ExtentListView>("liOutput");
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, rowCenter(list, 1));
   EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString::fromStdString(kept.string()));
   QTest::keyClick(list, Qt::Key_Up);
   EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString::fromStdString(zero.string()));
@@ -287,7 +308,7 @@ TEST_F(FormTest, DoubleClickWipesTheFileAndPromotesTheNextCopy) {
   EXPECT_FALSE(fs::exists(p));
   EXPECT_TRUE(fs::exists(q));
   EXPECT_EQ(lines(), QStringList({line('>', q), line(' ', r)}));
-  EXPECT_EQ(w<ExtentListWidget>("liOutput")->currentRow(), 0);
+  EXPECT_EQ(w<ExtentListView>("liOutput")->currentIndex().row(), 0);
   EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString::fromStdString(q.string()));
 
   services.boxAnswers = {kIdYes};
@@ -376,15 +397,13 @@ TEST_F(FormTest, AListWithFocusButNoSelectionHasNoSelectedEntry) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   w<QPushButton>("btRun")->setFocus();
   click(w<QPushButton>("btRun"));
-  ASSERT_TRUE(w<ExtentListWidget>("liDir")->selectedItems().isEmpty());
+  ASSERT_TRUE(noneSelected(w<ExtentListView>("liDir")));
 
   const std::string entries = (dir.path() / "a").string() + "|" + (dir.path() / "b").string();
   for (QPushButton* button : {w<QPushButton>("btDirRemove"), w<QPushButton>("btDirDown")}) {
     w<QLineEdit>("txDir")->setText(QStringLiteral("typed"));
     click(button);
-    QStringList shown;
-    for (int i = 0; i < w<ExtentListWidget>("liDir")->count(); ++i)
-      shown << w<ExtentListWidget>("liDir")->item(i)->text();
+    const QStringList shown = rowsOf(w<ExtentListView>("liDir"));
     EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), entries)
         << button->objectName().toStdString();
     EXPECT_EQ(w<QLineEdit>("txDir")->text().toStdString(), "typed")
@@ -392,31 +411,26 @@ TEST_F(FormTest, AListWithFocusButNoSelectionHasNoSelectedEntry) {
   }
 
   // The same for the result list: focus alone shows no file.
-  w<ExtentListWidget>("liOutput")->setCurrentRow(-1);
+  selectRow(w<ExtentListView>("liOutput"), -1);
   w<QLineEdit>("txDir")->setText(QStringLiteral("typed"));
-  w<ExtentListWidget>("liOutput")->setFocus(Qt::TabFocusReason);
+  w<ExtentListView>("liOutput")->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(w<QLineEdit>("txDir")->text().toStdString(), "typed");
 }
 
 TEST_F(FormTest, ResizeKeepsTheStartSizeAndStretchesTheResultList) {
   form.resize(900, 600);
   QCoreApplication::processEvents();
-  EXPECT_EQ(w<ExtentListWidget>("liOutput")->size(), QSize(697 + 194, 277 + 159));
-  EXPECT_EQ(w<ExtentListWidget>("liDir")->size(), QSize(453, 95));
+  EXPECT_EQ(w<ExtentListView>("liOutput")->size(), QSize(697 + 194, 277 + 159));
+  EXPECT_EQ(w<ExtentListView>("liDir")->size(), QSize(453, 95));
   form.resize(300, 200);
   QCoreApplication::processEvents();
   EXPECT_EQ(form.size(), QSize(706, 441));
-  EXPECT_EQ(w<ExtentListWidget>("liOutput")->size(), QSize(697, 277));
+  EXPECT_EQ(w<ExtentListView>("liOutput")->size(), QSize(697, 277));
 }
 
 TEST_F(FormTest, FolderListButtonsReachTheirCommands) {
-  auto entries = [&] {
-    QStringList out;
-    for (int i = 0; i < w<ExtentListWidget>("liDir")->count(); ++i)
-      out << w<ExtentListWidget>("liDir")->item(i)->text();
-    return out;
-  };
-  auto select = [&](int row) { w<ExtentListWidget>("liDir")->setCurrentRow(row); };
+  auto entries = [&] { return rowsOf(w<ExtentListView>("liDir")); };
+  auto select = [&](int row) { selectRow(w<ExtentListView>("liDir"), row); };
   const QString jpg = QStringLiteral("+*.jpg");
   const QString cache = QStringLiteral("-*/cache/");
   const QString picked = QStringLiteral("/picked");
@@ -448,7 +462,7 @@ TEST_F(FormTest, FolderListButtonsReachTheirCommands) {
   services.fileAnswers = {(dir.path() / "list.lst").u16string()};
   click(w<QPushButton>("btDirLoad"));
   EXPECT_EQ(entries(), QStringList({picked, cache, jpg}));
-  EXPECT_GT(w<ExtentListWidget>("liDir")->horizontalExtent(), 10);
+  EXPECT_GT(w<ExtentListView>("liDir")->horizontalExtent(), 10);
   select(1);
   click(w<QPushButton>("btDirRemove"));
   EXPECT_EQ(entries(), QStringList({picked, jpg}));
@@ -463,14 +477,14 @@ TEST_F(FormTest, ASharedAccessKeyMovesTheFocusAndClicksNothing) {
   addFolder(dir.path() / "a");
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  w<ExtentListWidget>("liDir")->setFocus();
+  w<ExtentListView>("liDir")->setFocus();
   for (const char* next : {"btDirUp", "btRun", "btDirUp"}) {
     QTest::keyClick(&form, Qt::Key_U, Qt::AltModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), w<QPushButton>(next)) << next;
   }
   EXPECT_TRUE(lines().isEmpty());
-  EXPECT_EQ(w<ExtentListWidget>("liDir")->count(), 1);
+  EXPECT_EQ(rowCount(w<ExtentListView>("liDir")), 1);
 }
 
 TEST_F(FormTest, RemovingALineWiderThanTheListKeepsTheExtentAndSettles) {
@@ -483,31 +497,30 @@ TEST_F(FormTest, RemovingALineWiderThanTheListKeepsTheExtentAndSettles) {
   addFolder(dir.path() / "a");
   click(w<QPushButton>("btRun"));
   ASSERT_EQ(lines().size(), 4);
-  const int outputExtent = w<ExtentListWidget>("liOutput")->horizontalExtent();
-  ASSERT_GT(outputExtent, w<ExtentListWidget>("liOutput")->viewport()->width());
+  const int outputExtent = w<ExtentListView>("liOutput")->horizontalExtent();
+  ASSERT_GT(outputExtent, w<ExtentListView>("liOutput")->viewport()->width());
 
   struct Step {
     const char* what;
     QPushButton* button;  // null: double-click the second result line
     int select;           // the folder-list row to select first, -1 for none
-    ExtentListWidget* list;
+    ExtentListView* list;
     bool widens;
   };
   const Step steps[] = {
-      {"add", w<QPushButton>("btDirAdd"), -1, w<ExtentListWidget>("liDir"), true},
-      {"remove", w<QPushButton>("btDirRemove"), 1, w<ExtentListWidget>("liDir"), false},
-      {"add again", w<QPushButton>("btDirAdd"), -1, w<ExtentListWidget>("liDir"), true},
-      {"clear list", w<QPushButton>("btDirClear"), -1, w<ExtentListWidget>("liDir"), false},
-      {"wipe one", nullptr, -1, w<ExtentListWidget>("liOutput"), false},
-      {"wipe duplicates", w<QPushButton>("btWipeIdent"), -1, w<ExtentListWidget>("liOutput"),
-       false},
-      {"clear log", w<QPushButton>("btClearLog"), -1, w<ExtentListWidget>("liOutput"), false},
+      {"add", w<QPushButton>("btDirAdd"), -1, w<ExtentListView>("liDir"), true},
+      {"remove", w<QPushButton>("btDirRemove"), 1, w<ExtentListView>("liDir"), false},
+      {"add again", w<QPushButton>("btDirAdd"), -1, w<ExtentListView>("liDir"), true},
+      {"clear list", w<QPushButton>("btDirClear"), -1, w<ExtentListView>("liDir"), false},
+      {"wipe one", nullptr, -1, w<ExtentListView>("liOutput"), false},
+      {"wipe duplicates", w<QPushButton>("btWipeIdent"), -1, w<ExtentListView>("liOutput"), false},
+      {"clear log", w<QPushButton>("btClearLog"), -1, w<ExtentListView>("liOutput"), false},
   };
-  w<QLineEdit>("txDir")->setText(QString::fromStdString("/" + std::string(80, 'w')));
+  w<QLineEdit>("txDir")->setText(QStringLiteral("/") + QString(80, QLatin1Char('w')));
   for (const Step& step : steps) {
     const int extent = step.list->horizontalExtent();
     services.boxAnswers = {kIdYes};
-    if (step.select >= 0) w<ExtentListWidget>("liDir")->setCurrentRow(step.select);
+    if (step.select >= 0) selectRow(w<ExtentListView>("liDir"), step.select);
     if (step.button != nullptr) {
       click(step.button);
     } else {
@@ -522,16 +535,16 @@ TEST_F(FormTest, RemovingALineWiderThanTheListKeepsTheExtentAndSettles) {
     expectExtentShown(step.list, step.list->horizontalExtent());
   }
   EXPECT_FALSE(fs::exists(p.parent_path() / ("q" + name)));
-  EXPECT_EQ(w<ExtentListWidget>("liOutput")->count(), 0);
-  EXPECT_EQ(w<ExtentListWidget>("liOutput")->horizontalExtent(), outputExtent);
+  EXPECT_EQ(rowCount(w<ExtentListView>("liOutput")), 0);
+  EXPECT_EQ(w<ExtentListView>("liOutput")->horizontalExtent(), outputExtent);
 
   // Widths around the extent, where the bars' space decides whether the bar is needed.
-  const int frameWidth = form.width() - w<ExtentListWidget>("liOutput")->viewport()->width();
+  const int frameWidth = form.width() - w<ExtentListView>("liOutput")->viewport()->width();
   for (int width = outputExtent + frameWidth - 30; width <= outputExtent + frameWidth + 30;
        width += 3) {
     form.resize(width, form.height());
-    ASSERT_TRUE(settles(w<ExtentListWidget>("liOutput"))) << width;
-    expectExtentShown(w<ExtentListWidget>("liOutput"), outputExtent);
+    ASSERT_TRUE(settles(w<ExtentListView>("liOutput"))) << width;
+    expectExtentShown(w<ExtentListView>("liOutput"), outputExtent);
   }
 }
 
@@ -543,13 +556,95 @@ TEST_F(FormTest, RunningAgainAfterALineWiderThanTheList) {
   click(w<QPushButton>("btRun"));
   const QStringList first = lines();
   ASSERT_EQ(first.size(), 40);
-  ASSERT_GT(w<ExtentListWidget>("liOutput")->horizontalExtent(),
-            w<ExtentListWidget>("liOutput")->viewport()->width());
+  ASSERT_GT(w<ExtentListView>("liOutput")->horizontalExtent(),
+            w<ExtentListView>("liOutput")->viewport()->width());
   click(w<QPushButton>("btRun"));
   EXPECT_EQ(lines(), first);
-  EXPECT_TRUE(settles(w<ExtentListWidget>("liOutput")));
-  expectExtentShown(w<ExtentListWidget>("liOutput"),
-                    w<ExtentListWidget>("liOutput")->horizontalExtent());
+  EXPECT_TRUE(settles(w<ExtentListView>("liOutput")));
+  expectExtentShown(w<ExtentListView>("liOutput"),
+                    w<ExtentListView>("liOutput")->horizontalExtent());
+}
+
+// A run of many lines, shown in batches: the view ends with every line, each with the item data
+// of its own file, the newest one selected and in sight, and the extent of the widest.
+TEST_F(FormTest, ManyLinesShowInBatchesWithTheirDataSelectionAndExtent) {
+  constexpr int kPairs = 700;
+  for (int i = 0; i < kPairs; ++i) {
+    const std::string content = std::to_string(100000 + i);  // one size: one group, many runs
+    dir.writeFile("a/" + std::to_string(i) + "k", content);
+    dir.writeFile("a/" + std::to_string(i) + "d", content);
+  }
+  const fs::path wide = dir.writeFile("a/" + std::string(150, 'w'), "wide copy");
+  dir.writeFile("a/wide2", "wide copy");
+  addFolder(dir.path() / "a");
+  ExtentListView* list = w<ExtentListView>("liOutput");
+  click(w<QPushButton>("btRun"));
+
+  const int total = 2 * kPairs + 2;
+  ASSERT_EQ(list->model()->rowCount(), total);  // the run's end shows the last batch
+  for (int row = 0; row < total; ++row) {
+    ASSERT_EQ(recordPath(row), lines()[row].mid(1)) << row;
+  }
+  EXPECT_EQ(list->currentIndex().row(), total - 1);
+  EXPECT_EQ(list->selectionModel()->selectedIndexes(), QModelIndexList{rowAt(list, total - 1)});
+  EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(rowAt(list, total - 1))));
+  const int widest = list->fontMetrics().horizontalAdvance(line(' ', wide));
+  EXPECT_NEAR(list->horizontalExtent(), widest + 10, 1);
+  ASSERT_TRUE(settles(list));
+  expectExtentShown(list, list->horizontalExtent());
+  // The newest line stays in sight above the horizontal bar.
+  const QRect last = list->visualRect(rowAt(list, total - 1));
+  EXPECT_GE(last.top(), 0);
+  EXPECT_LE(last.bottom(), list->viewport()->height() - 1);
+}
+
+// The end text says why a run stopped short of its results: a full list, a folder entry that is
+// not there.
+TEST_F(FormTest, AFullListAndAMissingFolderAreNamedAtTheEnd) {
+  for (int i = 0; i < 3; ++i) {
+    dir.writeFile("a/" + std::to_string(i) + "k", std::to_string(i));
+    dir.writeFile("a/" + std::to_string(i) + "d", std::to_string(i));
+  }
+  addFolder(dir.path() / "a");
+  addFolder(dir.path() / "gone");
+  form.window().state().lListCap = 5;
+  w<QLineEdit>("txDir")->setText(QStringLiteral("mine"));
+  click(w<QPushButton>("btRun"));
+  EXPECT_EQ(lines().size(), 5);
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(),
+            QStringLiteral("stopped: the result list holds at most 5 lines; 1 more was left out; "
+                           "folder not found: ") +
+                QString::fromStdString((dir.path() / "gone").string()));
+  form.window().state().lListCap = 32767;
+  click(w<QPushButton>("btRun"));
+  EXPECT_EQ(lines().size(), 6);
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(),
+            QStringLiteral("folder not found: ") +
+                QString::fromStdString((dir.path() / "gone").string()));
+}
+
+// A name holding LF is one row, and CR, ESC, DEL and a C1 control can be seen in it; the list,
+// its commands and the log keep the name as it is.
+TEST_F(FormTest, ControlCharactersInANameShowAsSymbolsInItsRow) {
+  const fs::path kept = dir.writeFile("a/x\nb\r\x1b\x7f\xc2\x85", "same");
+  const fs::path copy = dir.writeFile("a/y", "same");
+  addFolder(dir.path() / "a");
+  services.fileAnswers = {(dir.path() / "log").u16string()};
+  click(w<QPushButton>("btSaveLog"));
+  click(w<QPushButton>("btRun"));
+  const QString folder = QString::fromStdString((dir.path() / "a").string());
+  EXPECT_EQ(lines(), QStringList({QStringLiteral(">") + folder +
+                                      QString::fromUtf16(u"/x\u240Ab\u240D\u241B\u2421\uFFFD"),
+                                  line(' ', copy)}));
+  const QModelIndex first = rowAt(w<ExtentListView>("liOutput"), 0);
+  EXPECT_EQ(first.data(LineModel::kRawTextRole).toString(),
+            QStringLiteral(">") + QString::fromStdString(kept.string()));
+  EXPECT_EQ(recordPath(0), QString::fromStdString(kept.string()));
+  std::string logged(">");
+  logged.append(kept.string()).append("\r\n ").append(copy.string()).append("\r\n");
+  EXPECT_EQ(fileContent(dir.path() / "log.txt"), logged);
+  clickLine(0, false);  // the entry field shows the path itself
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString::fromStdString(kept.string()));
 }
 
 TEST(QtFileFilterTest, OffersBothFiltersWithQtsSyntax) {

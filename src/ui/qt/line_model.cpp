@@ -1,0 +1,60 @@
+#include "ui/qt/line_model.h"
+
+#include "frontend/visible_controls.h"
+
+namespace twinnow {
+
+void LineModel::append(const std::u16string& text) { lines_.push_back({text, 0}); }
+
+void LineModel::commit() {
+  if (!pending()) return;
+  beginInsertRows({}, committed_, size() - 1);
+  committed_ = size();
+  endInsertRows();
+}
+
+void LineModel::setText(std::int32_t index, const std::u16string& text) {
+  lines_[index].text = text;
+  if (index < committed_) {
+    const QModelIndex at = createIndex(index, 0);
+    emit dataChanged(at, at);
+  }
+}
+
+void LineModel::remove(std::int32_t index) {
+  // Shown lines first, so that the row is the view's own.
+  commit();
+  beginRemoveRows({}, index, index);
+  lines_.erase(lines_.begin() + index);
+  committed_ = size();
+  endRemoveRows();
+}
+
+void LineModel::clear() {
+  beginResetModel();
+  lines_.clear();
+  committed_ = 0;
+  endResetModel();
+}
+
+int LineModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : committed_;
+}
+
+QVariant LineModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= committed_) return {};
+  const Line& line = lines_[index.row()];
+  switch (role) {
+    case Qt::DisplayRole:
+      return holdsControls(line.text) ? QString::fromStdU16String(withVisibleControls(line.text))
+                                      : QString::fromStdU16String(line.text);
+    case Qt::UserRole:
+      return line.data;
+    case kRawTextRole:
+      return QString::fromStdU16String(line.text);
+    default:
+      return {};
+  }
+}
+
+}  // namespace twinnow
