@@ -11,6 +11,12 @@ namespace {
 
 bool isUndecodableByte(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
+// A lone byte 0x80 to 0x9F (carried as U+DC80 to U+DC9F) is a C1 control to a terminal that
+// reads 8-bit codes: 0x9B starts an escape sequence there, as ESC [ does.
+bool isControlByte(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDC9F; }
+
+bool needsQuoting(char16_t unit) { return isControlCharacter(unit) || isControlByte(unit); }
+
 // Inside $'...': the C escape of one byte.
 void appendEscapedByte(std::string& out, unsigned char byte) {
   switch (byte) {
@@ -48,7 +54,7 @@ void appendEscapedByte(std::string& out, unsigned char byte) {
 bool isControlCharacter(char16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F); }
 
 std::string quoteForTerminal(const std::u16string& path) {
-  if (std::none_of(path.begin(), path.end(), isControlCharacter)) return utf16ToUtf8(path);
+  if (std::none_of(path.begin(), path.end(), needsQuoting)) return utf16ToUtf8(path);
 
   enum class Mode { kNone, kQuoted, kEscaped };
   Mode mode = Mode::kNone;
@@ -86,7 +92,7 @@ std::string quoteForTerminal(const std::u16string& path) {
 }
 
 std::u16string quotedName(const std::u16string& name) {
-  if (std::any_of(name.begin(), name.end(), isControlCharacter)) {
+  if (std::any_of(name.begin(), name.end(), needsQuoting)) {
     return utf8ToUtf16(quoteForTerminal(name));
   }
   // Built front to back: a literal put before a temporary trips a false -Wrestrict in GCC 12.

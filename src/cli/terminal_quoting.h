@@ -11,7 +11,8 @@ bool isControlCharacter(char16_t unit);
 
 // A path as a terminal line may show it, in UTF-8. A path without control characters comes back
 // as its own bytes (undecodable bytes, carried as U+DC80 + byte, included), so ordinary lines
-// stay as they are. One with a control character comes back in the shell-escape quoting of
+// stay as they are. One with a control character, or with a lone byte 0x80 to 0x9F (a C1
+// control to an 8-bit terminal), comes back in the shell-escape quoting of
 // GNU ls: the whole path in '...', each run of control characters (and of undecodable bytes)
 // in $'...' with C escapes (\n, \t, \033, \377), and a quote as \'. The shell gives back the
 // exact bytes, and no line break or escape sequence of a name reaches the terminal raw. Since

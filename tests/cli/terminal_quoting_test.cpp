@@ -64,6 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "/t/a\xc2\x9b"
                   "1m",
                   "'/t/a'$'\\302\\233''1m'"},
+        QuoteCase{"LoneC1ByteEscaped",
+                  "/t/a\x9b"
+                  "1m\xe9",
+                  "'/t/a'$'\\233''1m'$'\\351'"},
         QuoteCase{"SingleQuote", "/t/it's\n", "'/t/it'\\''s'$'\\n'"},
         QuoteCase{"QuoteNextToControl", "/t/a\n'", "'/t/a'$'\\n'\\'"},
         QuoteCase{"DoubleQuoteAndBackslash", "/t/\"\\\n", "'/t/\"\\'$'\\n'"},
