@@ -49,11 +49,7 @@ void FrontWindow::btCancel_Click() {
 }
 
 void FrontWindow::setListExtent(ListBox& list) {
-  std::int32_t widest = 0;
-  for (std::int32_t i = 0; i < list.listCount(); ++i) {
-    const std::int32_t width = list.textWidthTwips(list.text(i));
-    if (width > widest) widest = width;
-  }
+  const std::int32_t widest = list.widestTextTwips();
   std::int32_t perPixel = twipsPerPixel();
   if (perPixel <= 0) perPixel = 15;
   list.setHorizontalExtent(widest / perPixel + 10);

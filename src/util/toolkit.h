@@ -38,6 +38,16 @@ class ListBox : public Control {
   virtual void setItemData(std::int32_t index, std::int32_t data) = 0;
   // Width of `text` in this list's font, in twips.
   virtual std::int32_t textWidthTwips(const std::u16string& text) const = 0;
+  // The largest textWidthTwips of the lines, 0 for none. A list that keeps its lines' widths
+  // answers without measuring them all again.
+  virtual std::int32_t widestTextTwips() const {
+    std::int32_t widest = 0;
+    for (std::int32_t i = 0; i < listCount(); ++i) {
+      const std::int32_t width = textWidthTwips(text(i));
+      if (width > widest) widest = width;
+    }
+    return widest;
+  }
   // Horizontal scroll extent in pixels.
   virtual void setHorizontalExtent(std::int32_t pixels) = 0;
 };

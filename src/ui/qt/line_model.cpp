@@ -4,7 +4,7 @@
 
 namespace twinnow {
 
-void LineModel::append(const std::u16string& text) { lines_.push_back({text, 0}); }
+void LineModel::append(const std::u16string& text) { lines_.push_back({text, 0, -1}); }
 
 void LineModel::commit() {
   if (!pending()) return;
@@ -15,6 +15,7 @@ void LineModel::commit() {
 
 void LineModel::setText(std::int32_t index, const std::u16string& text) {
   lines_[index].text = text;
+  lines_[index].width = -1;
   if (index < committed_) {
     const QModelIndex at = createIndex(index, 0);
     emit dataChanged(at, at);

@@ -32,6 +32,9 @@ class LineModel : public QAbstractListModel {
   std::int32_t itemData(std::int32_t index) const { return lines_[index].data; }
   // Item data is not shown: the view is not told.
   void setItemData(std::int32_t index, std::int32_t data) { lines_[index].data = data; }
+  // A line's width as measured (pixels), -1 until it is; a new text is measured anew.
+  std::int32_t width(std::int32_t index) const { return lines_[index].width; }
+  void setWidth(std::int32_t index, std::int32_t width) const { lines_[index].width = width; }
   void remove(std::int32_t index);
   void clear();
 
@@ -42,6 +45,8 @@ class LineModel : public QAbstractListModel {
   struct Line {
     std::u16string text;
     std::int32_t data = 0;
+    // A cache of what the text measures: not part of what the model shows.
+    mutable std::int32_t width = -1;
   };
   std::vector<Line> lines_;
   std::int32_t committed_ = 0;

@@ -7,6 +7,8 @@
 #include <QShortcutEvent>
 #include <algorithm>
 
+#include "frontend/visible_controls.h"
+
 namespace twinnow {
 
 QString displayText(const std::u16string& text) {
@@ -97,6 +99,8 @@ void QtListBox::setText(std::int32_t index, const std::u16string& text) {
 void QtListBox::addItem(const std::u16string& text) {
   lines().append(text);
   newIndex_ = listCount() - 1;
+  // Measured now, between the run's event rounds, rather than all at the run's end.
+  measureFrom(newIndex_);
   if (!batchQueued_) {
     // Shown at the next event round, with every line added until then. Queued on the view,
     // so that a call still queued when the window goes is dropped with it.
@@ -175,8 +179,26 @@ void QtListBox::setHorizontalExtent(std::int32_t pixels) {
   widget_->setHorizontalExtent(pixels);
 }
 
+void QtListBox::measureFrom(std::int32_t first) const {
+  const QFontMetrics metrics(widget_->font());
+  for (std::int32_t i = first; i < listCount(); ++i) {
+    if (lines().width(i) >= 0) continue;
+    lines().setWidth(
+        i, metrics.horizontalAdvance(QString::fromStdU16String(withVisibleControls(text(i)))));
+  }
+}
+
+std::int32_t QtListBox::widestTextTwips() const {
+  measureFrom(0);
+  std::int32_t widest = 0;
+  for (std::int32_t i = 0; i < listCount(); ++i) widest = std::max(widest, lines().width(i));
+  return widest * kTwipsPerPixel;
+}
+
 std::int32_t QtListBox::textWidthTwips(const std::u16string& text) const {
-  return QFontMetrics(widget_->font()).horizontalAdvance(QString::fromStdU16String(text)) *
+  // As the row shows it.
+  const std::u16string shown = withVisibleControls(text);
+  return QFontMetrics(widget_->font()).horizontalAdvance(QString::fromStdU16String(shown)) *
          kTwipsPerPixel;
 }
 

@@ -91,6 +91,8 @@ class QtListBox : public QtControl<ListBox, ExtentListView>, public ControlSize 
   std::int32_t itemData(std::int32_t index) const override;
   void setItemData(std::int32_t index, std::int32_t data) override;
   std::int32_t textWidthTwips(const std::u16string& text) const override;
+  // Each line is measured once, as it is added, so a run's end measures nothing.
+  std::int32_t widestTextTwips() const override;
   // The extent is one of the batch's visible results: the batch is shown first.
   void setHorizontalExtent(std::int32_t pixels) override;
 
@@ -108,6 +110,8 @@ class QtListBox : public QtControl<ListBox, ExtentListView>, public ControlSize 
   // Selects `index` (-1: none) in the view, scrolled into sight, without telling anyone.
   void selectInView(std::int32_t index);
   void changed();
+  // Measures the lines from `first` on that have no width yet.
+  void measureFrom(std::int32_t first) const;
 
   std::int32_t newIndex_ = -1;
   // A selection set on a line the view has not been shown yet; kNone when there is none.
