@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #ifdef __linux__
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 #endif
 
 #include <chrono>
@@ -193,6 +197,49 @@ TEST_F(SafeWipeTest, KeptFilesAreCountedInOneMessage) {
             u"Kept 2 files that could not be wiped safely; their lines stay:"
             u"\r1: changed or gone since the run listed it\r1: its copy to keep is gone");
 }
+
+TEST(KeptFilesTest, RefusalsAreCountedByTheSystemsReasonAndFilesLeftAsideAreNamed) {
+  KeptFiles kept;
+  const WipeResult refused{WipeOutcome::kNotDeleted, Status::failure(kErrorAccessDenied), {}};
+  kept.add(refused, u"Operation not permitted");
+  kept.add(refused, u"Operation not permitted");
+  kept.add(refused, u"Read-only file system");
+  kept.add({WipeOutcome::kCopyChanged, {}, u"/t/b/.twinnow-wipe-1/q\nr"});
+  kept.add({WipeOutcome::kStopped, {}, {}});
+  EXPECT_EQ(kept.message(),
+            u"Kept 4 files that could not be wiped safely; their lines stay:"
+            u"\r1: its copy to keep changed while they were compared"
+            u"\r2: could not be deleted: Operation not permitted"
+            u"\r1: could not be deleted: Read-only file system"
+            u"\r\rThis file could not be put back under its name, which another file took "
+            u"meanwhile; it is now at:\r/t/b/.twinnow-wipe-1/q\u240Ar");
+}
+
+#ifdef __linux__
+TEST_F(SafeWipeTest, ADeleteTheSystemRefusesKeepsItsLineAndSaysWhy) {
+  write({{"a/p", "same"}, {"b/q", "same"}});
+  run();
+  const fs::path q = dir.path() / "b/q";
+  const int fd = ::open(q.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  const bool immutable = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                         (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  if (!immutable) {
+    if (fd >= 0) ::close(fd);
+    GTEST_SKIP() << "this user or file system cannot make a file immutable";
+  }
+  ui.services.boxAnswers = {kIdYes};
+  ui.click("btWipeIdent");
+  flags &= ~FS_IMMUTABLE_FL;
+  ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  ::close(fd);
+  EXPECT_EQ(files(), (Files{{"a/p", "same"}, {"b/q", "same"}}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{">a/p", " b/q"}));
+  EXPECT_EQ(message(),
+            u"Kept 1 file that could not be wiped safely; its line stays:\r1: could not be "
+            u"deleted: Operation not permitted");
+}
+#endif
 
 TEST_F(SafeWipeTest, FastRunIsComparedInFullBeforeAWipe) {
   // Equal heads and tails, another middle: the fast hashes match, the files do not.
