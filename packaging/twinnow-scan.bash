@@ -16,7 +16,7 @@ _twinnow_scan() {
       COMPREPLY=($(compgen -W "1 2 4 8 $(nproc 2>/dev/null)" -- "$cur"))
       return
       ;;
-    -h | --help | -V | --version)
+    -e | --exclude | -i | --include | -h | --help | -V | --version)
       return
       ;;
   esac
@@ -47,8 +47,8 @@ _twinnow_scan() {
   done
 
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-f --fast --no-zero -l --list --log -q --quiet -j --threads=
-      -0 --null --format= -h --help -V --version --' -- "$cur"))
+    COMPREPLY=($(compgen -W '-e --exclude -i --include -f --fast --no-zero -l --list --log
+      -q --quiet -j --threads= -0 --null --format= -h --help -V --version --' -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the native build into a temporary prefix and checks what lands there: the scanner,
 # started from another folder through its bin/ link, finds its module and prints the expected
-# lines; the desktop program starts; the desktop entry, the metainfo, the manual pages and the
-# completion are valid; and the Debian package holds exactly the installed files.
+# lines; the desktop program starts, and on an X display its window names the desktop entry's
+# class and shows the icon; the desktop entry, the metainfo, the manual pages and the
+# completion are valid; and the two Debian packages split the installed files between them as
+# they should, pass lintian without errors or warnings, and come out the same when packed again.
 # Build folder: TWINNOW_NATIVE_BUILD (default build/), built already; nothing is built again.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -74,6 +76,32 @@ window_ok() {
 }
 [ -x "$build/bin/twinnow" ] && check "installed twinnow starts" window_ok
 
+# On an X display (Xvfb) the window's class is the desktop entry's StartupWMClass, so that docks
+# match the window with its entry, and the window carries the installed icon.
+window_class_ok() {
+  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    prefix=$1
+    QT_QPA_PLATFORM=xcb "$prefix/bin/twinnow" >/dev/null 2>&1 &
+    pid=$!
+    trap "kill $pid 2>/dev/null" EXIT
+    window=
+    for _ in $(seq 100); do
+      for id in $(xwininfo -root -children | awk "/^ +0x/ {print \$1}"); do
+        [[ $(xprop -id "$id" _NET_WM_PID 2>/dev/null) == *" = $pid" ]] && window=$id
+      done
+      [ -n "$window" ] && break
+      sleep 0.1
+    done
+    [ -n "$window" ] || { echo "no window of twinnow" >&2; exit 1; }
+    want=$(sed -n "s/^StartupWMClass=//p" "$prefix/share/applications/org.twinnow.Twinnow.desktop")
+    class=$(xprop -id "$window" WM_CLASS)
+    [[ -n $want && $class == *", \"$want\"" ]] ||
+      { echo "WM_CLASS: $class, StartupWMClass: $want" >&2; exit 1; }
+    xprop -id "$window" _NET_WM_ICON | grep -q "Icon (" ||
+      { echo "the window has no icon" >&2; exit 1; }' _ "$prefix"
+}
+[ -x "$build/bin/twinnow" ] && check "window class and icon match the desktop entry" window_class_ok
+
 # --- Data files ---------------------------------------------------------------------------------
 # quietly COMMAND...: the command's output only when it fails.
 quietly() {
@@ -90,6 +118,7 @@ man_ok() {
   local page=$1 warnings
   lexgrog "$page" >/dev/null || return 1
   warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  warnings+=$(zcat "$page" | mandoc -T lint -W warning 2>&1)
   [ -z "$warnings" ] || { echo "$warnings" >&2; return 1; }
 }
 for program in "${programs[@]}"; do
@@ -106,25 +135,93 @@ completion_ok() {
 }
 check "bash completion of --format" completion_ok
 
-# --- The Debian package: the installed files under /usr, with the libraries' packages ---------
-deb_ok() {
-  local deb
-  quietly cpack -G DEB -B "$work/deb" --config "$build/CPackConfig.cmake" || return 1
-  deb=$(ls "$work"/deb/twinnow_*.deb) || return 1
+# --- The Debian packages -------------------------------------------------------------------------
+# pack DIR: both packages of the build into DIR.
+pack() { quietly cpack -G DEB -B "$1" --config "$build/CPackConfig.cmake"; }
+# files DEB: the package's files (not folders), sorted.
+files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sort; }
+debs_ok=true
+pack "$work/deb" || debs_ok=false
+scan_deb=$(ls "$work"/deb/twinnow-scan_*.deb 2>/dev/null)
+window_deb=$(ls "$work"/deb/twinnow_*.deb 2>/dev/null)
+
+# Together they hold exactly the installed files, under /usr.
+split_ok() {
   (cd "$prefix" && find . -mindepth 1 ! -type d | sed 's|^\./|./usr/|' | sort) >"$work/want.txt"
-  dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/got.txt"
-  diff -u "$work/want.txt" "$work/got.txt" >&2 || return 1
-  local depends
-  depends=$(dpkg-deb -f "$deb" Depends)
-  for lib in libc6 libstdc++6 libssl3; do
-    [[ "$depends" == *"$lib "* ]] || { echo "Depends lacks $lib: $depends" >&2; return 1; }
-  done
-  if [ -x "$build/bin/twinnow" ] && [[ "$depends" != *"libqt6widgets6 "* ]]; then
-    echo "Depends lacks libqt6widgets6: $depends" >&2
-    return 1
-  fi
+  { files "$scan_deb"; [ -z "$window_deb" ] || files "$window_deb"; } | sort >"$work/got.txt"
+  diff -u "$work/want.txt" "$work/got.txt" >&2
 }
-check "Debian package" deb_ok
+# has DEB PATTERN...: every pattern matches a file of the package.
+has() {
+  local deb=$1 pattern
+  shift
+  for pattern in "$@"; do
+    files "$deb" | grep -qx "$pattern" || { echo "$(basename "$deb") lacks $pattern" >&2; return 1; }
+  done
+}
+# depends DEB WANT LACK: its Depends names every package of WANT and none of LACK (words).
+depends() {
+  local depends lib
+  depends=$(dpkg-deb -f "$1" Depends)
+  for lib in $2; do
+    [[ "$depends, " == *"$lib "* ]] || { echo "Depends lacks $lib: $depends" >&2; return 1; }
+  done
+  for lib in $3; do
+    [[ "$depends" != *"$lib"* ]] || { echo "Depends has $lib: $depends" >&2; return 1; }
+  done
+}
+# The scanner's package: the scanner, the module, its page, completion and documents; no Qt.
+scan_deb_ok() {
+  has "$scan_deb" ./usr/bin/twinnow-scan ./usr/lib/twinnow/twinnow-scan \
+    ./usr/lib/twinnow/libaamd532.so ./usr/share/man/man1/twinnow-scan.1.gz \
+    ./usr/share/bash-completion/completions/twinnow-scan \
+    ./usr/share/doc/twinnow-scan/copyright ./usr/share/doc/twinnow-scan/changelog.gz &&
+    ! files "$scan_deb" | grep -E 'bin/twinnow$|applications|icons' >&2 &&
+    depends "$scan_deb" "libc6 libstdc++6 libssl3" "qt"
+}
+# The window's package: the window and its desktop files; the module comes from the scanner's.
+window_deb_ok() {
+  has "$window_deb" ./usr/bin/twinnow ./usr/lib/twinnow/twinnow \
+    ./usr/share/applications/org.twinnow.Twinnow.desktop \
+    ./usr/share/metainfo/org.twinnow.Twinnow.metainfo.xml ./usr/share/man/man1/twinnow.1.gz \
+    ./usr/share/doc/twinnow/copyright ./usr/share/doc/twinnow/changelog.gz &&
+    ! files "$window_deb" | grep -E 'aamd532|twinnow-scan' >&2 &&
+    depends "$window_deb" "twinnow-scan libqt6widgets6" "" &&
+    [[ $(dpkg-deb -f "$window_deb" Depends) == "twinnow-scan (= $(dpkg-deb -f "$scan_deb" Version)),"* ]]
+}
+# No maintainer scripts: the module's folder is private, so there is nothing for ldconfig.
+no_scripts_ok() {
+  local deb control
+  for deb in "$scan_deb" $window_deb; do
+    control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vx '\./' | sort | tr '\n' ' ')
+    [ "$control" = "./control ./md5sums " ] || { echo "$(basename "$deb"): $control" >&2; return 1; }
+  done
+}
+lintian_ok() {
+  # Information tags are shown but do not fail the check.
+  lintian --fail-on error,warning --info $scan_deb $window_deb 2>&1 |
+    grep -v 'running with root privileges' >&2
+  [ "${PIPESTATUS[0]}" -eq 0 ]
+}
+# Packed again, the packages are the same to the byte (file times from SOURCE_DATE_EPOCH, or the
+# release's date without it).
+reproducible_ok() {
+  pack "$work/deb-again" || return 1
+  local deb
+  for deb in "$work"/deb/*.deb; do
+    cmp "$deb" "$work/deb-again/$(basename "$deb")" >&2 || return 1
+  done
+}
+if $debs_ok && [ -n "$scan_deb" ]; then
+  check "Debian packages hold the installed files" split_ok
+  check "twinnow-scan package" scan_deb_ok
+  [ -x "$build/bin/twinnow" ] && check "twinnow package" window_deb_ok
+  check "packages have no maintainer scripts" no_scripts_ok
+  check "lintian: no errors or warnings" lintian_ok
+  check "packing again gives the same packages" reproducible_ok
+else
+  check "Debian packages" false
+fi
 
 echo "install: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
