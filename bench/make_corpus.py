@@ -10,6 +10,9 @@
   firstpage/  24 files of 32 MiB, one size: 8 copies, 16 differing from them in the first page
   million/    a million small files (1 B to 1 KiB, a tenth copies) in 1000 folders; written
               only when named
+  checkouts/  five checkouts of one source tree: 150000 files of 100 B to 40 KiB (sizes
+              spread as in source code) at depths 8 to 12, 30 % the same in every checkout;
+              written only when named
 
 Usage: make_corpus.py OUTDIR [--scale S] [NAME ...]
   S multiplies file counts and sizes (default 1); NAMEs choose corpora (default: all but
@@ -137,6 +140,24 @@ def make_firstpage(root, rng, scale):
         write(os.path.join(root, "page%02d" % i), changed)
 
 
+def make_checkouts(root, rng, scale):
+    # One tree of paths, nested 8 to 12 folders deep, shared by every checkout.
+    count = int(30000 * scale)
+    folders = []
+    for i in range(count // 12):
+        depth = rng.randrange(8, 13)
+        folders.append(os.path.join(*["m%d" % rng.randrange(6) for _ in range(depth)]))
+    paths = [os.path.join(folders[rng.randrange(len(folders))], "s%05d.c" % i) for i in range(count)]
+    # Sizes log-uniform from 100 B to 40 KiB, as source files come.
+    shared = [rng.randbytes(int(100 * (409.6 ** rng.random()))) for _ in range(count)]
+    for checkout in range(5):
+        top = os.path.join(root, "co%d" % checkout)
+        for i, path in enumerate(paths):
+            same = checkout == 0 or rng.random() < 0.3
+            data = shared[i] if same else rng.randbytes(int(100 * (409.6 ** rng.random())))
+            write(os.path.join(top, path), data)
+
+
 CORPORA = {
     "small": make_small,
     "deep": make_deep,
@@ -146,8 +167,9 @@ CORPORA = {
     "runs": make_runs,
     "firstpage": make_firstpage,
     "million": make_million,
+    "checkouts": make_checkouts,
 }
-ON_DEMAND = ("million",)
+ON_DEMAND = ("million", "checkouts")
 
 
 def main():

@@ -9,6 +9,7 @@
 #include <xxhash.h>
 
 #include "search/hash.h"
+#include "search/wide_xxh3.h"
 
 namespace twinnow {
 
@@ -91,7 +92,7 @@ Outcome digestPiece(ContentFile& file, const ByteRange& piece, std::uint64_t chu
       case ReadOutcome::kResized:
         return Outcome::kResized;
     }
-    XXH3_128bits_update(&state, buffer.get(), n);
+    wideXxh3Update(&state, buffer.get(), n);
     at += n;
   } while (at < piece.end);
   digest = XXH3_128bits_digest(&state);
