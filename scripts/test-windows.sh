@@ -235,8 +235,8 @@ package_zip() {
     fail "zip: cpack failed (see $build/package.log)"
     return
   fi
-  listing=$(unzip -Z1 "$package"/twinnow-*.zip | sed 's|^[^/]*/||' | sort | tr '\n' ' ')
-  if [ "$listing" != "aamd532.dll twinnow-scan.exe twinnow.exe " ]; then
+  listing=$(unzip -Z1 "$package"/twinnow-*.zip | sed 's|^[^/]*/||' | LC_ALL=C sort | tr '\n' ' ')
+  if [ "$listing" != "LICENSE.txt aamd532.dll twinnow-scan.exe twinnow.exe " ]; then
     fail "zip: holds $listing"
     return
   fi
@@ -247,7 +247,7 @@ package_zip() {
   if (cd "$package/unpacked"/*/ && wine ./twinnow-scan.exe --quiet "Z:${package//\//\\}\\tree" \
     2>/dev/null) | grep -q '^>'; then
     passed=$((passed + 1))
-    echo "zip: the programs and aamd532.dll, and the unpacked scanner finds a set" >&2
+    echo "zip: the programs, aamd532.dll and the licence; the unpacked scanner finds a set" >&2
   else
     fail "zip: the unpacked twinnow-scan.exe found no set"
   fi
@@ -273,6 +273,60 @@ check_window() {
     "$root/scripts/test-windows-window.sh" "$build" 2>"$build/window-check.log")
 }
 check_window
+
+# --- The installer: silently in and out again, the installed scanner run once -----------------
+# Paths are given with "/" throughout (folder entries, the list file and the log file), as any
+# Windows program takes them; the results come back with "\".
+check_installer() {
+  local out="$build/installer" programs="$WINEPREFIX/drive_c/Program Files/Twinnow"
+  local menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Twinnow"
+  local installer listing tree
+  if ! was_built twinnow || ! was_built twinnow-scan || ! was_built aamd532; then
+    fail "installer: the programs were not built"
+    return
+  fi
+  rm -rf "$out"
+  if ! cpack -G NSIS -B "$out" --config "$build/CPackConfig.cmake" >"$build/installer.log" 2>&1
+  then
+    fail "installer: cpack failed (see $build/installer.log)"
+    return
+  fi
+  installer=$(ls "$out"/twinnow-*.exe)
+  if ! grep -q '^ *!insertmacro MUI_PAGE_LICENSE ' "$out"/_CPack_Packages/*/NSIS/project.nsi; then
+    fail "installer: no licence page"
+  fi
+  wine "$installer" /S >>"$build/installer.log" 2>&1
+  wineserver -w
+  listing=$(cd "$programs" 2>/dev/null && ls | LC_ALL=C sort | tr '\n' ' ')
+  if [ "$listing" != "LICENSE.txt Uninstall.exe aamd532.dll twinnow-scan.exe twinnow.exe " ] ||
+    [ ! -f "$menu/Twinnow.lnk" ] || [ ! -f "$menu/Uninstall.lnk" ]; then
+    fail "installer: Program Files holds '$listing', Start menu: $(ls "$menu" 2>&1 | tr '\n' ' ')"
+    return
+  fi
+  tree="$out/tree"
+  mkdir -p "$tree/one" "$tree/two"
+  printf 'same' >"$tree/one/a"
+  printf 'same' >"$tree/two/b"
+  printf 'Z:%s/two/\r\n' "$tree" >"$tree/list.lst"
+  local want="Z:${tree//\//\\}\\one\\a
+Z:${tree//\//\\}\\two\\b"
+  (cd "$out" && wine 'C:\Program Files\Twinnow\twinnow-scan.exe' --quiet "Z:$tree/one" \
+    -l "Z:$tree/list.lst" --log "Z:$tree/log.txt" 2>"$build/installer-scan.err") |
+    tr -d '\r' | cut -c2- >"$build/installer-scan.txt"
+  if [ "$(cat "$build/installer-scan.txt")" != "${want,,}" ] ||
+    [ "$(tr -d '\r' <"$tree/log.txt" | cut -c2-)" != "${want,,}" ]; then
+    fail "installer: the installed scanner gave $(tr '\n' ' ' <"$build/installer-scan.txt")"
+  fi
+  wine "$programs/Uninstall.exe" /S >>"$build/installer.log" 2>&1
+  wineserver -w
+  if [ -e "$programs" ] || [ -e "$menu" ]; then
+    fail "installer: the uninstaller left $(ls "$programs" "$menu" 2>&1 | tr '\n' ' ')"
+    return
+  fi
+  passed=$((passed + 1))
+  echo "installer: installs, the installed scanner takes \"/\" paths, uninstalls" >&2
+}
+check_installer
 
 for f in "${failures[@]}"; do echo "  failed: $f" >&2; done
 echo "$passed passed, $failed failed"

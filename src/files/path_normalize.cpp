@@ -1,5 +1,6 @@
 #include "files/path_normalize.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "util/match_pattern.h"
@@ -102,6 +103,15 @@ std::u16string upperAscii(std::u16string text) {
   return text;
 }
 
+// The NT family takes "/" for "\" in every path but the long-path form, whose characters it
+// reads as given; so does this, and the path comes out with "\" only. The 9x family's rules
+// keep "/" a character of a name.
+std::u16string ntSeparators(std::u16string text) {
+  if (text.starts_with(u"\\\\?\\")) return text;
+  std::replace(text.begin(), text.end(), u'/', u'\\');
+  return text;
+}
+
 bool setCurrentDirectory(FileSystem& fs, const std::u16string& path) {
   return fs.platform().setCurrentFolder(path).ok();
 }
@@ -142,7 +152,8 @@ std::u16string resolvePath(FileSystem& fs, const std::u16string& text) {
   if (text.empty()) return getCurDir(fs);
   if (fs.rules().isPosix()) return resolvePosix(fs, text);
 
-  const std::u16string plain = fs.rules().plainForm(text);
+  const std::u16string plain =
+      fs.rules().plainForm(fs.rules().family() == PathFamily::kNt ? ntSeparators(text) : text);
   std::u16string head;
   std::u16string rest;
   if (plain.starts_with(u"\\\\")) {

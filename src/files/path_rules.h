@@ -3,12 +3,15 @@
 
 // The path rules of one platform family, asked instead of branching on the family.
 //
-// NT family: "\" separates (a "/" in a text makes addSeparator use "/"); heads are a drive
-//   ("C:") or a network share ("\\server\share"). Paths reach the system in long-path form:
+// NT family: "\" separates, and so does "/" everywhere but in the long-path form, as the
+//   system has it: resolving a path turns each "/" into "\" (before that, a "/" in a text makes
+//   addSeparator use "/"); heads are a drive ("C:") or a network share ("\\server\share"). Paths
+//   reach the system in long-path form:
 //   "\\?\" before a drive path, "\\?\UNC" in place of the first "\" of a network path; the
 //   plain form drops the prefix again. Names are matched case-blind by the system, so folder
 //   entries are stored lower-case.
-// 9x family: as NT, but the long-path form is the plain form.
+// 9x family: as NT, but the long-path form is the plain form, and resolving keeps a "/" as a
+//   character of a name.
 // POSIX: "/" separates and "\" is an ordinary character of a name; a path beginning with "/"
 //   is absolute (no drives, no network heads). The long-path form is the plain form. Folder
 //   entries keep their letter case, since the file systems are case-sensitive.

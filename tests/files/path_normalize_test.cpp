@@ -56,9 +56,6 @@ TEST_P(WindowsPathTest, ResolvesAgainstDrivesAndTheCurrentFolder) {
       {u"..\\other", u"C:\\work\\other"},
       {u"..\\..\\..\\..", u"C:"},
       {u"..\\..\\..\\..\\", u"C:\\"},
-      // "/" is an ordinary character, so "D:/x" is relative to D's folder.
-      {u"D:/x", u"D:\\data\\/x"},
-      {u"C:\\a/b\\..\\c", u"C:\\c"},
       // A drive that does not exist: its relative names fall back to the current folder.
       {u"Q:x", u"Q:\\work\\sub\\x"},
       {u"Q:\\x", u"Q:\\x"},
@@ -66,6 +63,35 @@ TEST_P(WindowsPathTest, ResolvesAgainstDrivesAndTheCurrentFolder) {
   // Reading D's folder switched drives and back.
   EXPECT_EQ(fake_.current(), u"C:\\work\\sub");
   EXPECT_EQ(fake_.driveFolder(u'D'), u"D:\\data");
+}
+
+// The NT family reads "/" as "\\" except in the long-path form; the 9x family keeps it a
+// character of a name, so that "D:/x" is relative to D's folder there.
+TEST_P(WindowsPathTest, SlashSeparatesOnTheNtFamily) {
+  struct SlashRow {
+    std::u16string in;
+    std::u16string nt;
+    std::u16string win9x;
+  };
+  const SlashRow rows[] = {
+      {u"D:/x", u"D:\\x", u"D:\\data\\/x"},
+      {u"C:/data/photos/", u"C:\\data\\photos\\", u"C:\\work\\sub\\/data/photos/"},
+      {u"C:\\a/b\\..\\c", u"C:\\a\\c", u"C:\\c"},
+      {u"/top/x", u"C:\\top\\x", u"C:\\work\\sub\\/top/x"},
+      {u"rel/x/../y", u"C:\\work\\sub\\rel\\y", u"C:\\work\\sub\\rel/x/../y"},
+      {u"D:x/y", u"D:\\data\\x\\y", u"D:\\data\\x/y"},
+      {u"//srv/share/dir/..", u"\\\\srv\\share", u"C:\\work\\sub\\//srv/share/dir/.."},
+  };
+  for (const SlashRow& row : rows) {
+    EXPECT_EQ(utf16ToUtf8(resolvePath(fs_, row.in)), utf16ToUtf8(nt() ? row.nt : row.win9x))
+        << "in: " << utf16ToUtf8(row.in);
+  }
+  if (!nt()) return;
+  // The long-path form is read as given.
+  fake_.setEnv(u"CWD", u"C:\\Program Files\\Twinnow");
+  EXPECT_EQ(utf16ToUtf8(resolvePath(fs_, u"\\\\?\\C:\\a/b\\..\\c")), "C:\\c");
+  EXPECT_EQ(normalizePath(fs_, u" %CWD%/lists/x.lst ", true),
+            u"\\\\?\\C:\\Program Files\\Twinnow\\lists\\x.lst");
 }
 
 TEST_P(WindowsPathTest, FoldsDotsAndSeparators) {
