@@ -190,6 +190,13 @@ LRESULT MainFrame::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (lParam != 0) onCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
+    case kShowBatchMessage: {
+      const std::size_t index = static_cast<std::size_t>(wParam) - kFirstId;
+      if (wParam >= kFirstId && index < controls_.size()) {
+        if (auto* list = dynamic_cast<Win32ListBox*>(controls_[index].get())) list->showBatch();
+      }
+      return 0;
+    }
     case WM_SIZE:
       // Minimising and restoring is a resize event too; the handler passes over the first.
       if (loaded_) window_->formResize();

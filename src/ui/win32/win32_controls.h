@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/win32/twips.h"
 #include "util/toolkit.h"
@@ -27,8 +28,19 @@ class Win32Control {
   HWND window_;
 };
 
+// Posted by a list box to its parent, with the list's control id as wParam, for the parent to
+// call showBatch() at the next event round.
+inline constexpr UINT kShowBatchMessage = WM_APP + 1;
+
 // A LISTBOX. Every selection change, by the user (LBN_SELCHANGE) or by setListIndex, reaches
 // `onSelectionChange`.
+//
+// Lines added are shown in batches: the list stops redrawing at the first line of a batch and
+// is redrawn once, with the selection set meanwhile, at the next event round (or when another
+// change needs it), so a run that adds thousands of lines between two rounds paints once. What
+// the list holds, its item data and its selection read back at once as they were set;
+// `onSelectionChange` is still called on every setListIndex. Rows show control characters as
+// symbols; text() gives the text as it was stored.
 class Win32ListBox : public ListBox, public ControlSize, public Win32Control {
  public:
   Win32ListBox(HWND window, Twips twips) : Win32Control(window), twips_(twips) {}
@@ -46,19 +58,47 @@ class Win32ListBox : public ListBox, public ControlSize, public Win32Control {
   void setListIndex(std::int32_t index) override;
   std::int32_t itemData(std::int32_t index) const override;
   void setItemData(std::int32_t index, std::int32_t data) override;
-  // In the list's own font.
+  // In the list's own font, as the row shows it.
   std::int32_t textWidthTwips(const std::u16string& text) const override;
+  // Each line is measured once, as it is added, so a run's end measures nothing.
+  std::int32_t widestTextTwips() const override;
+  // The extent is one of the batch's visible results: the batch is shown first, and the
+  // selected line kept in sight when the horizontal bar takes room.
   void setHorizontalExtent(std::int32_t pixels) override;
 
   std::int32_t width() const override;
   std::int32_t height() const override;
   void setSize(std::int32_t width, std::int32_t height) override;
 
+  // Redraws the list with the lines added since the last batch and the selection set meanwhile.
+  void showBatch();
+
   std::function<void()> onSelectionChange;
 
  private:
+  // Starts a batch at its first line: no redraw until showBatch.
+  void beginBatch();
+  // Selects `index` (-1: none), scrolled into sight, without telling anyone.
+  void selectInList(std::int32_t index);
+  // Width in pixels of `shown` in the list's font, on `dc` when given (a batch holds one).
+  std::int32_t measure(const std::u16string& shown, HDC dc) const;
+
   Twips twips_;
   std::int32_t newIndex_ = -1;
+  struct Line {
+    std::u16string text;  // as stored
+    std::int32_t width;   // as shown, in pixels
+  };
+  std::vector<Line> lines_;
+  // The batch's device context, with the list's font, for measuring its lines.
+  HDC batchDc_ = nullptr;
+  HGDIOBJ batchFontBefore_ = nullptr;
+  // Lines the list has storage reserved for.
+  std::int32_t reserved_ = 0;
+  bool inBatch_ = false;
+  // A selection set during a batch; kNone when there is none.
+  static constexpr std::int32_t kNone = -2;
+  std::int32_t pendingSelection_ = kNone;
 };
 
 // A single-line EDIT.
