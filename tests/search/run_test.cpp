@@ -396,6 +396,26 @@ TEST_F(RunTest, EventsAreProcessedWhileALargeFileIsRead) {
   EXPECT_EQ(window.lines(), (Lines{line(u'>', "a/x"), line(u' ', "a/y")}));
 }
 
+// While one size group is compared, the status counts the files it has got through, from the
+// group's first index towards its last, so it moves between the per-file texts.
+TEST_F(RunTest, ProgressMovesWhileAGroupIsCompared) {
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) write(name, std::string("1") + name);
+  platform.readDelay = std::chrono::milliseconds(60);
+  ctx.threads = 1;
+  run({at()});
+  std::vector<int> counts;
+  for (const std::u16string& text : window.statusTexts) {
+    if (!text.starts_with(u"comparing files (")) continue;
+    ASSERT_TRUE(text.ends_with(u"/6)...")) << platform.toNarrow(text);  // the end marker
+    counts.push_back(std::stoi(platform.toNarrow(text.substr(17))));
+  }
+  ASSERT_GE(counts.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+  EXPECT_LT(counts.front(), counts.back());
+  EXPECT_GE(counts.front(), 0);
+  EXPECT_LE(counts.back(), 5);
+}
+
 // Parallel reads on a disk that seeks only add seeks: one reader there, unless a count was
 // asked for. The disk is asked about per root, never per file.
 struct DiskCase {
