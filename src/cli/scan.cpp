@@ -56,15 +56,24 @@ bool isFolderEntry(const std::u16string& entry) {
   return !entry.starts_with(u'+') && !entry.starts_with(u'-');
 }
 
-// Names each folder entry that is no folder; false when there is one.
+// ": " and the system's words for the failure.
+std::string reasonText(Platform& platform, const Status& failure) {
+  return ": " + utf16ToUtf8(platform.describe(failure));
+}
+
+// Names each folder entry that is no folder, with the system's reason; false when there is
+// one.
 bool checkFolders(FileSystem& fs, const ListBox& liDir, std::FILE* err) {
   bool allThere = true;
   for (std::int32_t i = 0; i < liDir.listCount(); ++i) {
     const std::u16string entry = liDir.text(i);
     if (!isFolderEntry(entry)) continue;
-    const std::uint32_t attributes = fs.getFileAttr(normalizePath(fs, entry, true));
-    if (attributes == kInvalidAttributes) {
-      message(err, std::string("cannot find the folder ").append(shown(entry)));
+    std::uint32_t attributes = kInvalidAttributes;
+    const Status status =
+        fs.platform().attributes(fs.rules().longForm(normalizePath(fs, entry, true)), &attributes);
+    if (!status.ok() || attributes == kInvalidAttributes) {
+      message(err, "cannot find the folder " + shown(entry) +
+                       (status.ok() ? "" : reasonText(fs.platform(), status)));
     } else if ((attributes & kAttrDirectory) == 0) {
       message(err, shown(entry) + " is not a folder");
     } else {
@@ -84,6 +93,11 @@ bool addListFile(FileSystem& fs, TextFileSlot& slot, ListBox& liDir, std::FILE* 
   const std::u16string path = normalizePath(fs, name);
   if (readFolderList(fs, slot, path, add)) return true;
 #ifdef _WIN32
+  std::unique_ptr<ByteFile> file;
+  const Status opened = fs.platform().openBytes(path, ByteFiles::OpenMode::kRead, &file);
+  // A folder opens for its attributes' sake only; the system refuses it as a file.
+  const Status why = opened.ok() ? Status::failure(kErrorAccessDenied) : opened;
+  *reason = utf16ToUtf8(fs.platform().describe(why));
   return false;
 #else
   // The platform reads regular files only; a FIFO or /dev/stdin is read as a stream.
@@ -177,12 +191,14 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   if (options.liveLog) {
     // As the log command with an empty result list: the file starts empty.
     ctx.state.sLogPath = normalizePath(fs, utf8ToUtf16(options.logFile));
-    slot.close();
-    if (!slot.openWrite(ctx.state.sLogPath)) {
+    std::unique_ptr<ByteFile> file;
+    const Status opened =
+        platform.openBytes(ctx.state.sLogPath, ByteFiles::OpenMode::kWrite, &file);
+    file.reset();
+    if (!opened.ok() || ctx.state.sLogPath.empty()) {
       ctx.state.sLogPath.clear();
-      window.logFailed(utf8ToUtf16(options.logFile));
+      window.logFailed(utf8ToUtf16(options.logFile), platform.describe(opened));
     }
-    slot.close();
   }
 
   runCommand(ctx);

@@ -88,9 +88,10 @@ void TerminalWindow::folderNotListed(const std::u16string& folder, NotListed why
           (why == NotListed::kTooLong ? u": its path is too long" : u""));
 }
 
-void TerminalWindow::logFailed(const std::u16string& path) {
+void TerminalWindow::logFailed(const std::u16string& path, const std::u16string& reason) {
   logLost_ = true;
-  message(u"cannot write to the log file " + quotedName(path) + u" - going on without it");
+  message(u"cannot write to the log file " + quotedName(path) +
+          (reason.empty() ? u"" : u": " + reason) + u" - going on without it");
 }
 
 void TerminalWindow::reportLinksNotFollowed() {

@@ -88,7 +88,9 @@ class TerminalWindow : public FrontWindow {
   // Each folder is named at once; links are counted for reportLinksNotFollowed.
   void folderNotListed(const std::u16string& folder, NotListed why) override;
   void linkNotFollowed(const std::u16string&) override { ++linksNotFollowed_; }
-  void logFailed(const std::u16string& path) override;
+  void logFailed(const std::u16string& path) override { logFailed(path, {}); }
+  // The same with the system's reason, when there is one.
+  void logFailed(const std::u16string& path, const std::u16string& reason);
 
   ListBox& liDir() override { return liDir_; }
   ListBox& liOutput() override { return liOutput_; }

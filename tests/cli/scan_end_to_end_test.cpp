@@ -143,12 +143,17 @@ TEST_F(ScanTest, LogIsReplacedThenGetsEveryLineWithCrLf) {
 
 // A log that cannot be written fails the scan (status 1) after every result line is printed.
 TEST_F(ScanTest, LogThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
-  for (const std::string& log :
-       {(scratch_ / "no/such/run.log").string(), std::string("/dev/full")}) {
+  const std::pair<std::string, std::string> cases[] = {
+      // Refused at once, with the system's reason.
+      {(scratch_ / "no/such/run.log").string(), ": No such file or directory - going on"},
+      // A device is no regular file, which is all the platform writes text to.
+      {"/dev/full", ": Permission denied - going on"},
+  };
+  for (const auto& [log, reason] : cases) {
     const ProcessResult result = scan({"--log=" + log, "$/A", "$/B"});
 
     EXPECT_EQ(result.status, 1) << log;
-    EXPECT_NE(result.err.find("twinnow-scan: cannot write to the log file '" + log + "'"),
+    EXPECT_NE(result.err.find("twinnow-scan: cannot write to the log file '" + log + "'" + reason),
               std::string::npos)
         << result.err;
     EXPECT_EQ(result.out, lines({"0$/B/empty.bin", ">$/A/keep.txt", " $/B/copy.txt"})) << log;
@@ -318,7 +323,11 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"NoEntry", {}, 2, false, "no folder to scan"},
         StatusCase{"OnlyOptions", {"-q", "--fast"}, 2, false, "Usage: twinnow-scan"},
         StatusCase{"OnlyPatterns", {"+*.txt", "-*.tmp"}, 2, false, "no folder to scan"},
-        StatusCase{"OnlyMissingFolders", {"$/none"}, 1, false, "cannot find the folder"},
+        StatusCase{"OnlyMissingFolders",
+                   {"$/none"},
+                   1,
+                   false,
+                   "cannot find the folder '$/none': No such file or directory"},
         StatusCase{"BadFormat", {"--format=xml", "$/A"}, 2, false, "unknown format 'xml'"},
         StatusCase{"BadThreads", {"-j", "0", "$/A"}, 2, false, "invalid thread count '0'"},
         StatusCase{"Help", {"--help"}, 0, true, "Usage: twinnow-scan [OPTION]... [--] ENTRY..."},
