@@ -4,7 +4,10 @@
 // as a user's click arrives (queued for the window's next event round), and the time from the
 // press until the window is idle is the cancel latency.
 //
-// Usage: qt_window_run [--cancel-at S] FOLDER ...
+// With --list-cap N the result list holds up to N lines instead of 32767, to time the window at
+// the scanner's full output.
+//
+// Usage: qt_window_run [--cancel-at S] [--list-cap N] FOLDER ...
 // Prints: seconds=... lines=... [cancel_ms=... lines_at_press=...] status=<the end text>
 #include <QApplication>
 #include <QLineEdit>
@@ -36,16 +39,19 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   std::optional<double> cancelAt;
+  std::optional<int> listCap;
   std::vector<QString> folders;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--cancel-at") == 0 && i + 1 < argc) {
       cancelAt = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--list-cap") == 0 && i + 1 < argc) {
+      listCap = std::atoi(argv[++i]);
     } else {
       folders.push_back(QString::fromLocal8Bit(argv[i]));
     }
   }
   if (folders.empty()) {
-    std::fprintf(stderr, "usage: qt_window_run [--cancel-at S] FOLDER ...\n");
+    std::fprintf(stderr, "usage: qt_window_run [--cancel-at S] [--list-cap N] FOLDER ...\n");
     return 2;
   }
 
@@ -59,6 +65,7 @@ int main(int argc, char* argv[]) {
     form.widget<QLineEdit>("txDir")->setText(folder);
     form.widget<QPushButton>("btDirAdd")->click();
   }
+  if (listCap) form.window().state().lListCap = *listCap;
   QPushButton* cancel = form.widget<QPushButton>("btCancel");
   twinnow::ListBox& output = form.window().liOutput();
 

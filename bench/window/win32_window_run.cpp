@@ -4,7 +4,10 @@
 // the button, for the window's next event round), and the time from the press until the window
 // is idle is the cancel latency.
 //
-// Usage: win32_window_run [--cancel-at S] FOLDER ...
+// With --list-cap N the result list holds up to N lines instead of 32767, to time the window at
+// the scanner's full output.
+//
+// Usage: win32_window_run [--cancel-at S] [--list-cap N] FOLDER ...
 // Prints: seconds=... lines=... [cancel_ms=...] status=<the end text>
 // clang-format off
 #include <windows.h>
@@ -40,16 +43,19 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
 
 int main(int argc, char* argv[]) {
   std::optional<double> cancelAt;
+  std::optional<int> listCap;
   std::vector<std::string> folders;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--cancel-at") == 0 && i + 1 < argc) {
       cancelAt = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--list-cap") == 0 && i + 1 < argc) {
+      listCap = std::atoi(argv[++i]);
     } else {
       folders.emplace_back(argv[i]);
     }
   }
   if (folders.empty()) {
-    std::fprintf(stderr, "usage: win32_window_run [--cancel-at S] FOLDER ...\n");
+    std::fprintf(stderr, "usage: win32_window_run [--cancel-at S] [--list-cap N] FOLDER ...\n");
     return 2;
   }
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
@@ -65,6 +71,7 @@ int main(int argc, char* argv[]) {
     SetWindowTextW(frame.control("txDir"), twinnow::asWide(twinnow::u16(folder)));
     SendMessageW(frame.control("btDirAdd"), BM_CLICK, 0, 0);
   }
+  if (listCap) frame.window().state().lListCap = *listCap;
   HWND cancel = frame.control("btCancel");
   const twinnow::ListBox& output = frame.window().liOutput();
 
