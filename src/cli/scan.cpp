@@ -166,6 +166,8 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   window.ckZero().setValue(options.noZero ? 0 : 1);
   window.ckFastMd5().setValue(options.fast ? 1 : 0);
   ctx.threads = options.threads;
+  // A stalled read may hold this thread: a second Ctrl-C still ends the program at once.
+  ctx.smallBatchesOnRunThread = true;
 
   ListBox& liDir = window.liDir();
   for (const EntrySource& source : options.sources) {

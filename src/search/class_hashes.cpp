@@ -56,8 +56,13 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
       if (round.empty()) break;
       std::vector<std::u16string> hashed(round.size());
       const std::uint32_t granularity = ctx.state.lGranularity;
+      std::uint64_t bytes = 0;
+      for (const std::size_t c : round) {
+        const tFileRec& record = files[members[c][tried[c]]];
+        bytes += (std::uint64_t{record.lSizeHigh} << 32) | record.lSizeLow;
+      }
       pool.run(
-          round.size(),
+          round.size(), bytes,
           [&](std::size_t i) {
             const std::size_t c = round[i];
             const tFileRec& record = files[members[c][tried[c]]];

@@ -178,7 +178,7 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
     const std::vector<ByteRange> pieces = piecesOf(stage, tuning_.piece);
     std::vector<PieceResult> read(live.size() * pieces.size());
     pool_.run(
-        read.size(),
+        read.size(), live.size() * lengthOf(stage),
         [&](std::size_t task) {
           const std::size_t file = live[task / pieces.size()];
           const ByteRange& piece = pieces[task % pieces.size()];

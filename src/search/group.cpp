@@ -24,7 +24,7 @@ bool sameSize(const tFileRec& a, const tFileRec& b) {
 // What a run compares with: created with the first size group that needs them.
 struct Comparison {
   explicit Comparison(SearchContext& ctx)
-      : pool(ctx.runThreads),
+      : pool(ctx.runThreads, ctx.smallBatchesOnRunThread),
         reader(ctx.fs),
         comparer(reader, pool, fastChunkLength(kFastChunkLength, ctx.state.lGranularity)) {}
   WorkerPool pool;

@@ -31,6 +31,11 @@ struct SearchContext {
   // What a run's grouping works with: `threads`, or what 0 came to for that run's roots (0
   // still meaning one per core).
   unsigned runThreads = 0;
+  // Whether a batch of a few small reads may run on the run's own thread rather than be handed
+  // to workers, which costs more than the reads. A read that stalls then holds that thread, so
+  // only a front end whose thread need not answer meanwhile (the scanner) allows it; a window
+  // must stay able to take a Cancel press.
+  bool smallBatchesOnRunThread = false;
 };
 
 }  // namespace twinnow

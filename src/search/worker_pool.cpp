@@ -9,9 +9,19 @@ namespace {
 // Workers each joining worker calls in: the batch fills in a few rounds of wakes.
 constexpr int kCallsPerJoin = 2;
 
+// What a batch may cost to run on the calling thread: up to about a millisecond of reading
+// from the page cache. Handing a batch to workers costs a wake and a wait (two context
+// switches at least), which most size groups of a source tree, pairs of small files, never
+// earn back. Measured on the checkouts corpus (bench/README.md): 64 tasks and 1 MiB took the
+// run from 9.3 to 4.9 s at one worker and from 9.4 to 5.7 s at 15; larger limits gained no
+// more.
+constexpr std::size_t kInlineTasks = 64;
+constexpr std::uint64_t kInlineBytes = 1024 * 1024;
+
 }  // namespace
 
-WorkerPool::WorkerPool(unsigned threads) {
+WorkerPool::WorkerPool(unsigned threads, bool smallBatchesHere)
+    : smallBatchesHere_(smallBatchesHere) {
   if (threads == 0) threads = std::thread::hardware_concurrency();
   if (threads == 0) threads = 1;
   limit_ = threads;
@@ -38,6 +48,28 @@ void WorkerPool::callOneMore() {
     wake_.notify_one();
   } else if (workers_.size() < limit_) {
     workers_.emplace_back([this] { work(); });
+  }
+}
+
+bool WorkerPool::runsInline(std::size_t count, std::uint64_t bytes) {
+  return count <= kInlineTasks && bytes <= kInlineBytes;
+}
+
+void WorkerPool::run(std::size_t count, std::uint64_t bytes,
+                     const std::function<void(std::size_t)>& task,
+                     const std::function<void()>& whileWaiting,
+                     std::chrono::milliseconds interval) {
+  if (!smallBatchesHere_ || !runsInline(count, bytes)) {
+    run(count, task, whileWaiting, interval);
+    return;
+  }
+  auto due = std::chrono::steady_clock::now() + interval;
+  for (std::size_t i = 0; i < count; ++i) {
+    task(i);
+    if (whileWaiting && i + 1 < count && std::chrono::steady_clock::now() >= due) {
+      whileWaiting();
+      due = std::chrono::steady_clock::now() + interval;
+    }
   }
 }
 

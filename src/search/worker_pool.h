@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -19,8 +20,9 @@ namespace twinnow {
 // the caller's thread does not pay for waking them all, nor a small batch for many threads.
 class WorkerPool {
  public:
-  // `threads` 0: one per core the machine reports.
-  explicit WorkerPool(unsigned threads = 0);
+  // `threads` 0: one per core the machine reports. `smallBatchesHere`: a batch cheaper than
+  // a hand-off runs on the thread that hands it in (see run with `bytes`).
+  explicit WorkerPool(unsigned threads = 0, bool smallBatchesHere = false);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -34,6 +36,15 @@ class WorkerPool {
   void run(std::size_t count, const std::function<void(std::size_t)>& task,
            const std::function<void()>& whileWaiting = {},
            std::chrono::milliseconds interval = std::chrono::milliseconds(20));
+  // The same for a batch that reads `bytes` in all: where the pool was made to, one that costs
+  // less than handing it to workers (a few small files) runs on this thread, in order, with
+  // `whileWaiting` called between tasks once `interval` has passed.
+  void run(std::size_t count, std::uint64_t bytes, const std::function<void(std::size_t)>& task,
+           const std::function<void()>& whileWaiting = {},
+           std::chrono::milliseconds interval = std::chrono::milliseconds(20));
+
+  // Whether a batch of `count` tasks reading `bytes` in all runs on the calling thread.
+  static bool runsInline(std::size_t count, std::uint64_t bytes);
 
  private:
   void work();
@@ -42,6 +53,7 @@ class WorkerPool {
   void callOneMore();
 
   unsigned limit_;
+  bool smallBatchesHere_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;

@@ -57,6 +57,34 @@ TEST(WorkerPoolTest, TheWaitingThreadWorksWhileTasksRun) {
   EXPECT_TRUE(onCaller);
 }
 
+// A batch cheaper than a hand-off runs on the caller's thread, and only in a pool made to; a
+// larger one, or any batch of a pool whose caller must stay free, goes to the workers.
+TEST(WorkerPoolTest, SmallBatchesRunOnTheCallersThreadOnlyWhereAllowed) {
+  struct Case {
+    bool allowed;
+    std::size_t count;
+    std::uint64_t bytes;
+    bool onCaller;
+  };
+  const Case cases[] = {
+      {true, 2, 4096, true},     {true, 1, 0, true},      {true, 2, 1 << 20, false},
+      {true, 1000, 1000, false}, {false, 2, 4096, false},
+  };
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const Case& c : cases) {
+    WorkerPool pool(4, c.allowed);
+    std::atomic<int> onCaller{0};
+    std::atomic<int> ran{0};
+    pool.run(c.count, c.bytes, [&](std::size_t) {
+      ++ran;
+      if (std::this_thread::get_id() == caller) ++onCaller;
+    });
+    EXPECT_EQ(ran, static_cast<int>(c.count));
+    EXPECT_EQ(onCaller == static_cast<int>(c.count), c.onCaller)
+        << c.allowed << " " << c.count << " " << c.bytes;
+  }
+}
+
 // Workers are called in one by one: a batch with a task for every thread must still get them
 // all at once, and batches of one task never need a second thread.
 TEST(WorkerPoolTest, ABatchGetsAsManyThreadsAsItHasTasks) {
