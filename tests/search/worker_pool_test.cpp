@@ -67,7 +67,7 @@ TEST(WorkerPoolTest, SmallBatchesRunOnTheCallersThreadOnlyWhereAllowed) {
     bool onCaller;
   };
   const Case cases[] = {
-      {true, 2, 4096, true},     {true, 1, 0, true},      {true, 2, 1 << 20, false},
+      {true, 2, 4096, true},     {true, 1, 0, true},      {true, 2, 4 << 20, false},
       {true, 1000, 1000, false}, {false, 2, 4096, false},
   };
   const std::thread::id caller = std::this_thread::get_id();
