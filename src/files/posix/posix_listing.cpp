@@ -51,6 +51,13 @@ class PosixListing final : public FolderListing {
   // Fills `entry` for `name`; false when the walker may not see it (a link to a non-folder, a
   // dangling link, a FIFO, socket or device).
   bool describe(const char* name, FolderEntry* entry) {
+    // "." and ".." are never walked: named as folders without asking the system about them.
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+      *entry = FolderEntry{};
+      entry->attributes = kAttrDirectory;
+      entry->name = name[1] == '\0' ? u"." : u"..";
+      return true;
+    }
     const int dirFd = ::dirfd(dir_);
     struct stat st;
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
