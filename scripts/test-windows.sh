@@ -275,7 +275,7 @@ check_window() {
 check_window
 
 # --- The installer: silently in and out again, the installed scanner run once -----------------
-# Paths are given with "/" throughout (folder entries, the list file and the log file), as any
+# Paths are given with "/" throughout (folder entries, the list files and the log file), as any
 # Windows program takes them; the results come back with "\".
 check_installer() {
   local out="$build/installer" programs="$WINEPREFIX/drive_c/Program Files/Twinnow"
@@ -303,18 +303,20 @@ check_installer() {
     fail "installer: Program Files holds '$listing', Start menu: $(ls "$menu" 2>&1 | tr '\n' ' ')"
     return
   fi
+  # One folder as an argument, one from a list file and one from a list on standard input.
   tree="$out/tree"
-  mkdir -p "$tree/one" "$tree/two"
-  printf 'same' >"$tree/one/a"
-  printf 'same' >"$tree/two/b"
+  mkdir -p "$tree/one" "$tree/two" "$tree/three"
+  printf 'same' | tee "$tree/one/a" "$tree/two/b" >"$tree/three/c"
   printf 'Z:%s/two/\r\n' "$tree" >"$tree/list.lst"
-  local want="Z:${tree//\//\\}\\one\\a
-Z:${tree//\//\\}\\two\\b"
-  (cd "$out" && wine 'C:\Program Files\Twinnow\twinnow-scan.exe' --quiet "Z:$tree/one" \
-    -l "Z:$tree/list.lst" --log "Z:$tree/log.txt" 2>"$build/installer-scan.err") |
-    tr -d '\r' | cut -c2- >"$build/installer-scan.txt"
-  if [ "$(cat "$build/installer-scan.txt")" != "${want,,}" ] ||
-    [ "$(tr -d '\r' <"$tree/log.txt" | cut -c2-)" != "${want,,}" ]; then
+  local base="z:${tree//\//\\}"
+  local want="${base,,}\\one\\a
+${base,,}\\two\\b
+${base,,}\\three\\c"
+  (cd "$out" && printf 'Z:%s/three\n' "$tree" | wine 'C:\Program Files\Twinnow\twinnow-scan.exe' \
+    --quiet "Z:$tree/one" -l "Z:$tree/list.lst" -l - --log "Z:$tree/log.txt" \
+    2>"$build/installer-scan.err") | tr -d '\r' | cut -c2- >"$build/installer-scan.txt"
+  if [ "$(cat "$build/installer-scan.txt")" != "$want" ] ||
+    [ "$(tr -d '\r' <"$tree/log.txt" | cut -c2-)" != "$want" ]; then
     fail "installer: the installed scanner gave $(tr '\n' ' ' <"$build/installer-scan.txt")"
   fi
   wine "$programs/Uninstall.exe" /S >>"$build/installer.log" 2>&1
@@ -324,7 +326,7 @@ Z:${tree//\//\\}\\two\\b"
     return
   fi
   passed=$((passed + 1))
-  echo "installer: installs, the installed scanner takes \"/\" paths, uninstalls" >&2
+  echo "installer: installs; the installed scanner takes \"/\" paths and a list on standard input; uninstalls" >&2
 }
 check_installer
 
