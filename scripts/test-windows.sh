@@ -326,7 +326,7 @@ ${base,,}\\three\\c"
     return
   fi
   passed=$((passed + 1))
-  echo "installer: installs; the installed scanner takes \"/\" paths and a list on standard input; uninstalls" >&2
+  echo "installer: in and out silently; the installed scanner read \"/\" paths and standard input" >&2
 }
 check_installer
 
