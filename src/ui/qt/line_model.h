@@ -29,9 +29,9 @@ class LineModel : public QAbstractListModel {
   void commit();
   const std::u16string& text(std::int32_t index) const { return lines_[index].text; }
   void setText(std::int32_t index, const std::u16string& text);
-  std::int32_t itemData(std::int32_t index) const { return lines_[index].data; }
+  std::int32_t lineData(std::int32_t index) const { return lines_[index].data; }
   // Item data is not shown: the view is not told.
-  void setItemData(std::int32_t index, std::int32_t data) { lines_[index].data = data; }
+  void setLineData(std::int32_t index, std::int32_t data) { lines_[index].data = data; }
   // A line's width as measured (pixels), -1 until it is; a new text is measured anew.
   std::int32_t width(std::int32_t index) const { return lines_[index].width; }
   void setWidth(std::int32_t index, std::int32_t width) const { lines_[index].width = width; }

@@ -167,11 +167,11 @@ void QtListBox::selectInView(std::int32_t index) {
 }
 
 std::int32_t QtListBox::itemData(std::int32_t index) const {
-  return index >= 0 && index < listCount() ? lines().itemData(index) : 0;
+  return index >= 0 && index < listCount() ? lines().lineData(index) : 0;
 }
 
 void QtListBox::setItemData(std::int32_t index, std::int32_t data) {
-  if (index >= 0 && index < listCount()) lines().setItemData(index, data);
+  if (index >= 0 && index < listCount()) lines().setLineData(index, data);
 }
 
 void QtListBox::setHorizontalExtent(std::int32_t pixels) {
