@@ -5,7 +5,9 @@
 namespace twinnow {
 
 bool md5ModuleReady(Md5Module& md5, Platform& platform) {
-  return Md5Module::present(platform) && md5.load(platform);
+  if (!Md5Module::present(platform)) return false;
+  md5.loadWhenNeeded(platform);
+  return true;
 }
 
 std::u16string missingModuleMessage() {

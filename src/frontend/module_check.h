@@ -8,8 +8,9 @@
 
 namespace twinnow {
 
-// The start-up check of the MD5 module: it can be found beside the program and it loads into
-// `md5`; a module that is there but unusable is as good as missing.
+// The start-up check of the MD5 module: it can be found beside the program. It is loaded into
+// `md5` when a run first needs an MD5; one that is there but does not load then fails every
+// MD5, so its files are listed as unreadable rather than compared.
 bool md5ModuleReady(Md5Module& md5, Platform& platform);
 
 // What start-up tells the user when the check fails.

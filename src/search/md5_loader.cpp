@@ -4,7 +4,9 @@ namespace twinnow {
 
 bool Md5Module::present(Platform& platform) { return platform.findModule(kMd5ModuleFileName).ok(); }
 
-bool Md5Module::load(Platform& platform) {
+bool Md5Module::load(Platform& platform) { return loadFrom(platform); }
+
+bool Md5Module::loadFrom(Platform& platform) const {
   fn_ = nullptr;
   module_.reset();
   if (!platform.loadModule(kMd5ModuleFileName, &module_).ok()) return false;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "files/platform.h"
@@ -32,7 +33,15 @@ class Md5Module {
   static bool present(Platform& platform);
   // Loads the module and finds MDStringFix; false when either fails.
   bool load(Platform& platform);
-  bool loaded() const { return fn_ != nullptr; }
+  // Loads the module from `platform` only when loaded() is first asked, so that a run that
+  // never needs an MD5 (an empty folder, files of unique sizes) never pays for loading it and
+  // its crypto library.
+  void loadWhenNeeded(Platform& platform) { deferred_ = &platform; }
+  // Whether MDStringFix can be called; the first call makes a deferred load. Any thread.
+  bool loaded() const {
+    if (deferred_ != nullptr) std::call_once(loadOnce_, [this] { loadFrom(*deferred_); });
+    return fn_ != nullptr;
+  }
   // Only valid when loaded().
   void mdStringFix(const void* data, std::uint32_t length, char* digest) const {
     fn_(data, length, digest);
@@ -41,8 +50,13 @@ class Md5Module {
   void useRoutine(MdStringFixFn fn) { fn_ = fn; }
 
  private:
-  std::unique_ptr<LoadedModule> module_;
-  MdStringFixFn fn_ = nullptr;
+  // Loading changes no more than whether the routine is there: done in loaded() const.
+  bool loadFrom(Platform& platform) const;
+
+  mutable std::unique_ptr<LoadedModule> module_;
+  mutable MdStringFixFn fn_ = nullptr;
+  Platform* deferred_ = nullptr;
+  mutable std::once_flag loadOnce_;
 };
 
 }  // namespace twinnow
