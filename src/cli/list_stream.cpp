@@ -72,6 +72,16 @@ bool readListStream(std::FILE* stream, ByteFiles& narrow,
   return false;
 }
 
+bool isStreamFile(const std::string& path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+#endif
+}
+
 std::FILE* openListStream(const std::string& path, std::string* reason) {
 #ifdef _WIN32
   (void)path;

@@ -20,6 +20,12 @@ bool readListStream(std::FILE* stream, ByteFiles& narrow,
                     const std::function<void(const std::u16string& line)>& addLine,
                     std::string* reason);
 
+// True when `path` (the system's own bytes) names something that reads as a stream only: no
+// regular file and no folder. Such a file is opened once, by openListStream: a probe that
+// opened and closed a FIFO would let its writer go on into a pipe without a reader, which
+// kills it. POSIX only (false on Windows).
+bool isStreamFile(const std::string& path);
+
 // Opens the file at `path` (the system's own bytes) for readListStream; null with `*reason`
 // set when it cannot be opened or is a folder. POSIX only: on Windows list files are read
 // through the platform.

@@ -91,6 +91,18 @@ bool addListFile(FileSystem& fs, TextFileSlot& slot, ListBox& liDir, std::FILE* 
   const auto add = [&](const std::u16string& line) { addEntry(liDir, line, fs.rules()); };
   if (name == u"-") return readListStream(in, fs.platform(), add, reason);
   const std::u16string path = normalizePath(fs, name);
+#ifndef _WIN32
+  // The platform reads regular files only; a FIFO or /dev/stdin is read as a stream, and
+  // opened just once.
+  const std::string narrow = fs.platform().toNarrow(path);
+  if (isStreamFile(narrow)) {
+    std::FILE* stream = openListStream(narrow, reason);
+    if (stream == nullptr) return false;
+    const bool read = readListStream(stream, fs.platform(), add, reason);
+    std::fclose(stream);
+    return read;
+  }
+#endif
   if (readFolderList(fs, slot, path, add)) return true;
 #ifdef _WIN32
   std::unique_ptr<ByteFile> file;
@@ -100,12 +112,10 @@ bool addListFile(FileSystem& fs, TextFileSlot& slot, ListBox& liDir, std::FILE* 
   *reason = utf16ToUtf8(fs.platform().describe(why));
   return false;
 #else
-  // The platform reads regular files only; a FIFO or /dev/stdin is read as a stream.
-  std::FILE* stream = openListStream(fs.platform().toNarrow(path), reason);
-  if (stream == nullptr) return false;
-  const bool read = readListStream(stream, fs.platform(), add, reason);
-  std::fclose(stream);
-  return read;
+  // Why the platform could not read it, in the system's words.
+  std::FILE* stream = openListStream(narrow, reason);
+  if (stream != nullptr) std::fclose(stream);
+  return false;
 #endif
 }
 
