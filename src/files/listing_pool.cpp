@@ -271,11 +271,13 @@ void ListingPool::list(ReadAhead& job) {
     if (!more) {
       job.ending = listing->ending();
       if (job.ending.ok()) queueSubfoldersLocked(job, names);
-      const bool queued = !job.subfolders.empty();
+      const std::size_t queued = job.subfolders.size();
       job.stage = ReadAhead::Stage::kDone;
       lock.unlock();
       ready_.notify_one();
-      if (queued) work_.notify_all();
+      // This thread takes one of them itself next; one more is woken for each of the others,
+      // not every idle thread for each folder.
+      for (std::size_t i = 1; i < queued; ++i) work_.notify_one();
       break;
     }
     if (job.reached) {
