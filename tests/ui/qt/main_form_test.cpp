@@ -598,6 +598,31 @@ TEST_F(FormTest, ManyLinesShowInBatchesWithTheirDataSelectionAndExtent) {
   EXPECT_LE(last.bottom(), list->viewport()->height() - 1);
 }
 
+// Cancel pressed while a group lists its many sets: the window answers between sets, the sets
+// listed stay whole, and no line comes after the press.
+TEST_F(FormTest, CancelWhileListingManySetsKeepsWholeSets) {
+  for (int i = 0; i < 50; ++i) {
+    const std::string content = std::to_string(100000 + i);
+    dir.writeFile("a/" + std::to_string(i) + "k", content);
+    dir.writeFile("a/" + std::to_string(i) + "d", content);
+  }
+  addFolder(dir.path() / "a");
+  int linesAtPress = -1;
+  services.onEvents = [&] {
+    const std::int32_t listed = form.window().liOutput().listCount();
+    if (linesAtPress < 0 && listed >= 10) {
+      linesAtPress = listed;
+      click(w<QPushButton>("btCancel"));
+    }
+  };
+  click(w<QPushButton>("btRun"));
+  ASSERT_GE(linesAtPress, 10);
+  EXPECT_EQ(lines().size(), linesAtPress);
+  EXPECT_EQ(linesAtPress % 2, 0);
+  EXPECT_LT(linesAtPress, 100);
+  EXPECT_EQ(w<QLineEdit>("txDir")->text(), QStringLiteral("Cancel!"));
+}
+
 // The end text says why a run stopped short of its results: a full list, a folder entry that is
 // not there.
 TEST_F(FormTest, AFullListAndAMissingFolderAreNamedAtTheEnd) {
