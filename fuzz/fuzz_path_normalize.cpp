@@ -5,6 +5,7 @@
 // family, bTrim for normalizePath and a current folder on a drive or a share, then the text as
 // UTF-8.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -69,7 +70,10 @@ void checkWindows(std::uint32_t platformId, const std::u16string& text, bool tri
 
   const std::u16string resolved = twinnow::resolvePath(fs, text);
   FUZZ_CHECK(fake.current() == current && fake.driveFolder(u'D') == u"D:\\data");
-  const std::u16string plain = twinnow::fromLongPath(text, nt);
+  // The NT family reads "/" as "\\".
+  std::u16string given = text;
+  if (nt) std::replace(given.begin(), given.end(), u'/', u'\\');
+  const std::u16string plain = twinnow::fromLongPath(given, nt);
   if (resolved.empty()) {
     // Only a server name without a share resolves to nothing.
     FUZZ_CHECK(plain.size() >= 2 && plain[0] == u'\\' && plain[1] == u'\\');

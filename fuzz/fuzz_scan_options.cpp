@@ -33,7 +33,8 @@ bool readsAsEntry(const std::string& arg) {
 }
 
 // Long options with joined values, then the sources in their order. An entry that reads as an
-// option can only have come after "--", where no list file follows, so "--" goes before it.
+// option is an exclude pattern (it begins with "-" and a letter, from -e or after "--"), given
+// back through --exclude so that list files may still follow it.
 std::vector<std::string> render(const ScanOptions& o) {
   std::vector<std::string> args;
   if (o.fast) args.push_back("--fast");
@@ -46,18 +47,15 @@ std::vector<std::string> render(const ScanOptions& o) {
   if (o.format == OutputFormat::kFdupes) args.push_back("--format=fdupes");
   if (o.format == OutputFormat::kJson) args.push_back("--format=json");
   if (o.threads != 0) args.push_back("--threads=" + std::to_string(o.threads));
-  bool ended = false;
   for (const EntrySource& source : o.sources) {
     if (source.kind == EntrySource::Kind::kListFile) {
-      FUZZ_CHECK(!ended);
       args.push_back("--list=" + source.text);
-      continue;
+    } else if (readsAsEntry(source.text)) {
+      args.push_back(source.text);
+    } else {
+      FUZZ_CHECK(source.text.size() > 1 && source.text[0] == '-');
+      args.push_back("--exclude=" + source.text.substr(1));
     }
-    if (!ended && !readsAsEntry(source.text)) {
-      args.push_back("--");
-      ended = true;
-    }
-    args.push_back(source.text);
   }
   return args;
 }

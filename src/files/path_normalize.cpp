@@ -103,11 +103,11 @@ std::u16string upperAscii(std::u16string text) {
   return text;
 }
 
-// The NT family takes "/" for "\" in every path but the long-path form, whose characters it
-// reads as given; so does this, and the path comes out with "\" only. The 9x family's rules
-// keep "/" a character of a name.
+// The NT family takes "/" for "\" as the system does; also in the long-path form, which the
+// system reads as given, since no Windows file system allows "/" in a name, and so that a
+// path resolves the same again once its prefix is gone. The 9x family's rules keep "/" a
+// character of a name.
 std::u16string ntSeparators(std::u16string text) {
-  if (text.starts_with(u"\\\\?\\")) return text;
   std::replace(text.begin(), text.end(), u'/', u'\\');
   return text;
 }

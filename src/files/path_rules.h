@@ -3,9 +3,9 @@
 
 // The path rules of one platform family, asked instead of branching on the family.
 //
-// NT family: "\" separates, and so does "/" everywhere but in the long-path form, as the
-//   system has it: resolving a path turns each "/" into "\" (before that, a "/" in a text makes
-//   addSeparator use "/"); heads are a drive ("C:") or a network share ("\\server\share"). Paths
+// NT family: "\" separates, and so does "/", as the system has it: resolving a path turns each
+//   "/" into "\" (before that, a "/" in a text makes addSeparator use "/"); heads are a drive
+//   ("C:") or a network share ("\\server\share"). Paths
 //   reach the system in long-path form:
 //   "\\?\" before a drive path, "\\?\UNC" in place of the first "\" of a network path; the
 //   plain form drops the prefix again. Names are matched case-blind by the system, so folder

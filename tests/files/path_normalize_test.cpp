@@ -65,8 +65,9 @@ TEST_P(WindowsPathTest, ResolvesAgainstDrivesAndTheCurrentFolder) {
   EXPECT_EQ(fake_.driveFolder(u'D'), u"D:\\data");
 }
 
-// The NT family reads "/" as "\\" except in the long-path form; the 9x family keeps it a
-// character of a name, so that "D:/x" is relative to D's folder there.
+// The NT family reads "/" as "\\", also in the long-path form (no Windows file system has it in
+// a name); the 9x family keeps it a character of a name, so that "D:/x" is relative to D's
+// folder there.
 TEST_P(WindowsPathTest, SlashSeparatesOnTheNtFamily) {
   struct SlashRow {
     std::u16string in;
@@ -87,9 +88,13 @@ TEST_P(WindowsPathTest, SlashSeparatesOnTheNtFamily) {
         << "in: " << utf16ToUtf8(row.in);
   }
   if (!nt()) return;
-  // The long-path form is read as given.
+  // A path resolves the same again once its long-path prefix is gone.
+  for (const std::u16string longPath : {u"\\\\?\\C:\\a/b\\..\\c", u"\\\\?\\UNC\\srv\\sh/\\..\\y"}) {
+    const std::u16string resolved = resolvePath(fs_, longPath);
+    EXPECT_EQ(resolvePath(fs_, resolved), resolved) << utf16ToUtf8(longPath);
+  }
+  EXPECT_EQ(utf16ToUtf8(resolvePath(fs_, u"\\\\?\\C:\\a/b\\..\\c")), "C:\\a\\c");
   fake_.setEnv(u"CWD", u"C:\\Program Files\\Twinnow");
-  EXPECT_EQ(utf16ToUtf8(resolvePath(fs_, u"\\\\?\\C:\\a/b\\..\\c")), "C:\\c");
   EXPECT_EQ(normalizePath(fs_, u" %CWD%/lists/x.lst ", true),
             u"\\\\?\\C:\\Program Files\\Twinnow\\lists\\x.lst");
 }
