@@ -141,6 +141,14 @@ class ReadableFile {
   virtual Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) = 0;
   // What the open file is now, whatever its path names meanwhile.
   virtual Status status(FileStatus* status) = 0;
+  // Reads as readAt does, but only what the page cache holds, never waiting for the disk: fails
+  // with kErrorIoPending when the first byte is not there (a later one ends the read short),
+  // and with kErrorNotSupported where the platform cannot tell (then every read must be taken
+  // as one that reaches the disk).
+  virtual Status readAtCached(std::uint64_t /*offset*/, char* /*buffer*/, std::int64_t /*size*/,
+                              std::int64_t* /*count*/) {
+    return Status::failure(kErrorNotSupported);
+  }
 };
 
 // A file held for deleting (Platform::holdFile): while it is held, nothing that changes what a

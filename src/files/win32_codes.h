@@ -40,6 +40,7 @@ inline constexpr std::uint32_t kErrorProcNotFound = 127;
 inline constexpr std::uint32_t kErrorEnvVarNotFound = 203;
 inline constexpr std::uint32_t kErrorFilenameExcedRange = 206;
 inline constexpr std::uint32_t kErrorDirectory = 267;
+inline constexpr std::uint32_t kErrorIoPending = 997;
 inline constexpr std::uint32_t kErrorFileInvalid = 1006;
 inline constexpr std::uint32_t kErrorMappedAlignment = 1132;
 inline constexpr std::uint32_t kErrorNoSuchPrivilege = 1313;

@@ -10,8 +10,8 @@ constexpr std::uint64_t kLost = std::numeric_limits<std::uint64_t>::max();
 
 class OpenedFile : public ContentFile {
  public:
-  OpenedFile(std::unique_ptr<ReadableFile> file, std::uint64_t size)
-      : file_(std::move(file)), size_(size) {}
+  OpenedFile(std::unique_ptr<ReadableFile> file, std::uint64_t size, std::mutex* diskGate)
+      : file_(std::move(file)), size_(size), diskGate_(diskGate) {}
 
   ReadOutcome read(std::uint64_t offset, char* buffer, std::size_t length) override {
     if (offset > size_ || length > size_ - offset) return ReadOutcome::kFailed;
@@ -31,8 +31,10 @@ class OpenedFile : public ContentFile {
     while (done < wanted) {
       std::int64_t count = 0;
       const auto want = static_cast<std::int64_t>(wanted - done);
-      const Status status = onward ? file_->read(buffer + done, want, &count)
-                                   : file_->readAt(offset + done, buffer + done, want, &count);
+      const Status status = diskGate_ != nullptr
+                                ? gatedRead(offset + done, buffer + done, want, &count)
+                            : onward ? file_->read(buffer + done, want, &count)
+                                     : file_->readAt(offset + done, buffer + done, want, &count);
       if (!status.ok()) {
         position_ = kLost;
         return ReadOutcome::kFailed;
@@ -43,7 +45,7 @@ class OpenedFile : public ContentFile {
       if (askPastEnd && done == length) break;
     }
     // Where read calls go on; a read at an offset leaves that unknown.
-    position_ = onward ? offset + done : kLost;
+    position_ = onward && diskGate_ == nullptr ? offset + done : kLost;
     if (done > length) return ReadOutcome::kResized;
     if (done < length) {
       // Shorter than listed: resized, unless its size was seen to hold (it shrank while it was
@@ -55,8 +57,24 @@ class OpenedFile : public ContentFile {
   }
 
  private:
+  // What the page cache holds at once; the rest through the gate, one reader at a time.
+  Status gatedRead(std::uint64_t offset, char* buffer, std::int64_t size, std::int64_t* count) {
+    if (cacheTells_) {
+      const Status cached = file_->readAtCached(offset, buffer, size, count);
+      if (cached.ok() ||
+          (cached.code() != kErrorIoPending && cached.code() != kErrorNotSupported)) {
+        return cached;
+      }
+      if (cached.code() == kErrorNotSupported) cacheTells_ = false;
+    }
+    std::lock_guard lock(*diskGate_);
+    return file_->readAt(offset, buffer, size, count);
+  }
+
   std::unique_ptr<ReadableFile> file_;
   std::uint64_t size_;
+  std::mutex* diskGate_;
+  bool cacheTells_ = true;
   // Where the next read call reads from.
   std::uint64_t position_ = 0;
   bool sizeChecked_ = false;
@@ -68,7 +86,7 @@ std::unique_ptr<ContentFile> FileContentReader::open(const std::u16string& path,
                                                      std::uint64_t size) {
   std::unique_ptr<ReadableFile> file = fs_.openListedFile(path);
   if (file == nullptr) return nullptr;
-  return std::make_unique<OpenedFile>(std::move(file), size);
+  return std::make_unique<OpenedFile>(std::move(file), size, diskGate_);
 }
 
 }  // namespace twinnow

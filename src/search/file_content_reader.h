@@ -2,6 +2,7 @@
 #define TWINNOW_SEARCH_FILE_CONTENT_READER_H_
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "files/file_system.h"
@@ -14,13 +15,20 @@ namespace twinnow {
 // threads, above it on several, as views take a lock of the whole process (bench/README.md).
 // A small file costs one open, one read and one close: its listed size is checked by asking
 // for one byte more than it holds.
+//
+// With a disk gate, reads are first asked of the page cache alone; those it cannot serve, which
+// must reach a disk that seeks, are made one at a time through the gate, so that any number of
+// workers read what is cached at once and the disk sees one reader.
 class FileContentReader : public ContentReader {
  public:
-  explicit FileContentReader(FileSystem& fs) : fs_(fs) {}
+  // `diskGate`: where reads that reach the disk take turns; nullptr for none.
+  explicit FileContentReader(FileSystem& fs, std::mutex* diskGate = nullptr)
+      : fs_(fs), diskGate_(diskGate) {}
   std::unique_ptr<ContentFile> open(const std::u16string& path, std::uint64_t size) override;
 
  private:
   FileSystem& fs_;
+  std::mutex* diskGate_;
 };
 
 }  // namespace twinnow

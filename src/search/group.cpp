@@ -25,8 +25,9 @@ bool sameSize(const tFileRec& a, const tFileRec& b) {
 struct Comparison {
   explicit Comparison(SearchContext& ctx)
       : pool(ctx.runThreads, ctx.smallBatchesOnRunThread),
-        reader(ctx.fs),
+        reader(ctx.fs, ctx.gateDiskReads ? &diskGate : nullptr),
         comparer(reader, pool, fastChunkLength(kFastChunkLength, ctx.state.lGranularity)) {}
+  std::mutex diskGate;
   WorkerPool pool;
   FileContentReader reader;
   ContentComparer comparer;

@@ -23,14 +23,14 @@ void collectPatterns(const ListBox& list, char16_t marker, StrList& patterns) {
   }
 }
 
-// The worker count for these roots: one reader where any root lies on a rotational disk,
-// unless a count was asked for. Asked once per root, not per file.
-unsigned threadsForRoots(SearchContext& ctx, const StrList& aRoots) {
-  if (ctx.threads != 0) return ctx.threads;
+// Whether any root lies on a disk that reports itself rotational, unless a count was asked
+// for (which then holds for every read). Asked once per root, not per file.
+bool onRotationalDisk(SearchContext& ctx, const StrList& aRoots) {
+  if (ctx.threads != 0) return false;
   for (std::int32_t i = 0; i <= aRoots.lastIndex(); ++i) {
-    if (ctx.fs.onRotationalDisk(aRoots[i])) return 1;
+    if (ctx.fs.onRotationalDisk(aRoots[i])) return true;
   }
-  return 0;
+  return false;
 }
 
 }  // namespace
@@ -79,13 +79,16 @@ void findDuplicates(SearchContext& ctx, const StrList& aRoots, bool bFast) {
   state.passedOver = {};
   const WalkReports reports = passedOverReports(ctx);
 
-  ctx.runThreads = threadsForRoots(ctx, aRoots);
+  // Content is read by every worker, those reads that reach a rotational disk one at a time;
+  // folders there are listed by one thread, as a listing cannot tell what is cached.
+  ctx.gateDiskReads = onRotationalDisk(ctx, aRoots);
+  ctx.runThreads = ctx.threads;
 
   const CollectFn collect = [&ctx](const tFindEntry& entry) { collectFile(ctx, entry); };
-  // Folders are listed by as many threads as read content; cancel ends the walk at once, as
-  // collectFile ignores everything after it.
+  // Folders are listed by as many threads as read content (one on a rotational disk); cancel
+  // ends the walk at once, as collectFile ignores everything after it.
   WalkControl control;
-  control.listingThreads = ctx.runThreads;
+  control.listingThreads = ctx.gateDiskReads ? 1 : ctx.runThreads;
   control.cancelled = [&state] { return state.bCancel; };
   for (std::int32_t i = 0; i <= aRoots.lastIndex(); ++i) {
     if (aRoots[i].empty()) continue;

@@ -31,6 +31,10 @@ struct SearchContext {
   // What a run's grouping works with: `threads`, or what 0 came to for that run's roots (0
   // still meaning one per core).
   unsigned runThreads = 0;
+  // Whether the run's content reads that must reach the disk take turns, one at a time: set
+  // when a root lies on a disk that reports itself rotational and no count was asked for.
+  // Reads the page cache serves still go to every worker.
+  bool gateDiskReads = false;
   // Whether a batch of a few small reads may run on the run's own thread rather than be handed
   // to workers, which costs more than the reads. A read that stalls then holds that thread, so
   // only a front end whose thread need not answer meanwhile (the scanner) allows it; a window

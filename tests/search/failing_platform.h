@@ -54,6 +54,13 @@ class FailingPlatform : public PlatformWrapper {
   std::atomic<int> failedOpens{0};
   // The answer for every path, instead of the real disk's.
   bool rotational = false;
+  // What the page cache holds of every opened file, as reads that take only what it holds
+  // find: the system's answer, all of it, or none (every such read must wait for the disk).
+  enum class Cache { kSystem, kAll, kNone };
+  Cache cache = Cache::kSystem;
+  // Reads made after the cache had none of them: how many ran at once at the most.
+  std::atomic<int> diskReads{0};
+  std::atomic<int> mostDiskReadsAtOnce{0};
   // The paths whose disk was asked about, in order.
   std::vector<std::u16string> diskQueries;
 
@@ -113,7 +120,7 @@ class FailingPlatform : public PlatformWrapper {
       return Status::failure(kErrorAccessDenied);
     }
     const Status status = realOpen();
-    if (status.ok() && (readDelay.count() > 0 || holdAfter_ >= 0)) {
+    if (status.ok() && (readDelay.count() > 0 || holdAfter_ >= 0 || cache != Cache::kSystem)) {
       *file = std::make_unique<SlowFile>(*this, std::move(*file));
     }
     return status;
@@ -188,7 +195,28 @@ class FailingPlatform : public PlatformWrapper {
     Status readAt(std::uint64_t offset, char* buffer, std::int64_t size,
                   std::int64_t* count) override {
       owner_.passSlowly();
-      return file_->readAt(offset, buffer, size, count);
+      if (owner_.cache != Cache::kNone) return file_->readAt(offset, buffer, size, count);
+      // A read that waits for the disk: long enough for others to overlap it if they may.
+      const int atOnce = ++owner_.diskReads;
+      for (int most = owner_.mostDiskReadsAtOnce;
+           atOnce > most && !owner_.mostDiskReadsAtOnce.compare_exchange_weak(most, atOnce);) {
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const Status status = file_->readAt(offset, buffer, size, count);
+      --owner_.diskReads;
+      return status;
+    }
+    Status readAtCached(std::uint64_t offset, char* buffer, std::int64_t size,
+                        std::int64_t* count) override {
+      switch (owner_.cache) {
+        case Cache::kSystem:
+          return file_->readAtCached(offset, buffer, size, count);
+        case Cache::kAll:
+          return readAt(offset, buffer, size, count);
+        case Cache::kNone:
+          break;
+      }
+      return Status::failure(kErrorIoPending);
     }
     Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) override {
       const Status status = file_->map(size, mapping);

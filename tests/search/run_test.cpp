@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -416,13 +417,16 @@ TEST_F(RunTest, ProgressMovesWhileAGroupIsCompared) {
   EXPECT_LE(counts.back(), 5);
 }
 
-// Parallel reads on a disk that seeks only add seeks: one reader there, unless a count was
-// asked for. The disk is asked about per root, never per file.
+// Parallel reads on a disk that seeks only add seeks: there, reads the page cache cannot serve
+// take turns, while cached ones go to every worker; a count asked for holds for every read. The
+// disk is asked about per root, never per file, and the lines are the same either way.
 struct DiskCase {
   const char* name;
   bool rotational;
-  unsigned asked;     // the context's thread count
-  unsigned expected;  // what the grouping works with
+  FailingPlatform::Cache cache;
+  unsigned asked;      // the context's thread count
+  bool gated;          // reads that reach the disk take turns
+  bool oneDiskReader;  // no two such reads at once
   std::size_t queries;
 };
 
@@ -431,39 +435,73 @@ void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.name; }
 
 class DiskTest : public RunTest, public ::testing::WithParamInterface<DiskCase> {};
 
-TEST_P(DiskTest, RotationalDisksGetOneReader) {
+TEST_P(DiskTest, ReadsThatReachARotationalDiskTakeTurns) {
   const DiskCase& c = GetParam();
   for (const char* root : {"one", "two"}) {
-    for (const char* name : {"/a", "/b", "/c", "/d"}) {
+    for (const char* name : {"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/h"}) {
       write(std::string(root) + name, std::string(root) + " " + name);
       write(std::string(root) + name + "copy", std::string(root) + " " + name);
     }
   }
   platform.rotational = c.rotational;
+  platform.cache = c.cache;
   ctx.threads = c.asked;
   run({at("one"), at("two")});
 
-  EXPECT_EQ(ctx.runThreads, c.expected);
+  EXPECT_EQ(ctx.gateDiskReads, c.gated);
+  EXPECT_EQ(ctx.runThreads, c.asked);
   EXPECT_EQ(platform.diskQueries.size(), c.queries);
-  if (c.expected == 1) {
-    EXPECT_EQ(platform.openingThreads().size(), 1u);
+  if (c.oneDiskReader) {
+    EXPECT_EQ(platform.mostDiskReadsAtOnce, 1);
   }
-  // Eight pairs of one size: one size group with several runs.
+  // Sixteen pairs of one size: one size group with several runs.
   const Lines result = window.lines();
-  EXPECT_EQ(result.size(), 16u);
+  EXPECT_EQ(result.size(), 32u);
   EXPECT_EQ(std::count_if(result.begin(), result.end(), [](const auto& l) { return l[0] == u'>'; }),
-            8);
+            16);
   EXPECT_EQ(ctx.threads, c.asked) << "the setting stays for the next run";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DiskTest,
-                         ::testing::Values(
-                             // The first rotational root settles it.
-                             DiskCase{"RotationalGetsOneReader", true, 0, 1, 1},
-                             DiskCase{"OtherDisksGetOnePerCore", false, 0, 0, 2},
-                             DiskCase{"AskedCountWins", true, 4, 4, 0},
-                             DiskCase{"AskedOneStaysOne", false, 1, 1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+using Cache = FailingPlatform::Cache;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DiskTest,
+    ::testing::Values(
+        // The first rotational root settles it.
+        DiskCase{"RotationalNotCachedOneDiskReader", true, Cache::kNone, 0, true, true, 1},
+        DiskCase{"RotationalCachedAllWorkers", true, Cache::kAll, 0, true, false, 1},
+        DiskCase{"RotationalSystemCache", true, Cache::kSystem, 0, true, false, 1},
+        DiskCase{"OtherDisksUngated", false, Cache::kNone, 0, false, false, 2},
+        DiskCase{"AskedCountWins", true, Cache::kNone, 4, false, false, 0},
+        DiskCase{"AskedOneStaysOne", false, Cache::kSystem, 1, false, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The read policy changes how content is read, never what a run lists: the same lines with
+// reads gated or not, cached or not, at any number of threads.
+TEST_F(RunTest, TheReadPolicyChangesNoLine) {
+  // Pairs of one size but other content, so that the runs of a group are ordered by MD5.
+  for (int i = 0; i < 20; ++i) {
+    const std::string body(static_cast<std::size_t>(100 + i % 4) * 1000,
+                           static_cast<char>('a' + i));
+    write("t/" + std::to_string(i), body);
+    write("t/" + std::to_string(i) + "copy", body);
+  }
+  std::optional<Lines> first;
+  for (const bool rotational : {false, true}) {
+    for (const Cache cache : {Cache::kSystem, Cache::kAll, Cache::kNone}) {
+      for (const unsigned threads : {0u, 1u, 2u, 16u}) {
+        SCOPED_TRACE(std::to_string(rotational) + " " + std::to_string(static_cast<int>(cache)) +
+                     " " + std::to_string(threads));
+        platform.rotational = rotational;
+        platform.cache = cache;
+        ctx.threads = threads;
+        run({at("t")});
+        if (!first) first = window.lines();
+        EXPECT_EQ(window.lines(), *first);
+      }
+    }
+  }
+  EXPECT_FALSE(first->empty());
+}
 
 TEST_F(RunTest, LiveLogKeepsEarlierLinesAndAMissingFolderLogsNothing) {
   writePair();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,6 +129,35 @@ class PosixReadableFile final : public ReadableFile {
       }
       if (errno != EINTR) return posixError(errno);
     }
+  }
+
+  Status readAtCached(std::uint64_t offset, char* buffer, std::int64_t size,
+                      std::int64_t* count) override {
+#if defined(__linux__) && defined(RWF_NOWAIT)
+    if (size < 0 || offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+      return Status::failure(kErrorInvalidParameter);
+    }
+    struct iovec piece = {buffer, static_cast<std::size_t>(size)};
+    for (;;) {
+      const ssize_t n = ::preadv2(file_->fd(), &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+      if (n >= 0) {
+        *count = n;
+        return Status::success();
+      }
+      if (errno == EAGAIN) return Status::failure(kErrorIoPending, errno);
+      // Kernels and file systems without the flag.
+      if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) {
+        return Status::failure(kErrorNotSupported, errno);
+      }
+      if (errno != EINTR) return posixError(errno);
+    }
+#else
+    (void)offset;
+    (void)buffer;
+    (void)size;
+    (void)count;
+    return Status::failure(kErrorNotSupported);
+#endif
   }
 
   Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) override {
