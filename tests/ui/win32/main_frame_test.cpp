@@ -4,128 +4,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
-#include "ui/scripted_services.h"
+#include "frame_fixture.h"
 #include "ui/win32/win32_services.h"
 #include "ui/win32/win32_text.h"
 #include "util/utf8.h"
 
 namespace twinnow::testing {
 namespace {
-
-namespace fs = std::filesystem;
-
-// Scripted boxes and dialogs, real event processing.
-class Win32ScriptedServices : public ScriptedServices {
- public:
-  void doEvents() override {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) dispatchMessage(dialog, message);
-    ScriptedServices::doEvents();
-  }
-  HWND dialog = nullptr;
-};
-
-class FrameTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    services.dialog = frame.handle();
-    ASSERT_TRUE(frame.load());
-    frame.show(SW_SHOWNORMAL);
-    pump();
-  }
-
-  HWND w(const char* name) const { return frame.control(name); }
-  std::u16string text(const char* name) const { return windowText(w(name)); }
-  void setText(const char* name, const std::u16string& value) {
-    SetWindowTextW(w(name), asWide(value));
-  }
-  void click(const char* name) { SendMessageW(w(name), BM_CLICK, 0, 0); }
-  bool enabled(const char* name) const { return IsWindowEnabled(w(name)) != FALSE; }
-  // The frame's events, without the script's own turn.
-  void pump() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-      dispatchMessage(frame.handle(), message);
-  }
-  void addFolder(const fs::path& folder) {
-    setText("txDir", folder.u16string());
-    click("btDirAdd");
-  }
-  std::vector<std::u16string> lines() const {
-    std::vector<std::u16string> out;
-    HWND list = w("liOutput");
-    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      std::u16string line(SendMessageW(list, LB_GETTEXTLEN, i, 0) + 1, u'\0');
-      line.resize(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data())));
-      out.push_back(line);
-    }
-    return out;
-  }
-  // A file as the result list shows it: its folder entry was lower-cased when it was added,
-  // and the walk joins with "\\".
-  static std::u16string shown(fs::path file) {
-    std::u16string text = file.make_preferred().u16string();
-    for (char16_t& c : text) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-    return text;
-  }
-  static std::u16string line(char16_t marker, const fs::path& file) { return marker + shown(file); }
-  // The file the record of result line `row` names, through the line's item data, in plain
-  // form (records hold the long-path form).
-  std::u16string recordPath(int row) {
-    const auto index =
-        static_cast<std::size_t>(SendMessageW(w("liOutput"), LB_GETITEMDATA, row, 0));
-    const SearchState& state = frame.window().state();
-    const auto& table = lines().at(row).front() == u'0' ? state.aZeroFiles : state.aFiles;
-    if (index >= table.size()) return u"(no record " + u16(std::to_string(index)) + u")";
-    return frame.window().fs().rules().plainForm(table[index].sPath);
-  }
-  int extent(const char* name) const {
-    return static_cast<int>(SendMessageW(w(name), LB_GETHORIZONTALEXTENT, 0, 0));
-  }
-  // A click on line `row` of the result list, as the mouse gives it; `twice` adds the second
-  // click of a double-click.
-  void clickLine(int row, bool twice) {
-    HWND list = w("liOutput");
-    RECT rect{};
-    SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
-    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(list, WM_LBUTTONUP, 0, at);
-    if (twice) {
-      SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-      SendMessageW(list, WM_LBUTTONUP, 0, at);
-    }
-  }
-  // A rectangle in the frame's client coordinates.
-  RECT placeOf(HWND child) const {
-    RECT rect{};
-    GetWindowRect(child, &rect);
-    MapWindowPoints(nullptr, frame.handle(), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-  }
-  SIZE sizeOf(HWND window) const {
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    return {rect.right - rect.left, rect.bottom - rect.top};
-  }
-  // Presses Alt and `key` as the keyboard would, for the frame's message loop.
-  void accessKey(char key) {
-    // With the focus on no control (a run has disabled them) the window itself gets the keys.
-    HWND focus = GetFocus();
-    PostMessageW(focus != nullptr ? focus : frame.handle(), WM_SYSCHAR, static_cast<WPARAM>(key),
-                 1 << 29);
-  }
-
-  TempDir dir;
-  Win32ScriptedServices services;
-  MainFrame frame{services, systemPlatform(), false};
-};
 
 TEST_F(FrameTest, ControlsStandWhereTheLayoutPutsThem) {
   struct Placement {
@@ -404,95 +292,6 @@ TEST_F(FrameTest, RemovingALineWiderThanTheListKeepsTheExtent) {
   }
   EXPECT_TRUE(lines().empty());
   EXPECT_EQ(extent("liOutput"), outputExtent);
-}
-
-// A run of many lines, drawn in batches: the list ends with every line, each with the item data
-// of its own file, the newest one selected and in sight above the horizontal bar, and the
-// extent of the widest.
-TEST_F(FrameTest, ManyLinesShowInBatchesWithTheirDataSelectionAndExtent) {
-  constexpr int kPairs = 100;
-  for (int i = 0; i < kPairs; ++i) {
-    const std::string content = std::to_string(100000 + i);  // one size: one group, many runs
-    dir.writeFile("a/" + std::to_string(i) + "k", content);
-    dir.writeFile("a/" + std::to_string(i) + "d", content);
-  }
-  const fs::path wide = dir.writeFile("a/" + std::string(150, 'w'), "wide copy");
-  dir.writeFile("a/wide2", "wide copy");
-  addFolder(dir.path() / "a");
-  click("btRun");
-  pump();
-
-  HWND list = w("liOutput");
-  const std::vector<std::u16string> shownLines = lines();
-  const int total = 2 * kPairs + 2;
-  ASSERT_EQ(static_cast<int>(shownLines.size()), total);
-  for (int row = 0; row < total; ++row)
-    ASSERT_EQ(recordPath(row), shownLines[row].substr(1)) << row;
-  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), total - 1);
-  RECT client{};
-  GetClientRect(list, &client);
-  const auto top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
-  const auto rowHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
-  ASSERT_GT(rowHeight, 0);
-  EXPECT_LE(top, total - 1);
-  EXPECT_GT(top + client.bottom / rowHeight, total - 1) << "the newest line is out of sight";
-
-  HDC dc = GetDC(list);
-  const HGDIOBJ before =
-      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
-  const std::u16string widest = line(u' ', wide);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, asWide(widest), static_cast<int>(widest.size()), &size);
-  SelectObject(dc, before);
-  ReleaseDC(list, dc);
-  EXPECT_EQ(extent("liOutput"), size.cx + 10);
-  EXPECT_GT(extent("liOutput"), client.right);
-}
-
-// The end text says why a run stopped short of its results: a full list, a folder entry that is
-// not there.
-TEST_F(FrameTest, AFullListAndAMissingFolderAreNamedAtTheEnd) {
-  for (int i = 0; i < 3; ++i) {
-    dir.writeFile("a/" + std::to_string(i) + "k", std::to_string(i));
-    dir.writeFile("a/" + std::to_string(i) + "d", std::to_string(i));
-  }
-  addFolder(dir.path() / "a");
-  addFolder(dir.path() / "gone");
-  frame.window().state().lListCap = 5;
-  setText("txDir", u"mine");
-  click("btRun");
-  EXPECT_EQ(lines().size(), 5u);
-  EXPECT_EQ(text("txDir"),
-            u"stopped: the result list holds at most 5 lines; 1 more was left out; folder not "
-            u"found: " +
-                shown(dir.path() / "gone"));
-  frame.window().state().lListCap = 32767;
-  click("btRun");
-  EXPECT_EQ(lines().size(), 6u);
-  EXPECT_EQ(text("txDir"), u"folder not found: " + shown(dir.path() / "gone"));
-}
-
-// DEL and a C1 control in a name (Windows names cannot hold C0 controls) show as symbols in its
-// row; the list's commands and the log keep the name as it is.
-TEST_F(FrameTest, ControlCharactersInANameShowAsSymbolsInItsRow) {
-  const fs::path folder = dir.path() / "a";
-  fs::create_directories(folder);
-  const fs::path kept = folder / fs::path(std::u16string(u"x\x7f\x85"));
-  dir.writeFile("a/y", "same");
-  {
-    std::ofstream out(kept, std::ios::binary);
-    out << "same";
-  }
-  addFolder(folder);
-  click("btRun");
-  ASSERT_EQ(lines().size(), 2u);
-  std::u16string symbols(1, u'>');
-  symbols.append(shown(folder)).append(u"\\x\u2421\uFFFD");
-  EXPECT_EQ(lines()[0], symbols);
-  EXPECT_EQ(frame.window().liOutput().text(0), line(u'>', kept));
-  EXPECT_EQ(recordPath(0), shown(kept));
-  clickLine(0, false);  // the entry field shows the path itself
-  EXPECT_EQ(text("txDir"), shown(kept));
 }
 
 TEST_F(FrameTest, FolderListButtonsReachTheirCommands) {
