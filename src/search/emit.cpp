@@ -25,9 +25,9 @@ void emitLine(SearchContext& ctx, const std::u16string& marker, const std::u16st
   if (list.listCount() >= ctx.state.lListCap) {
     // The first line that finds the list full cancels; the rest of the group is only counted,
     // without a status (and its event round) per line.
-    ++ctx.state.lLinesPastFullList;
-    if (ctx.state.bListFull) return;
-    ctx.state.bListFull = true;
+    ++ctx.state.linesPastFullList;
+    if (ctx.state.listFull) return;
+    ctx.state.listFull = true;
     ctx.window.btCancel_Click();
     ctx.window.showStatusNow(u"cancel (over 32767 elements)...");
     return;

@@ -42,7 +42,7 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, const StrList& aRo
   ListBox& list = ctx.window.liOutput();
   // A full result list cancels from inside a group's own lines; that group is still finished,
   // its further lines going to the log only. Any other cancel is a press.
-  const auto pressed = [&] { return state.bCancel && !state.bListFull; };
+  const auto pressed = [&] { return state.bCancel && !state.listFull; };
   const std::int32_t count = e - g + 1;
   // While the group is compared, the status counts the files it has got through: the
   // comparer's share of the group's reads done, in files, from its first index to its last.

@@ -36,7 +36,7 @@ bool onRotationalDisk(SearchContext& ctx, const StrList& aRoots) {
 }  // namespace
 
 std::u16string fullListText(const SearchState& state) {
-  const std::int32_t past = state.lLinesPastFullList;
+  const std::int32_t past = state.linesPastFullList;
   return u"stopped: the result list holds at most " + u16(std::to_string(state.lListCap)) +
          u" lines; " + u16(std::to_string(past)) + u" more" +
          (state.sLogPath.empty() ? (past == 1 ? u" was left out" : u" were left out")
@@ -116,8 +116,8 @@ void runCommand(SearchContext& ctx) {
 
   state.bReportZero = window.ckZero().value() != 0;
   state.bCancel = false;
-  state.bListFull = false;
-  state.lLinesPastFullList = 0;
+  state.listFull = false;
+  state.linesPastFullList = 0;
   window.enableButton(false);
 
   // A cancelled run leaves "Cancel!" in the entry field, a run that passed something over
@@ -147,7 +147,7 @@ void runCommand(SearchContext& ctx) {
 
   // What the walk passed over must be seen, so it takes the place of the user's text.
   const std::u16string passed = passedOverText(state.passedOver);
-  if (state.bListFull) {
+  if (state.listFull) {
     // Not a press: the list stopped the run, which must say so rather than "Cancel!".
     state.bCancel = false;
     state.runReport = fullListText(state) + (passed.empty() ? u"" : u"; " + passed);

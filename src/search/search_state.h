@@ -60,8 +60,8 @@ struct SearchState {
   // sets another.
   std::int32_t lListCap = 32767;
   // Set when a line found the list full; the lines past it went to the log only.
-  bool bListFull = false;
-  std::int32_t lLinesPastFullList = 0;
+  bool listFull = false;
+  std::int32_t linesPastFullList = 0;
 
   PassedOver passedOver;
   // The text the last run left in the entry field in place of the user's (empty when it left

@@ -86,8 +86,8 @@ TEST_F(EmitTest, FullListCancelsTheRunButStillLogs) {
   emitLine(ctx, u" ", u"/4", 3);
 
   EXPECT_EQ(window.output.listCount(), 2);
-  EXPECT_TRUE(ctx.state.bListFull);
-  EXPECT_EQ(ctx.state.lLinesPastFullList, 2);
+  EXPECT_TRUE(ctx.state.listFull);
+  EXPECT_EQ(ctx.state.linesPastFullList, 2);
   EXPECT_TRUE(ctx.state.bCancel);
   EXPECT_FALSE(window.btCancel.enabled());
   EXPECT_EQ(window.statusTexts,
