@@ -6,7 +6,10 @@ namespace twinnow {
 
 namespace {
 
-bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// C0, DEL, C1, and the line and paragraph separators, which break a row as LF does.
+bool isControl(char16_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
 
 }  // namespace
 
@@ -22,7 +25,7 @@ std::u16string withVisibleControls(std::u16string_view text) {
       shown += static_cast<char16_t>(0x2400 + c);
     } else if (c == 0x7F) {
       shown += u'\u2421';
-    } else if (c >= 0x80 && c <= 0x9F) {
+    } else if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
       shown += u'\uFFFD';
     } else {
       shown += c;

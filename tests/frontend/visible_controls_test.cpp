@@ -18,6 +18,7 @@ TEST(VisibleControlsTest, ControlCharactersBecomeVisibleAndTheRestStays) {
       {u"/\x1f\x20", u"/\u241F "},                   // the last C0, then a blank
       {u"/del\x7f", u"/del\u2421"},                  // DEL
       {u"/\x80\x85\x9f", u"/\uFFFD\uFFFD\uFFFD"},    // C1 controls
+      {u"/a\u2028b\u2029", u"/a\uFFFDb\uFFFD"},      // line and paragraph separators
       {u"/\xa0\u00e9\u2400", u"/\xa0\u00e9\u2400"},  // NBSP, é and a picture itself stay
   };
   for (const auto& c : cases) {
