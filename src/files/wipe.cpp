@@ -1,6 +1,7 @@
 #include "files/wipe.h"
 
 #include <memory>
+#include <optional>
 
 #include "files/content_compare.h"
 
@@ -33,17 +34,16 @@ WipeResult kept(WipeOutcome why) { return WipeResult{why, {}, {}}; }
 // was found, and the result says where it stayed if its name was taken meanwhile.
 class Hold {
  public:
-  // A failure to hold: a file that is gone has changed since the listing; anything else is the
-  // system refusing, which the user is told in its words.
-  WipeResult take(FileSystem& fs, const std::u16string& path) {
+  // Nothing once the file is held; else why not: a file that is gone has changed since the
+  // listing, anything else is the system refusing, which the user is told in its words.
+  std::optional<WipeResult> take(FileSystem& fs, const std::u16string& path) {
     const Status status = fs.holdFile(path, &held_);
-    if (status.ok()) return kept(WipeOutcome::kDeleted);
+    if (status.ok()) return std::nullopt;
     if (status.code() == kErrorFileNotFound || status.code() == kErrorPathNotFound) {
       return kept(WipeOutcome::kChanged);
     }
     return WipeResult{WipeOutcome::kNotDeleted, status, {}};
   }
-  bool held() const { return held_ != nullptr; }
   HeldFile* operator->() const { return held_.get(); }
 
   WipeResult keep(WipeOutcome why, Status error = {}) {
@@ -82,8 +82,7 @@ WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedF
   if (keptBefore.size != doomed.size) return kept(WipeOutcome::kCopyDiffers);
 
   Hold hold;
-  const WipeResult taken = hold.take(fs, doomed.path);
-  if (!hold.held()) return taken;
+  if (const std::optional<WipeResult> refused = hold.take(fs, doomed.path)) return *refused;
   FileStatus held;
   if (!hold->status(&held).ok() || !isListed(held, doomed)) return hold.keep(WipeOutcome::kChanged);
 
@@ -148,14 +147,14 @@ WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedF
 namespace {
 
 // Holds `file` and checks that what it holds is still the listed file object, whatever it
-// holds now; kDeleted (nothing yet) with the hold taken, else why not.
-WipeResult holdListedObject(FileSystem& fs, const ListedFile& file, Hold& hold, FileStatus& held) {
-  const WipeResult taken = hold.take(fs, file.path);
-  if (!hold.held()) return taken;
+// holds now, into `held`; nothing when it is, else why not (the file then released).
+std::optional<WipeResult> holdListedObject(FileSystem& fs, const ListedFile& file, Hold& hold,
+                                           FileStatus& held) {
+  if (std::optional<WipeResult> refused = hold.take(fs, file.path)) return refused;
   if (!hold->status(&held).ok() || !held.regular || (file.id.known && held.id != file.id)) {
     return hold.keep(WipeOutcome::kChanged);
   }
-  return taken;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -163,8 +162,9 @@ WipeResult holdListedObject(FileSystem& fs, const ListedFile& file, Hold& hold, 
 WipeResult wipeEmpty(FileSystem& fs, const ListedFile& zero) {
   Hold hold;
   FileStatus held;
-  const WipeResult taken = holdListedObject(fs, zero, hold, held);
-  if (!hold.held()) return taken;
+  if (const std::optional<WipeResult> refused = holdListedObject(fs, zero, hold, held)) {
+    return *refused;
+  }
   if (held.size != 0) return hold.keep(WipeOutcome::kNotEmpty);
   return hold.remove();
 }
@@ -172,8 +172,9 @@ WipeResult wipeEmpty(FileSystem& fs, const ListedFile& zero) {
 WipeResult wipeLast(FileSystem& fs, const ListedFile& file) {
   Hold hold;
   FileStatus held;
-  const WipeResult taken = holdListedObject(fs, file, hold, held);
-  if (!hold.held()) return taken;
+  if (const std::optional<WipeResult> refused = holdListedObject(fs, file, hold, held)) {
+    return *refused;
+  }
   return hold.remove();
 }
 
