@@ -57,6 +57,14 @@ std::filesystem::path TempDir::makeDir(const std::string& relative) const {
   return full;
 }
 
+void writePairsOfOneSize(const TempDir& dir, const std::string& folder, int pairs) {
+  for (int i = 0; i < pairs; ++i) {
+    const std::string content = std::to_string(100000 + i);
+    dir.writeFile(folder + "/" + std::to_string(i) + "k", content);
+    dir.writeFile(folder + "/" + std::to_string(i) + "d", content);
+  }
+}
+
 std::string fileContent(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;

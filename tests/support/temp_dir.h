@@ -26,6 +26,10 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Writes `pairs` pairs of copies into `folder` of `dir` ("<i>k" and "<i>d"), every pair of one
+// size but its own content: one size group that lists `pairs` sets, two lines each.
+void writePairsOfOneSize(const TempDir& dir, const std::string& folder, int pairs);
+
 // The whole content of the file at `path`; empty when it cannot be read.
 std::string fileContent(const std::filesystem::path& path);
 

@@ -15,11 +15,7 @@ namespace {
 // of its own file, the newest one selected and in sight, and the extent of the widest.
 TEST_F(FormTest, ManyLinesShowInBatchesWithTheirDataSelectionAndExtent) {
   constexpr int kPairs = 700;
-  for (int i = 0; i < kPairs; ++i) {
-    const std::string content = std::to_string(100000 + i);  // one size: one group, many runs
-    dir.writeFile("a/" + std::to_string(i) + "k", content);
-    dir.writeFile("a/" + std::to_string(i) + "d", content);
-  }
+  writePairsOfOneSize(dir, "a", kPairs);  // one size: one group, many runs
   const fs::path wide = dir.writeFile("a/" + std::string(150, 'w'), "wide copy");
   dir.writeFile("a/wide2", "wide copy");
   addFolder(dir.path() / "a");
@@ -47,11 +43,7 @@ TEST_F(FormTest, ManyLinesShowInBatchesWithTheirDataSelectionAndExtent) {
 // Cancel pressed while a group lists its many sets: the window answers between sets, the sets
 // listed stay whole, and no line comes after the press.
 TEST_F(FormTest, CancelWhileListingManySetsKeepsWholeSets) {
-  for (int i = 0; i < 50; ++i) {
-    const std::string content = std::to_string(100000 + i);
-    dir.writeFile("a/" + std::to_string(i) + "k", content);
-    dir.writeFile("a/" + std::to_string(i) + "d", content);
-  }
+  writePairsOfOneSize(dir, "a", 50);
   addFolder(dir.path() / "a");
   int linesAtPress = -1;
   services.onEvents = [&] {

@@ -17,11 +17,7 @@ namespace {
 // extent of the widest.
 TEST_F(FrameTest, ManyLinesShowInBatchesWithTheirDataSelectionAndExtent) {
   constexpr int kPairs = 100;
-  for (int i = 0; i < kPairs; ++i) {
-    const std::string content = std::to_string(100000 + i);  // one size: one group, many runs
-    dir.writeFile("a/" + std::to_string(i) + "k", content);
-    dir.writeFile("a/" + std::to_string(i) + "d", content);
-  }
+  writePairsOfOneSize(dir, "a", kPairs);  // one size: one group, many runs
   const fs::path wide = dir.writeFile("a/" + std::string(150, 'w'), "wide copy");
   dir.writeFile("a/wide2", "wide copy");
   addFolder(dir.path() / "a");
