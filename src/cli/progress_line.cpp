@@ -85,25 +85,24 @@ void ProgressLine::countHashed() {
 
 void ProgressLine::update(const std::u16string& status, double nowSeconds, bool now) {
   countHashed();
-  if (state_ == nullptr || stopped_) return;
+  if (result_ == nullptr || stopped_) return;
   std::string phase;
   const std::int32_t hashed = hashedIndex(status);
   if (status.starts_with(u"listing files") || status.starts_with(u"exluded") ||
       status.starts_with(u"sort by size")) {
     phase = status.starts_with(u"sort") ? "sorting" : "listing";
     // Before the sort closes the table with its end marker.
-    files_ = (state_->nFiles + 1) + (state_->nZeroFiles + 1);
+    files_ = (result_->lastFile + 1) + (result_->lastEmpty + 1);
   } else if (status.starts_with(u"comparing") || hashed >= 0) {
     phase = "comparing";
   } else {
     phase = utf16ToUtf8(status);
   }
-  if (hashed >= 0 && hashed != lastHashed_ && hashed <= state_->nFiles &&
-      static_cast<std::size_t>(hashed) < state_->aFiles.size()) {
+  if (hashed >= 0 && hashed != lastHashed_ && hashed <= result_->lastFile &&
+      static_cast<std::size_t>(hashed) < result_->files.size()) {
     lastHashed_ = hashed;
-    const tFileRec& record = state_->aFiles[hashed];
-    const std::uint64_t size = (std::uint64_t{record.lSizeHigh} << 32) | record.lSizeLow;
-    hashing_ = fast_ ? fastHashedLength(size, kFastChunkLength, state_->lGranularity) : size;
+    const std::uint64_t size = result_->files[hashed].size;
+    hashing_ = fast_ ? fastHashedLength(size, kFastChunkLength, granularity_) : size;
   }
 
   const bool changed = phase != phase_;

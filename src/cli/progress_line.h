@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "search/search_state.h"
+#include "search/result.h"
 
 namespace twinnow {
 
@@ -16,7 +16,7 @@ namespace twinnow {
 // place (carriage return, no escape sequences, so any console shows it), and cut to one
 // column less than the terminal is wide, so that it never wraps onto a second row that the
 // carriage return would leave behind. It learns all of it from the run's status texts, each of
-// which it is shown, and from the record tables they point into.
+// which it is shown, and from the result's records they point into.
 class ProgressLine {
  public:
   using Write = std::function<void(std::string_view bytes)>;
@@ -26,8 +26,12 @@ class ProgressLine {
 
   ProgressLine(Write write, bool fast, double startSeconds, Columns columns = {});
 
-  // The run's values the status texts point into; must be set before a run.
-  void attach(const SearchState& state) { state_ = &state; }
+  // The result the run's status texts point into, and the granularity the fast comparison's
+  // chunks are cut to; must be set before a run.
+  void attach(const SearchResult& result, std::uint32_t granularity) {
+    result_ = &result;
+    granularity_ = granularity;
+  }
 
   // One status text of the run. Redraws at most every kRedrawSeconds unless `now`.
   void update(const std::u16string& status, double nowSeconds, bool now);
@@ -48,7 +52,8 @@ class ProgressLine {
 
   Write write_;
   Columns columns_;
-  const SearchState* state_ = nullptr;
+  const SearchResult* result_ = nullptr;
+  std::uint32_t granularity_ = 65536;
   bool stopped_ = false;
   bool fast_;
   double start_;

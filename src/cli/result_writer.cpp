@@ -20,15 +20,6 @@ void appendUnicodeEscape(std::string& out, char16_t unit) {
   out += escape;
 }
 
-std::string jsonList(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += ',';
-    out += items[i];
-  }
-  return out + "]";
-}
-
 }  // namespace
 
 std::string jsonString(const std::u16string& text) {
@@ -59,67 +50,59 @@ std::string jsonString(const std::u16string& text) {
   return out + "\"";
 }
 
-ResultWriter::ResultWriter(OutputFormat format, bool nullEnded, Write write, RecordSize recordSize)
+ResultWriter::ResultWriter(OutputFormat format, bool nullEnded, Write write, PlainPath plainPath)
     : format_(format),
       end_(nullEnded ? '\0' : '\n'),
       write_(std::move(write)),
-      recordSize_(std::move(recordSize)) {}
+      plainPath_(std::move(plainPath)) {}
 
-std::string ResultWriter::pathText(const std::u16string& path) const {
-  if (format_ == OutputFormat::kJson) return jsonString(path);
-  return end_ == '\0' ? utf16ToUtf8(path) : quoteForTerminal(path);
+std::string ResultWriter::pathText(const std::u16string& plainPath) const {
+  if (format_ == OutputFormat::kJson) return jsonString(plainPath);
+  return end_ == '\0' ? utf16ToUtf8(plainPath) : quoteForTerminal(plainPath);
 }
 
-void ResultWriter::add(const std::u16string& line, std::int32_t index) {
-  if (line.empty()) return;
-  const char16_t marker = line[0];
-  const std::string path = pathText(line.substr(1));
-
-  if (format_ == OutputFormat::kLines) {
-    write_(static_cast<char>(marker) + path + end_);
-    return;
-  }
-  if (marker == u'>') {
-    closeSet();
-    setOpen_ = true;
-    setSize_ = recordSize_(index);
-  }
-  if (format_ == OutputFormat::kFdupes) {
-    if (marker == u'>' || marker == u' ') write_(path + end_);
-    return;
-  }
-  if (marker == u'>') {
-    keep_ = path;
-  } else if (marker == u' ') {
-    duplicates_.push_back(path);
-  } else if (marker == u'x') {
-    unreadable_.push_back(path);
-  } else if (marker == u'0') {
-    empty_.push_back(path);
-  }
+void ResultWriter::line(char16_t marker, const std::u16string& path) {
+  if (format_ != OutputFormat::kLines) return;
+  write_(static_cast<char>(marker) + pathText(path) + end_);
 }
 
-void ResultWriter::closeSet() {
-  if (!setOpen_) return;
-  setOpen_ = false;
+void ResultWriter::setListed(const SearchResult& result, std::size_t set) {
+  if (format_ == OutputFormat::kLines) return;
+  const std::span<const std::int32_t> members = result.set(set);
   if (format_ == OutputFormat::kFdupes) {
-    write_(std::string(1, end_));
+    std::string text;
+    for (const std::int32_t k : members) text.append(recordText(result.files[k])).push_back(end_);
+    text.push_back(end_);
+    write_(text);
     return;
   }
-  std::string set = firstSet_ ? "{\"sets\":[\n" : ",\n";
+  std::string text = firstSet_ ? "{\"sets\":[\n" : ",\n";
   firstSet_ = false;
-  set.append("{\"size\":").append(std::to_string(setSize_)).append(",\"keep\":").append(keep_);
-  set.append(",\"duplicates\":").append(jsonList(duplicates_)).append("}");
-  write_(set);
-  duplicates_.clear();
+  const FileRecord& keep = result.files[members.front()];
+  text.append("{\"size\":").append(std::to_string(keep.size)).append(",\"keep\":");
+  text.append(recordText(keep)).append(",\"duplicates\":[");
+  for (std::size_t i = 1; i < members.size(); ++i) {
+    if (i > 1) text += ',';
+    text.append(recordText(result.files[members[i]]));
+  }
+  text.append("]}");
+  write_(text);
 }
 
-void ResultWriter::finish() {
-  closeSet();
+void ResultWriter::finish(const SearchResult& result) {
   if (format_ != OutputFormat::kJson) return;
   std::string tail(firstSet_ ? "{\"sets\":[" : "");
-  tail.append("\n],\n\"unreadable\":").append(jsonList(unreadable_));
-  tail.append(",\n\"empty\":").append(jsonList(empty_)).append("}\n");
+  tail.append("\n],\n\"unreadable\":[");
+  for (std::size_t i = 0; i < result.unreadable.size(); ++i) {
+    if (i > 0) tail += ',';
+    tail.append(recordText(result.files[result.unreadable[i]]));
+  }
+  tail.append("],\n\"empty\":[");
+  for (std::int32_t k = 0; k <= result.lastEmpty; ++k) {
+    if (k > 0) tail += ',';
+    tail.append(recordText(result.emptyFiles[k]));
+  }
+  tail.append("]}\n");
   write_(tail);
 }
 

@@ -8,43 +8,41 @@
 #include <vector>
 
 #include "cli/scan_options.h"
+#include "search/result.h"
 
 namespace twinnow {
 
-// Turns result lines, as the run emits them, into the chosen output. Each piece goes to
-// `write` whole (a line, a set of the json output), so output cut short by a forced exit ends
-// at a line's end. Lines and fdupes paths end in LF, with paths that hold control characters
-// quoted (quoteForTerminal), or in NUL and unquoted when `nullEnded`.
+// Writes what a run finds in the chosen output: result lines as they come, or each set of
+// the result as it is complete. Each piece goes to `write` whole (a line, a set), so output cut
+// short by a forced exit ends at a line's end. Lines and fdupes paths end in LF, with paths
+// that hold control characters quoted (quoteForTerminal), or in NUL and unquoted when
+// `nullEnded`.
 class ResultWriter {
  public:
   using Write = std::function<void(std::string_view bytes)>;
-  // The size of the file behind a ">" or " " line, from its record index.
-  using RecordSize = std::function<std::uint64_t(std::int32_t index)>;
+  // The plain form of a record's path.
+  using PlainPath = std::function<std::u16string(const std::u16string& path)>;
 
-  ResultWriter(OutputFormat format, bool nullEnded, Write write, RecordSize recordSize);
+  ResultWriter(OutputFormat format, bool nullEnded, Write write, PlainPath plainPath);
 
-  // One result line (marker and plain path) with its record index.
-  void add(const std::u16string& line, std::int32_t index);
-  // Ends the output: the last set, and the json lists.
-  void finish();
+  // One result line: its marker and plain path (the lines output only).
+  void line(char16_t marker, const std::u16string& path);
+  // Set `set` of `result` is complete (fdupes and json).
+  void setListed(const SearchResult& result, std::size_t set);
+  // Ends the output: the json lists of unreadable and zero-byte files.
+  void finish(const SearchResult& result);
 
  private:
-  void closeSet();
-  std::string pathText(const std::u16string& path) const;
+  std::string pathText(const std::u16string& plainPath) const;
+  std::string recordText(const FileRecord& record) const {
+    return pathText(plainPath_(record.path));
+  }
 
   OutputFormat format_;
   char end_;
   Write write_;
-  RecordSize recordSize_;
-
-  bool setOpen_ = false;
-  // Json only: the set being gathered, and the lists written at the end.
-  bool firstSet_ = true;
-  std::uint64_t setSize_ = 0;
-  std::string keep_;
-  std::vector<std::string> duplicates_;
-  std::vector<std::string> unreadable_;
-  std::vector<std::string> empty_;
+  PlainPath plainPath_;
+  bool firstSet_ = true;  // json
 };
 
 // A JSON string for a path: quotes, backslashes and control characters escaped, lone

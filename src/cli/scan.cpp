@@ -1,28 +1,30 @@
 #include "cli/scan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/list_stream.h"
 #include "cli/progress_line.h"
 #include "cli/result_writer.h"
 #include "cli/scan_help.h"
+#include "cli/scan_observer.h"
 #include "cli/terminal_quoting.h"
-#include "cli/terminal_window.h"
 #include "files/file_system.h"
 #include "files/path_normalize.h"
 #include "frontend/add_rule.h"
+#include "frontend/folder_entries.h"
 #include "frontend/folder_list_file.h"
 #include "frontend/module_check.h"
+#include "search/engine.h"
+#include "search/hash.h"
 #include "search/md5_loader.h"
-#include "search/run.h"
-#include "search/search.h"
 #include "search/startup.h"
 #include "util/text_file.h"
 #include "util/utf8.h"
@@ -47,9 +49,17 @@ double steadySeconds() {
       .count();
 }
 
-void addEntry(ListBox& liDir, const std::u16string& text, const PathRules& rules) {
-  const AddDecision decision = decideAdd(text, liDir, rules);
-  if (decision.outcome == AddOutcome::kAppend) liDir.addItem(decision.entry);
+// The folder list, built as the window's add command builds it.
+using FolderList = std::vector<std::u16string>;
+
+void addEntry(FolderList& entries, const std::u16string& text, const PathRules& rules) {
+  const AddDecision decision = decideAdd(
+      text,
+      [&entries](const std::u16string& entry) {
+        return std::find(entries.begin(), entries.end(), entry) != entries.end();
+      },
+      rules);
+  if (decision.outcome == AddOutcome::kAppend) entries.push_back(decision.entry);
 }
 
 bool isFolderEntry(const std::u16string& entry) {
@@ -63,10 +73,9 @@ std::string reasonText(Platform& platform, const Status& failure) {
 
 // Names each folder entry that is no folder, with the system's reason; false when there is
 // one.
-bool checkFolders(FileSystem& fs, const ListBox& liDir, std::FILE* err) {
+bool checkFolders(FileSystem& fs, const FolderList& entries, std::FILE* err) {
   bool allThere = true;
-  for (std::int32_t i = 0; i < liDir.listCount(); ++i) {
-    const std::u16string entry = liDir.text(i);
+  for (const std::u16string& entry : entries) {
     if (!isFolderEntry(entry)) continue;
     std::uint32_t attributes = kInvalidAttributes;
     const Status status =
@@ -86,9 +95,9 @@ bool checkFolders(FileSystem& fs, const ListBox& liDir, std::FILE* err) {
 
 // The folder list load: every non-blank line through the add rule; "-" reads `in`. False, with
 // the system's reason where it gives one, when the list cannot be read.
-bool addListFile(FileSystem& fs, TextFileSlot& slot, ListBox& liDir, std::FILE* in,
+bool addListFile(FileSystem& fs, TextFileSlot& slot, FolderList& entries, std::FILE* in,
                  const std::u16string& name, std::string* reason) {
-  const auto add = [&](const std::u16string& line) { addEntry(liDir, line, fs.rules()); };
+  const auto add = [&](const std::u16string& line) { addEntry(entries, line, fs.rules()); };
   if (name == u"-") return readListStream(in, fs.platform(), add, reason);
   const std::u16string path = normalizePath(fs, name);
 #ifndef _WIN32
@@ -124,7 +133,10 @@ bool addListFile(FileSystem& fs, TextFileSlot& slot, ListBox& liDir, std::FILE* 
 int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::FILE* out,
             std::FILE* err, const TerminalStreams& terminals,
             const std::function<bool()>& interruptPending) {
-  SearchState* state = nullptr;
+  FileSystem fs(platform);
+  TextFileSlot slot(platform);
+  Md5Module md5;
+  SearchEngine engine(fs, slot, md5);
   std::unique_ptr<ProgressLine> progress;
   int outError = 0;  // errno of the first failed write of results
   ResultWriter writer(
@@ -139,14 +151,14 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
           outError = errno;
         }
       },
-      [&state](std::int32_t index) -> std::uint64_t {
-        if (index < 0 || index > state->nFiles) return 0;
-        const tFileRec& record = state->aFiles[index];
-        return (std::uint64_t{record.lSizeHigh} << 32) | record.lSizeLow;
-      });
+      [&fs](const std::u16string& path) { return fs.rules().plainForm(path); });
 
-  TerminalWindow::Io io;
-  io.resultSink = [&](const std::u16string& line, std::int32_t index) { writer.add(line, index); };
+  CancelToken cancel;
+  ScanObserver::Io io;
+  io.line = [&](char16_t marker, const std::u16string& path, std::int32_t) {
+    writer.line(marker, path);
+  };
+  io.setListed = [&](std::size_t set) { writer.setListed(engine.result(), set); };
   io.statusSink = [&](const std::u16string& text) { writeLine(err, utf16ToUtf8(text)); };
   io.messageSink = [&](const std::u16string& text) {
     if (progress != nullptr) progress->clear();
@@ -160,64 +172,57 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
         options.fast, steadySeconds(), terminals.columns);
     io.progress = progress.get();
   }
-  TerminalWindow window(std::move(io), options.quiet);
+  ScanObserver observer(std::move(io), options.quiet, cancel);
+  startUp(fs);
+  if (progress != nullptr) progress->attach(engine.result(), getGranularity(platform));
 
-  FileSystem fs(platform);
-  TextFileSlot slot(platform);
-  Md5Module md5;
-  SearchContext ctx(fs, window, slot, md5);
-  window.attach(ctx.state);
-  if (progress != nullptr) progress->attach(ctx.state);
-  state = &ctx.state;
-  startUp(fs, ctx.state);
-
-  // The result list is the terminal: no cap.
-  ctx.state.lListCap = std::numeric_limits<std::int32_t>::max();
-  window.ckZero().setValue(options.noZero ? 0 : 1);
-  window.ckFastMd5().setValue(options.fast ? 1 : 0);
-  ctx.threads = options.threads;
-  // A stalled read may hold this thread: a second Ctrl-C still ends the program at once.
-  ctx.smallBatchesOnRunThread = true;
-
-  ListBox& liDir = window.liDir();
+  FolderList entries;
   for (const EntrySource& source : options.sources) {
     const std::u16string text = utf8ToUtf16(source.text);
     if (source.kind == EntrySource::Kind::kEntry) {
-      addEntry(liDir, text, fs.rules());
-    } else if (std::string reason; !addListFile(fs, slot, liDir, in, text, &reason)) {
+      addEntry(entries, text, fs.rules());
+    } else if (std::string reason; !addListFile(fs, slot, entries, in, text, &reason)) {
       message(err, "cannot read the folder list file " + shown(text) +
                        (reason.empty() ? "" : ": " + reason));
       return kExitFailed;
     }
   }
-  bool anyFolder = false;
-  for (std::int32_t i = 0; i < liDir.listCount(); ++i) anyFolder |= isFolderEntry(liDir.text(i));
-  if (!anyFolder) return usageError(err, "no folder to scan");
+  if (std::none_of(entries.begin(), entries.end(), isFolderEntry)) {
+    return usageError(err, "no folder to scan");
+  }
 
   if (!md5ModuleReady(md5, platform)) {
     message(err, utf16ToUtf8(missingModuleMessage()));
     return kExitFailed;
   }
-  const bool foldersThere = checkFolders(fs, liDir, err);
+  const bool foldersThere = checkFolders(fs, entries, err);
 
+  SearchRequest request;
+  addFolderEntries(fs, entries, request);
+  request.fast = options.fast;
+  request.reportEmpty = !options.noZero;
+  request.threads = options.threads;
+  // A stalled read may hold this thread: a second Ctrl-C still ends the program at once.
+  request.smallBatchesOnRunThread = true;
+  request.cancel = &cancel;
   if (options.liveLog) {
     // As the log command with an empty result list: the file starts empty.
-    ctx.state.sLogPath = normalizePath(fs, utf8ToUtf16(options.logFile));
+    request.logPath = normalizePath(fs, utf8ToUtf16(options.logFile));
     std::unique_ptr<ByteFile> file;
-    const Status opened =
-        platform.openBytes(ctx.state.sLogPath, ByteFiles::OpenMode::kWrite, &file);
+    const Status opened = platform.openBytes(request.logPath, ByteFiles::OpenMode::kWrite, &file);
     file.reset();
-    if (!opened.ok() || ctx.state.sLogPath.empty()) {
-      ctx.state.sLogPath.clear();
-      window.logFailed(utf8ToUtf16(options.logFile), platform.describe(opened));
+    if (!opened.ok() || request.logPath.empty()) {
+      request.logPath.clear();
+      observer.logFailed(utf8ToUtf16(options.logFile), platform.describe(opened));
     }
   }
 
-  runCommand(ctx);
-  window.flushResults();
-  writer.finish();
+  observer.runStarting();
+  engine.run(request, observer);
+  observer.runEnded();
+  writer.finish(engine.result());
   if (progress != nullptr) progress->stop();
-  window.reportLinksNotFollowed();
+  observer.reportLinksNotFollowed();
 
   if (std::fflush(out) != 0 && outError == 0) outError = errno;
   if (outError != 0 || std::ferror(out)) {
@@ -225,8 +230,8 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
                      (outError != 0 ? std::string(": ") + std::strerror(outError) : ""));
     return kExitFailed;
   }
-  if (window.interrupted() || interruptPending()) return kExitInterrupted;
-  if (window.logLost() || !foldersThere) return kExitFailed;
+  if (observer.interrupted() || interruptPending()) return kExitInterrupted;
+  if (observer.logLost() || !foldersThere) return kExitFailed;
   return kExitDone;
 }
 

@@ -30,6 +30,20 @@ bool namesRoot(const std::u16string& text) {
 }  // namespace
 
 AddDecision decideAdd(const std::u16string& typed, const ListBox& entries, const PathRules& rules) {
+  return decideAdd(
+      typed,
+      [&entries](const std::u16string& text) {
+        for (std::int32_t i = 0; i < entries.listCount(); ++i) {
+          if (entries.text(i) == text) return true;
+        }
+        return false;
+      },
+      rules);
+}
+
+AddDecision decideAdd(const std::u16string& typed,
+                      const std::function<bool(const std::u16string&)>& listed,
+                      const PathRules& rules) {
   AddDecision decision;
   if (typed.empty()) return decision;
 
@@ -38,13 +52,7 @@ AddDecision decideAdd(const std::u16string& typed, const ListBox& entries, const
   if (text[0] != u'-' && !(!pattern && namesRoot(text))) text = rules.cutSeparator(text);
 
   decision.entry = text;
-  decision.outcome = AddOutcome::kAppend;
-  for (std::int32_t i = 0; i < entries.listCount(); ++i) {
-    if (entries.text(i) == text) {
-      decision.outcome = AddOutcome::kPresent;
-      break;
-    }
-  }
+  decision.outcome = listed(text) ? AddOutcome::kPresent : AddOutcome::kAppend;
   return decision;
 }
 

@@ -1,6 +1,7 @@
 #ifndef TWINNOW_FRONTEND_ADD_RULE_H_
 #define TWINNOW_FRONTEND_ADD_RULE_H_
 
+#include <functional>
 #include <string>
 
 #include "files/path_rules.h"
@@ -27,6 +28,11 @@ struct AddDecision {
 // folder entry naming a root ("/", "\", "c:\", "\\?\c:\"), which the cut would turn into
 // another folder. The comparison with the entries of `entries` is exact.
 AddDecision decideAdd(const std::u16string& typed, const ListBox& entries, const PathRules& rules);
+// The same for a folder list kept elsewhere: `listed` tells whether it holds an entry equal to
+// the text.
+AddDecision decideAdd(const std::u16string& typed,
+                      const std::function<bool(const std::u16string&)>& listed,
+                      const PathRules& rules);
 
 }  // namespace twinnow
 

@@ -44,7 +44,7 @@ void FrontWindow::processEvents(double now) {
 
 void FrontWindow::btCancel_Click() {
   cancelButton().setEnabled(false);
-  if (state_ != nullptr) state_->bCancel = true;
+  if (cancel_ != nullptr) cancel_->cancel();
   showStatusNow(u"cancel...");
 }
 

@@ -7,20 +7,19 @@
 #include <string>
 
 #include "frontend/status_throttle.h"
-#include "search/search_state.h"
-#include "search/window_hooks.h"
+#include "frontend/window_hooks.h"
+#include "search/cancel_token.h"
 #include "util/toolkit.h"
 
 namespace twinnow {
 
-// What the window hooks do alike in every front end (the desktop window, the scanner's
-// terminal, the tests' window): the throttled status line, the Cancel button and the lists'
-// scroll extent. A front end supplies its clock, its way of processing pending events and its
-// Cancel button.
+// What the window hooks do alike in every window (the desktop windows and the tests' window):
+// the throttled status line, the Cancel button and the lists' scroll extent. A window supplies
+// its clock, its way of processing pending events and its Cancel button.
 class FrontWindow : public WindowHooks {
  public:
-  // The search values whose bCancel the Cancel button sets; attach before a run.
-  void attach(SearchState& state) { state_ = &state; }
+  // The token the Cancel button sets; attach before a run.
+  void attach(CancelToken& cancel) { cancel_ = &cancel; }
 
   // Puts the text into txDir and processes pending events, when more than 1.5 seconds have
   // passed since the last text it let through; while it holds texts back it still processes
@@ -29,7 +28,7 @@ class FrontWindow : public WindowHooks {
   // The same throttle; the text is spelt only when it is let through.
   void showCountedStatus(const CountedStatus& status) override;
   void showStatusNow(const std::u16string& text) override;
-  // Disables Cancel, sets bCancel, shows "cancel...".
+  // Disables Cancel, cancels the run, shows "cancel...".
   void btCancel_Click() override;
   // The widest entry's width in pixels, plus 10.
   void setListExtent(ListBox& list) override;
@@ -59,7 +58,7 @@ class FrontWindow : public WindowHooks {
   void processEvents(double now);
 
   const std::optional<double> eventInterval_;
-  SearchState* state_ = nullptr;
+  CancelToken* cancel_ = nullptr;
   StatusThrottle throttle_;
   // Clock reading when events were last processed.
   double lastEvents_ = -std::numeric_limits<double>::infinity();

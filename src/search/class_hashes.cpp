@@ -11,10 +11,10 @@
 namespace twinnow {
 
 bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
-                     const std::vector<std::int32_t>& classOf, bool bFast,
+                     const std::vector<std::int32_t>& classOf, bool fast,
                      const std::function<void(std::int32_t)>& fail,
                      const std::function<bool()>& poll) {
-  RecordTable& files = ctx.state.aFiles;
+  RecordTable& files = ctx.result.files;
   std::vector<std::int32_t> sizes;
   for (const std::int32_t c : classOf) {
     if (c == kUnreadable) continue;
@@ -55,22 +55,22 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
       }
       if (round.empty()) break;
       std::vector<std::u16string> hashed(round.size());
-      const std::uint32_t granularity = ctx.state.lGranularity;
+      const std::uint32_t granularity = ctx.granularity;
       std::uint64_t bytes = 0;
       for (const std::size_t c : round) {
-        const tFileRec& record = files[members[c][tried[c]]];
-        bytes += (std::uint64_t{record.lSizeHigh} << 32) | record.lSizeLow;
+        const FileRecord& record = files[members[c][tried[c]]];
+        bytes += record.size;
       }
       pool.run(
           round.size(), bytes,
           [&](std::size_t i) {
             const std::size_t c = round[i];
-            const tFileRec& record = files[members[c][tried[c]]];
-            const std::uint64_t size = (std::uint64_t{record.lSizeHigh} << 32) | record.lSizeLow;
+            const FileRecord& record = files[members[c][tried[c]]];
+            const std::uint64_t size = record.size;
             hashed[i] =
-                bFast ? hashListedFileFast(ctx.fs, record.sPath, size, kFastChunkLength,
-                                           granularity, ctx.md5, &stop)
-                      : hashListedFile(ctx.fs, record.sPath, size, kFullViewLength, ctx.md5, &stop);
+                fast ? hashListedFileFast(ctx.fs, record.path, size, kFastChunkLength, granularity,
+                                          ctx.md5, &stop)
+                     : hashListedFile(ctx.fs, record.path, size, kFullViewLength, ctx.md5, &stop);
           },
           [&] {
             if (poll()) stop = true;
@@ -106,13 +106,13 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
   for (std::size_t i = 0; i < classOf.size(); ++i) {
     if (classOf[i] != kUnreadable && sizes[static_cast<std::size_t>(classOf[i])] == 1) {
       const std::int32_t k = g + static_cast<std::int32_t>(i);
-      files[k].sHash = HashText::alone(k);
+      files[k].hash = HashText::alone(k);
     }
   }
   for (std::size_t c = 0; c < shared; ++c) {
     const bool run = known[c] && members[c].size() >= 2;
     const HashText text = run ? HashText(texts[c]) : HashText();
-    for (const std::int32_t k : members[c]) files[k].sHash = run ? text : HashText::alone(k);
+    for (const std::int32_t k : members[c]) files[k].hash = run ? text : HashText::alone(k);
   }
   return true;
 }

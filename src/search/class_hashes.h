@@ -10,17 +10,17 @@
 
 namespace twinnow {
 
-// Gives the records aFiles[g..] of one size group, sorted into classes of equal content
+// Gives the records files[g..] of one size group, sorted into classes of equal content
 // (`classOf`, one entry per record, kUnreadable for the files already reported), the hash
 // texts they are sorted by: one text per class of two or more files, unique texts for the
 // others. Only where the group holds two or more such classes does the order of its runs
 // depend on the texts; there each class gets the MD5 hash text of one of its files, hashed on
-// the pool's workers while the window processes its events. A file whose MD5 fails goes to
+// the pool's workers while the front end is polled. A file whose MD5 fails goes to
 // `fail` (on this thread), and another of its class is hashed. Two classes whose texts happen
 // to be equal stay apart. `poll` is called on this thread while the workers hash; when it
 // returns true they stop before their next view and false comes back, the texts unfinished.
 bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
-                     const std::vector<std::int32_t>& classOf, bool bFast,
+                     const std::vector<std::int32_t>& classOf, bool fast,
                      const std::function<void(std::int32_t)>& fail,
                      const std::function<bool()>& poll);
 

@@ -1,6 +1,7 @@
 #include "search/collect.h"
 
 #include <string>
+#include <vector>
 
 #include "search/emit.h"
 #include "util/lower_case.h"
@@ -10,18 +11,17 @@ namespace twinnow {
 
 namespace {
 
-bool matchesAny(const StrList& patterns, const std::u16string& key) {
-  for (std::int32_t i = 0; i <= patterns.lastIndex(); ++i) {
-    if (matchPattern(key, patterns[i])) return true;
+bool matchesAny(const std::vector<std::u16string>& patterns, const std::u16string& key) {
+  for (const std::u16string& pattern : patterns) {
+    if (matchPattern(key, pattern)) return true;
   }
   return false;
 }
 
 // True when some pattern is one or more "*" alone (the default "*" among them): it matches
 // every text. The empty pattern matches only the empty text.
-bool anyMatchesAll(const StrList& patterns) {
-  for (std::int32_t i = 0; i <= patterns.lastIndex(); ++i) {
-    const std::u16string& pattern = patterns[i];
+bool anyMatchesAll(const std::vector<std::u16string>& patterns) {
+  for (const std::u16string& pattern : patterns) {
     if (!pattern.empty() && pattern.find_first_not_of(u'*') == std::u16string::npos) return true;
   }
   return false;
@@ -29,10 +29,10 @@ bool anyMatchesAll(const StrList& patterns) {
 
 }  // namespace
 
-void appendRecord(RecordTable& table, std::int32_t& nLast, std::int32_t lGrowStep,
-                  tFileRec record) {
+void appendRecord(RecordTable& table, std::int32_t& nLast, std::int32_t growStep,
+                  FileRecord record) {
   const std::int32_t upper = static_cast<std::int32_t>(table.size()) - 1;
-  if (nLast >= upper) table.resize(static_cast<std::size_t>(nLast) + lGrowStep + 1);
+  if (nLast >= upper) table.resize(static_cast<std::size_t>(nLast) + growStep + 1);
   ++nLast;
   table[nLast] = std::move(record);
 }
@@ -42,8 +42,9 @@ bool isNewPath(const SearchContext& ctx, const std::u16string& path) {
 }
 
 void collectFile(SearchContext& ctx, const tFindEntry& entry) {
-  SearchState& state = ctx.state;
-  if (state.bCancel) return;
+  SearchResult& result = ctx.result;
+  const SearchRequest& request = ctx.request;
+  if (ctx.cancel.cancelled()) return;
   if (entry.lAttributes & kAttrDirectory) return;
 
   // Exactly as long as it must be: the record keeps it, and folder + name would leave it room
@@ -52,20 +53,21 @@ void collectFile(SearchContext& ctx, const tFindEntry& entry) {
   path.reserve(entry.sFolder.size() + entry.sName.size());
   path.append(entry.sFolder).append(entry.sName);
   // Every file passes "*" and nothing is excluded: no key to build, as in most runs.
-  if (state.aExclude.lastIndex() >= 0 || !anyMatchesAll(state.aInclude)) {
+  // No include pattern: "*".
+  if (!request.exclude.empty() || (!request.include.empty() && !anyMatchesAll(request.include))) {
     const std::u16string key = lowerCase(ctx.fs.rules().plainForm(path));
-    if (!matchesAny(state.aInclude, key)) return;
-    if (matchesAny(state.aExclude, key)) {
-      ctx.window.showCountedStatus({u"exluded (", state.nFiles});
+    if (!request.include.empty() && !matchesAny(request.include, key)) return;
+    if (matchesAny(request.exclude, key)) {
+      ctx.observer.countedStatus({u"exluded (", result.lastFile});
       return;
     }
   }
 
   if (entry.lSizeLow == 0 && entry.lSizeHigh == 0) {
-    if (!state.bReportZero) return;
-    appendRecord(state.aZeroFiles, state.nZeroFiles, state.lGrowStep,
-                 tFileRec{0, 0, path, {}, entry.ftLastWrite, entry.entryId});
-    emitLine(ctx, u"0", state.aZeroFiles[state.nZeroFiles].sPath, state.nZeroFiles);
+    if (!request.reportEmpty) return;
+    appendRecord(result.emptyFiles, result.lastEmpty, ctx.growStep,
+                 FileRecord{0, path, {}, entry.ftLastWrite, entry.entryId});
+    emitLine(ctx, kEmptyMark, result.emptyFiles[result.lastEmpty].path, result.lastEmpty);
     return;
   }
 
@@ -73,16 +75,12 @@ void collectFile(SearchContext& ctx, const tFindEntry& entry) {
   // again by another root) is the same file, never a duplicate of itself.
   const RecordedPaths::Probe probe = ctx.recorded.probe(path, entry.folderId, entry.sName);
   if (!probe.recorded) {
-    appendRecord(state.aFiles, state.nFiles, state.lGrowStep,
-                 tFileRec{entry.lSizeLow,
-                          entry.lSizeHigh,
-                          std::move(path),
-                          {},
-                          entry.ftLastWrite,
-                          entry.entryId});
-    ctx.recorded.add(state.nFiles, entry.folderId, entry.sName.size(), probe);
+    const std::uint64_t size = (std::uint64_t{entry.lSizeHigh} << 32) | entry.lSizeLow;
+    appendRecord(result.files, result.lastFile, ctx.growStep,
+                 FileRecord{size, std::move(path), {}, entry.ftLastWrite, entry.entryId});
+    ctx.recorded.add(result.lastFile, entry.folderId, entry.sName.size(), probe);
   }
-  ctx.window.showCountedStatus({u"listing files (", state.nFiles});
+  ctx.observer.countedStatus({u"listing files (", result.lastFile});
 }
 
 }  // namespace twinnow

@@ -11,16 +11,18 @@
 namespace twinnow {
 
 // The walker's per-entry routine: filters a file by the include and exclude patterns and
-// records it in aFiles (one byte or more, once per file) or, when zero-byte files are
-// reported, in aZeroFiles with a "0" line. Folders and every entry after a cancel are ignored.
+// records it in the result's files (one byte or more, once per file) or, when zero-byte files
+// are reported, in its zero-byte files with a "0" line. Folders and every entry after a cancel
+// are ignored.
 void collectFile(SearchContext& ctx, const tFindEntry& entry);
 
-// True when no record of aFiles collected in this run has exactly this path.
+// True when no record of the files collected in this run has exactly this path.
 bool isNewPath(const SearchContext& ctx, const std::u16string& path);
 
-// Appends `record` at nLast + 1, first enlarging the table by `lGrowStep` empty records when
+// Appends `record` at nLast + 1, first enlarging the table by `growStep` empty records when
 // nLast has reached its upper index.
-void appendRecord(RecordTable& table, std::int32_t& nLast, std::int32_t lGrowStep, tFileRec record);
+void appendRecord(RecordTable& table, std::int32_t& nLast, std::int32_t growStep,
+                  FileRecord record);
 
 }  // namespace twinnow
 

@@ -31,20 +31,20 @@ void appendNames(std::u16string& text, const std::vector<std::u16string>& names,
 WalkReports passedOverReports(SearchContext& ctx) {
   WalkReports reports;
   reports.linkNotFollowed = [&ctx](const std::u16string& link) {
-    if (ctx.state.bCancel) return;
-    ++ctx.state.passedOver.linksNotFollowed;
-    ctx.window.linkNotFollowed(ctx.fs.rules().plainForm(link));
+    if (ctx.cancel.cancelled()) return;
+    ++ctx.result.passedOver.linksNotFollowed;
+    ctx.observer.linkNotFollowed(ctx.fs.rules().plainForm(link));
   };
   reports.folderNotListed = [&ctx](const std::u16string& folder, NotListed why) {
-    if (ctx.state.bCancel) return;
-    PassedOver& counts = ctx.state.passedOver;
+    if (ctx.cancel.cancelled()) return;
+    PassedOver& counts = ctx.result.passedOver;
     const std::u16string plain = ctx.fs.rules().plainForm(folder);
     if (why == NotListed::kTooLong) {
       ++counts.pathsTooLong;
     } else if (++counts.foldersNotListed <= kNamedNotListed) {
       counts.notListedNames.push_back(plain);
     }
-    ctx.window.folderNotListed(plain, why);
+    ctx.observer.folderNotListed(plain, why);
   };
   return reports;
 }

@@ -8,8 +8,8 @@
 
 namespace twinnow {
 
-// The walk's reports for a run: each is counted in the run's PassedOver and handed to the
-// window in plain form. Nothing is reported once the run is cancelled.
+// The walk's reports for a run: each is counted in the result's PassedOver and handed to the
+// observer in plain form. Nothing is reported once the run is cancelled.
 WalkReports passedOverReports(SearchContext& ctx);
 
 // Folders not listed are named up to this many, counted beyond.

@@ -30,10 +30,6 @@ struct PathKey {
   std::int32_t index;
 };
 
-std::uint64_t sizeOf(const tFileRec& record) {
-  return (std::uint64_t{record.lSizeHigh} << 32) | record.lSizeLow;
-}
-
 // Moves the records table[first..] to where their keys, made from them in order, went.
 template <typename Key>
 void placeAsKeys(RecordTable& table, std::int32_t first, std::vector<Key>& keys) {
@@ -42,7 +38,7 @@ void placeAsKeys(RecordTable& table, std::int32_t first, std::vector<Key>& keys)
   const auto n = static_cast<std::int32_t>(keys.size());
   for (std::int32_t p = 0; p < n; ++p) {
     if (keys[p].index == first + p) continue;
-    tFileRec held = std::move(table[first + p]);
+    FileRecord held = std::move(table[first + p]);
     std::int32_t to = p;
     while (keys[to].index != first + p) {
       const std::int32_t from = keys[to].index - first;
@@ -57,18 +53,11 @@ void placeAsKeys(RecordTable& table, std::int32_t first, std::vector<Key>& keys)
 
 }  // namespace
 
-bool isLargerU32(std::uint32_t x, std::uint32_t y) { return x > y; }
-
-bool isLarger64(const tFileRec& a, const tFileRec& b) {
-  if (isLargerU32(a.lSizeHigh, b.lSizeHigh)) return true;
-  return a.lSizeHigh == b.lSizeHigh && isLargerU32(a.lSizeLow, b.lSizeLow);
-}
-
 void sortBySize(RecordTable& table, std::int32_t first, std::int32_t last) {
   if (last <= first) return;
   std::vector<SizeKey> keys;
   keys.reserve(static_cast<std::size_t>(last - first + 1));
-  for (std::int32_t i = first; i <= last; ++i) keys.push_back({sizeOf(table[i]), i});
+  for (std::int32_t i = first; i <= last; ++i) keys.push_back({table[i].size, i});
   // The shell sort's moves depend only on the keys, so the records end where sorting them
   // would leave them, equal sizes included.
   shellSort<SizeKey>(
@@ -83,7 +72,7 @@ void sortByHash(RecordTable& table, std::int32_t first, std::int32_t last) {
   std::vector<HashKey> keys;
   keys.reserve(static_cast<std::size_t>(last - first + 1));
   for (std::int32_t i = first; i <= last; ++i) {
-    keys.push_back({table[i].sHash.numberedOrder(), &table[i].sHash, i});
+    keys.push_back({table[i].hash.numberedOrder(), &table[i].hash, i});
   }
   std::sort(keys.begin(), keys.end(), [](const HashKey& a, const HashKey& b) {
     const std::strong_ordering order =
@@ -97,7 +86,7 @@ void sortByPath(RecordTable& table, std::int32_t first, std::int32_t last) {
   if (last <= first) return;
   std::vector<PathKey> keys;
   keys.reserve(static_cast<std::size_t>(last - first + 1));
-  for (std::int32_t i = first; i <= last; ++i) keys.push_back({&table[i].sPath, i});
+  for (std::int32_t i = first; i <= last; ++i) keys.push_back({&table[i].path, i});
   std::sort(keys.begin(), keys.end(), [](const PathKey& a, const PathKey& b) {
     const int order = a.path->compare(*b.path);
     return order != 0 ? order < 0 : a.index < b.index;

@@ -26,7 +26,7 @@ void RecordedPaths::clear() {
 }
 
 std::u16string_view RecordedPaths::pathOf(std::int32_t index) const {
-  return files_[static_cast<std::size_t>(index)].sPath;
+  return files_[static_cast<std::size_t>(index)].path;
 }
 
 std::u16string_view RecordedPaths::nameOf(std::int32_t index) const {

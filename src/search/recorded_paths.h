@@ -10,13 +10,13 @@
 
 #include "files/platform.h"
 #include "search/index_set.h"
-#include "search/search_state.h"
+#include "search/result.h"
 
 namespace twinnow {
 
-// Hash indexes over the records collected into aFiles during one walk: by path, and by the
+// Hash indexes over the records collected into the files table during one walk: by path, and by the
 // directory entry (folder identity and name) that a path names. They hold record indexes, not
-// copies of the paths, and are valid only while aFiles is being filled; grouping reorders the
+// copies of the paths, and are valid only while the table is being filled; grouping reorders the
 // table afterwards, and the next run starts them afresh.
 class RecordedPaths {
  public:

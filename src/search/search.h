@@ -1,45 +1,56 @@
 #ifndef TWINNOW_SEARCH_SEARCH_H_
 #define TWINNOW_SEARCH_SEARCH_H_
 
-#include <memory>
+#include <cstdint>
+#include <string>
 
 #include "files/file_system.h"
 #include "search/md5_loader.h"
+#include "search/observer.h"
 #include "search/recorded_paths.h"
-#include "search/search_state.h"
-#include "search/window_hooks.h"
+#include "search/request.h"
+#include "search/result.h"
 #include "util/text_file.h"
 
 namespace twinnow {
 
-// Everything a run works with: the platform layer, the window, the text-file slot, the MD5
-// module and the process-wide search values.
+// What the steps of one run work with: the platform layer, the log's text-file slot, the MD5
+// module, the request, its observer and the result being filled. Inside the engine only.
 struct SearchContext {
-  SearchContext(FileSystem& fileSystem, WindowHooks& hooks, TextFileSlot& slot, Md5Module& module)
-      : fs(fileSystem), window(hooks), textFile(slot), md5(module), recorded(state.aFiles) {}
+  SearchContext(FileSystem& fileSystem, TextFileSlot& slot, Md5Module& module,
+                const SearchRequest& asked, SearchObserver& watcher, SearchResult& filled)
+      : fs(fileSystem),
+        textFile(slot),
+        md5(module),
+        request(asked),
+        observer(watcher),
+        result(filled),
+        cancel(*asked.cancel),
+        recorded(filled.files),
+        logPath(asked.logPath) {}
 
   FileSystem& fs;
-  WindowHooks& window;
   TextFileSlot& textFile;
   Md5Module& md5;
-  SearchState state;
+  const SearchRequest& request;
+  SearchObserver& observer;
+  SearchResult& result;
+  CancelToken& cancel;
   // The paths collected so far by the walk, for the test that each file is recorded once.
   RecordedPaths recorded;
-  // The threads that list folders and read and compare content; 0: one per core, or one when
-  // a root lies on a disk that reports itself rotational, where parallel reads only add seeks.
-  unsigned threads = 0;
-  // What a run's grouping works with: `threads`, or what 0 came to for that run's roots (0
-  // still meaning one per core).
+  // The live log, until it fails.
+  std::u16string logPath;
+  // Records the tables grow by when full.
+  std::int32_t growStep = 8192;
+  // The platform's allocation granularity: the fast comparison's chunks are cut to it.
+  std::uint32_t granularity = 65536;
+  // What the grouping works with: the request's thread count, or what 0 came to for this run's
+  // roots (0 still meaning one per core).
   unsigned runThreads = 0;
-  // Whether the run's content reads that must reach the disk take turns, one at a time: set
-  // when a root lies on a disk that reports itself rotational and no count was asked for.
-  // Reads the page cache serves still go to every worker.
+  // Whether the content reads that must reach the disk take turns, one at a time: set when a
+  // root lies on a disk that reports itself rotational and no count was asked for. Reads the
+  // page cache serves still go to every worker.
   bool gateDiskReads = false;
-  // Whether a batch of a few small reads may run on the run's own thread rather than be handed
-  // to workers, which costs more than the reads. A read that stalls then holds that thread, so
-  // only a front end whose thread need not answer meanwhile (the scanner) allows it; a window
-  // must stay able to take a Cancel press.
-  bool smallBatchesOnRunThread = false;
 };
 
 }  // namespace twinnow

@@ -4,14 +4,13 @@
 #include <string>
 
 #include "files/file_system.h"
-#include "search/search_state.h"
 
 namespace twinnow {
 
 // The start-up steps both front ends share, in order: the program's folder (with a trailing
-// separator), platform detection, the allocation granularity, "CWD" set to the program's
-// folder for folder entries to refer to, no live log. Returns the program's folder (sAppPath).
-std::u16string startUp(FileSystem& fs, SearchState& state);
+// separator), platform detection, "CWD" set to the program's folder for folder entries to
+// refer to. Returns the program's folder (sAppPath).
+std::u16string startUp(FileSystem& fs);
 
 }  // namespace twinnow
 

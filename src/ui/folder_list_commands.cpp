@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frontend/add_rule.h"
-#include "search/run.h"
+#include "frontend/window_search.h"
 #include "ui/main_window.h"
 #include "ui/sort_strings.h"
 #include "util/path_helpers.h"

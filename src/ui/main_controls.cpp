@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "search/run.h"
 #include "ui/folder_list_commands.h"
 #include "ui/list_files.h"
 #include "ui/main_window.h"
@@ -14,7 +13,7 @@ namespace twinnow {
 
 namespace {
 
-void run(MainWindow& window) { runCommand(window.search()); }
+void run(MainWindow& window) { window.state().runCommand(); }
 void cancel(MainWindow& window) { window.btCancel_Click(); }
 void include(MainWindow& window) { patternCommand(window, true); }
 void exclude(MainWindow& window) { patternCommand(window, false); }

@@ -42,7 +42,7 @@ MainWindow::MainWindow(const FormControls& controls, ToolkitServices& services, 
       fs_(platform),
       textFile_(platform),
       search_(fs_, *this, textFile_, md5_) {
-  attach(search_.state);
+  attach(search_.cancel());
   const std::span<const ControlRow> rows = mainControls();
   for (std::size_t row = 0; row < rows.size(); ++row) {
     if (rows[row].switchOrder > 0) switched_.push_back(row);
@@ -53,8 +53,9 @@ MainWindow::MainWindow(const FormControls& controls, ToolkitServices& services, 
 }
 
 bool MainWindow::formLoad() {
-  // The shared steps: sAppPath, platform, granularity, "CWD", no live log.
-  sAppPath_ = startUp(fs_, search_.state);
+  // The shared steps: sAppPath, platform, "CWD"; no live log.
+  sAppPath_ = startUp(fs_);
+  search_.sLogPath.clear();
   sVersion_ = u16(std::to_string(services_.versionMajor()) + "." +
                   std::to_string(services_.versionMinor()) + "." +
                   std::to_string(services_.versionRevision()));

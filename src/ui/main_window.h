@@ -8,9 +8,9 @@
 #include "files/file_system.h"
 #include "files/platform.h"
 #include "frontend/front_window.h"
+#include "frontend/window_hooks.h"
+#include "frontend/window_search.h"
 #include "search/md5_loader.h"
-#include "search/search.h"
-#include "search/window_hooks.h"
 #include "ui/main_controls.h"
 #include "util/text_file.h"
 #include "util/toolkit.h"
@@ -26,7 +26,7 @@ struct FormControls {
 };
 
 // The main window fmMain without its toolkit: start-up, resize, the idle and busy states, the
-// status line, and the handlers of every control. The search reaches it through WindowHooks.
+// status line, and the handlers of every control. Its search reaches it through WindowHooks.
 class MainWindow : public FrontWindow {
  public:
   MainWindow(const FormControls& controls, ToolkitServices& services, Platform& platform);
@@ -61,11 +61,11 @@ class MainWindow : public FrontWindow {
 
   // For the commands.
   Window& fmMain() { return *fmMain_; }
-  SearchContext& search() { return search_; }
   ToolkitServices& services() { return services_; }
   FileSystem& fs() { return fs_; }
   TextFileSlot& textFile() { return textFile_; }
-  SearchState& state() { return search_.state; }
+  // The search of the Run command, with the result its lines name and the live log.
+  WindowSearch& state() { return search_; }
   const std::u16string& sFileFilter() const { return sFileFilter_; }
   const std::u16string& sAppPath() const { return sAppPath_; }
   const std::u16string& sVersion() const { return sVersion_; }
@@ -103,7 +103,7 @@ class MainWindow : public FrontWindow {
   FileSystem fs_;
   TextFileSlot textFile_;
   Md5Module md5_;
-  SearchContext search_;
+  WindowSearch search_;
 
   std::u16string sAppPath_;
   std::u16string sVersion_;

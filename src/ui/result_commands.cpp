@@ -28,7 +28,7 @@ class WipeProgress {
  public:
   WipeProgress(MainWindow& window, std::int32_t total)
       : window_(window), total_(total), saved_(window.txDir().text()) {
-    window_.state().bCancel = false;
+    window_.state().cancel().reset();
     window_.enableButton(false);
   }
   ~WipeProgress() { finish(); }
@@ -39,7 +39,7 @@ class WipeProgress {
   bool step() {
     window_.showStatus(u"wiping (" + u16(std::to_string(done_)) + u"/" +
                        u16(std::to_string(total_)) + u")...");
-    return !window_.state().bCancel;
+    return !window_.state().cancel().cancelled();
   }
   // Between chunks of a comparison.
   std::function<bool()> betweenChunks() {
@@ -51,7 +51,7 @@ class WipeProgress {
   void finish() {
     if (finished_) return;
     finished_ = true;
-    window_.state().bCancel = false;
+    window_.state().cancel().reset();
     window_.enableButton(true);
     window_.txDir().setText(saved_);
     const std::u16string message = kept.message();
@@ -82,9 +82,10 @@ bool tally(MainWindow& window, WipeProgress& progress, const WipeResult& result)
 bool wipeChecked(MainWindow& window, WipeProgress& progress, std::int32_t line,
                  std::int32_t staysLine) {
   const ListBox& list = window.liOutput();
-  const tFileRec* doomed = lineRecord(list, window.state(), line);
+  const FileRecord* doomed = lineRecord(list, window.state().result(), line);
   if (doomed == nullptr) return true;
-  const tFileRec* stays = staysLine < 0 ? nullptr : lineRecord(list, window.state(), staysLine);
+  const FileRecord* stays =
+      staysLine < 0 ? nullptr : lineRecord(list, window.state().result(), staysLine);
   if (stays == nullptr) return tally(window, progress, WipeResult{WipeOutcome::kCopyGone, {}, {}});
   return tally(window, progress,
                wipeDuplicate(window.fs(), listedFile(*doomed), listedFile(*stays),
@@ -93,7 +94,7 @@ bool wipeChecked(MainWindow& window, WipeProgress& progress, std::int32_t line,
 
 // A zero-byte line's file goes only while it is still empty.
 bool wipeEmpty(MainWindow& window, WipeProgress& progress, std::int32_t line) {
-  const tFileRec* zero = lineRecord(window.liOutput(), window.state(), line);
+  const FileRecord* zero = lineRecord(window.liOutput(), window.state().result(), line);
   if (zero == nullptr) return true;
   return tally(window, progress, twinnow::wipeEmpty(window.fs(), listedFile(*zero)));
 }
@@ -118,8 +119,8 @@ void showLineCommand(MainWindow& window) {
   if (window.busy()) return;
   const std::int32_t line = window.liOutput().listIndex();
   if (line < 0 || line >= window.liOutput().listCount()) return;
-  if (const tFileRec* record = lineRecord(window.liOutput(), window.state(), line)) {
-    window.txDir().setText(window.fs().rules().plainForm(record->sPath));
+  if (const FileRecord* record = lineRecord(window.liOutput(), window.state().result(), line)) {
+    window.txDir().setText(window.fs().rules().plainForm(record->path));
   }
 }
 
@@ -138,11 +139,11 @@ void wipeOneCommand(MainWindow& window) {
     if (text.starts_with(u'0')) {
       wiped = wipeEmpty(window, progress, line);
     } else {
-      const RunLines run = runOf(list, window.state(), line);
+      const RunLines run = runOf(list, window.state().result(), line);
       const std::int32_t stays = staysLineOf(list, run, line);
       if (stays >= 0) {
         wiped = wipeChecked(window, progress, line, stays);
-      } else if (const tFileRec* record = lineRecord(list, window.state(), line)) {
+      } else if (const FileRecord* record = lineRecord(list, window.state().result(), line)) {
         // The last copy of its run: what the user confirmed, if it is still that file.
         wiped = tally(window, progress, wipeLast(window.fs(), listedFile(*record)));
       }
@@ -196,7 +197,7 @@ void wipeDuplicatesCommand(MainWindow& window) {
       continue;
     }
     if (i > run.last) {
-      run = runOf(list, window.state(), i);
+      run = runOf(list, window.state().result(), i);
       kept = keptLineOf(list, run, -1);
     }
     if (wipeChecked(window, progress, i, kept)) {
@@ -211,7 +212,7 @@ void wipeDuplicatesCommand(MainWindow& window) {
 }
 
 void saveLogCommand(MainWindow& window) {
-  SearchState& state = window.state();
+  WindowSearch& state = window.state();
   const std::u16string defaultName = state.sLogPath.empty()
                                          ? window.services().exeName()
                                          : window.fs().rules().plainForm(state.sLogPath);
@@ -226,7 +227,7 @@ void saveLogCommand(MainWindow& window) {
 
 void clearLogCommand(MainWindow& window) {
   if (!confirm(window, u"Clear and delete log?", window.fmMain().title())) return;
-  SearchState& state = window.state();
+  WindowSearch& state = window.state();
   if (!state.sLogPath.empty()) window.fs().deleteFile(state.sLogPath);
   window.liOutput().clear();
 }

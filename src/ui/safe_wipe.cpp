@@ -25,18 +25,14 @@ constexpr std::array<const char16_t*, 11> kReasonTexts = {
 constexpr auto kStopped = static_cast<std::size_t>(WipeOutcome::kStopped);
 constexpr auto kNotDeleted = static_cast<std::size_t>(WipeOutcome::kNotDeleted);
 
-std::uint64_t sizeOf(const tFileRec& record) {
-  return (static_cast<std::uint64_t>(record.lSizeHigh) << 32) | record.lSizeLow;
-}
-
 std::u16string count(int n) { return u16(std::to_string(n)); }
 
-bool inRun(const ListBox& list, const SearchState& state, std::int32_t line,
-           const tFileRec& member) {
+bool inRun(const ListBox& list, const SearchResult& result, std::int32_t line,
+           const FileRecord& member) {
   const std::u16string text = list.text(line);
   if (!text.starts_with(u'>') && !text.starts_with(u' ')) return false;
-  const tFileRec* record = lineRecord(list, state, line);
-  return record != nullptr && record->sHash == member.sHash && sizeOf(*record) == sizeOf(member);
+  const FileRecord* record = lineRecord(list, result, line);
+  return record != nullptr && record->hash == member.hash && record->size == member.size;
 }
 
 }  // namespace
@@ -83,23 +79,26 @@ std::u16string KeptFiles::message() const {
   return text;
 }
 
-const tFileRec* lineRecord(const ListBox& list, const SearchState& state, std::int32_t line) {
-  const RecordTable& table = list.text(line).starts_with(u'0') ? state.aZeroFiles : state.aFiles;
+const FileRecord* lineRecord(const ListBox& list, const SearchResult& result, std::int32_t line) {
+  const RecordTable& table =
+      result.table(list.text(line).starts_with(u'0') ? RecordKind::kEmpty : RecordKind::kFile);
   const std::int32_t index = list.itemData(line);
   if (index < 0 || static_cast<std::size_t>(index) >= table.size()) return nullptr;
   return &table[index];
 }
 
-ListedFile listedFile(const tFileRec& record) {
-  return ListedFile{record.sPath, sizeOf(record), record.ftLastWrite, record.id};
+ListedFile listedFile(const FileRecord& record) {
+  return ListedFile{record.path, record.size, record.lastWrite, record.id};
 }
 
-RunLines runOf(const ListBox& list, const SearchState& state, std::int32_t line) {
+RunLines runOf(const ListBox& list, const SearchResult& result, std::int32_t line) {
   RunLines run{line, line};
-  const tFileRec* member = lineRecord(list, state, line);
-  if (member == nullptr || !inRun(list, state, line, *member)) return run;
-  while (run.first > 0 && inRun(list, state, run.first - 1, *member)) --run.first;
-  while (run.last + 1 < list.listCount() && inRun(list, state, run.last + 1, *member)) ++run.last;
+  const FileRecord* member = lineRecord(list, result, line);
+  if (member == nullptr || !inRun(list, result, line, *member)) return run;
+  while (run.first > 0 && inRun(list, result, run.first - 1, *member)) --run.first;
+  while (run.last + 1 < list.listCount() && inRun(list, result, run.last + 1, *member)) {
+    ++run.last;
+  }
   return run;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/wipe.h"
-#include "search/search_state.h"
+#include "search/result.h"
 #include "util/toolkit.h"
 
 namespace twinnow {
@@ -31,11 +31,11 @@ class KeptFiles {
   std::vector<std::u16string> leftAt_;
 };
 
-// The record a line names (aZeroFiles for a "0" line, else aFiles), or nullptr when its index
-// lies outside the table.
-const tFileRec* lineRecord(const ListBox& list, const SearchState& state, std::int32_t line);
+// The record a line names (a zero-byte file's for a "0" line, else a file's), or nullptr when
+// its index lies outside the table.
+const FileRecord* lineRecord(const ListBox& list, const SearchResult& result, std::int32_t line);
 // What the run saw of a record's file, for the wipe's checks.
-ListedFile listedFile(const tFileRec& record);
+ListedFile listedFile(const FileRecord& record);
 
 // The lines around `line` that list copies of one content: neighbours marked ">" or " " whose
 // records have the same size and hash as its own. A line of no run is a run of itself.
@@ -43,7 +43,7 @@ struct RunLines {
   std::int32_t first = 0;
   std::int32_t last = -1;
 };
-RunLines runOf(const ListBox& list, const SearchState& state, std::int32_t line);
+RunLines runOf(const ListBox& list, const SearchResult& result, std::int32_t line);
 // The first line of the run marked ">" other than `except`, -1 when there is none.
 std::int32_t keptLineOf(const ListBox& list, RunLines run, std::int32_t except);
 

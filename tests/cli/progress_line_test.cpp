@@ -14,24 +14,25 @@ class ProgressLineTest : public ::testing::Test {
  protected:
   ProgressLineTest() {
     // Three files found, one of them of 3 MiB, and a zero-byte one.
-    state.aFiles = {record(10), record(10), record(3 << 20)};
-    state.nFiles = 2;
-    state.aZeroFiles = {record(0)};
-    state.nZeroFiles = 0;
+    result.files = {record(10), record(10), record(3 << 20)};
+    result.lastFile = 2;
+    result.emptyFiles = {record(0)};
+    result.lastEmpty = 0;
   }
-  static tFileRec record(std::uint32_t size) {
-    tFileRec file;
-    file.lSizeLow = size;
+  static FileRecord record(std::uint32_t size) {
+    FileRecord file;
+    file.size = size;
     return file;
   }
   ProgressLine make(bool fast, unsigned columns = 0) {
     ProgressLine line([this](std::string_view bytes) { written += bytes; }, fast, 100.0,
                       [columns] { return columns; });
-    line.attach(state);
+    line.attach(result, kGranularity);
     return line;
   }
 
-  SearchState state;
+  static constexpr std::uint32_t kGranularity = 65536;
+  SearchResult result;
   std::string written;
 };
 
@@ -115,7 +116,7 @@ TEST_F(ProgressLineTest, FastModeCountsTheBytesFastHashingReads) {
   ProgressLine line = make(true);
   line.update(u"hashing (2/3)...", 100.0, false);
   line.update(u"hashing (0/3)...", 100.0, true);
-  const std::uint64_t expected = fastHashedLength(3 << 20, kFastChunkLength, state.lGranularity);
+  const std::uint64_t expected = fastHashedLength(3 << 20, kFastChunkLength, kGranularity);
   ASSERT_LT(expected, std::uint64_t{3} << 20);
   EXPECT_NE(written.find(ProgressLine::text("comparing", 0, expected, 0)), std::string::npos)
       << written;

@@ -38,12 +38,25 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"LoneHighSurrogate", std::u16string(1, u'\xd800') + u"x", "\"\\ud800x\""}),
     [](const ::testing::TestParamInfo<JsonCase>& info) { return std::string(info.param.name); });
 
+// A result built by hand: files 0..5 at "/a" ... with sizes of 100 a step, and the sets
+// given as lists of indices.
 class ResultWriterTest : public ::testing::Test {
  protected:
   ResultWriter make(OutputFormat format, bool nullEnded = false) {
     return ResultWriter(
         format, nullEnded, [this](std::string_view bytes) { pieces.emplace_back(bytes); },
-        [](std::int32_t index) { return static_cast<std::uint64_t>(index) * 100; });
+        [](const std::u16string& path) { return path; });
+  }
+  void addFile(std::u16string path) {
+    result.files.resize(result.files.size() + 1);
+    FileRecord& record = result.files[result.files.size() - 1];
+    record.size = (result.files.size() - 1) * 100;
+    record.path = std::move(path);
+    result.lastFile = static_cast<std::int32_t>(result.files.size()) - 1;
+  }
+  void addSet(const std::vector<std::int32_t>& members) {
+    result.setStarts.push_back(result.setMembers.size());
+    result.setMembers.insert(result.setMembers.end(), members.begin(), members.end());
   }
   std::string written() const {
     std::string all;
@@ -51,38 +64,61 @@ class ResultWriterTest : public ::testing::Test {
     return all;
   }
 
+  SearchResult result;
   std::vector<std::string> pieces;
 };
 
+TEST_F(ResultWriterTest, LinesGoOutAsTheyComeAndSetsAreNotWrittenAgain) {
+  ResultWriter writer = make(OutputFormat::kLines);
+  for (const std::u16string path : {u"/a", u"/b"}) addFile(path);
+  addSet({0, 1});
+  writer.line(u'>', u"/a");
+  writer.line(u' ', u"/b");
+  writer.setListed(result, 0);
+  writer.line(u'x', u"/c\nd");
+  writer.finish(result);
+  EXPECT_EQ(pieces, (std::vector<std::string>{">/a\n", " /b\n", "x'/c'$'\\n''d'\n"}));
+}
+
 TEST_F(ResultWriterTest, FdupesSetsEachEndedByAnEmptyLineWithoutXAndZero) {
   ResultWriter writer = make(OutputFormat::kFdupes);
-  for (const auto& [line, index] : std::vector<std::pair<std::u16string, std::int32_t>>{
-           {u"0/z", 0}, {u">/a", 1}, {u" /b", 2}, {u"x/bad", 3}, {u">/c\nd", 4}, {u" /e", 5}}) {
-    writer.add(line, index);
+  for (const std::u16string path : {u"/z", u"/a", u"/b", u"/bad", u"/c\nd", u"/e"}) {
+    addFile(path);
   }
-  writer.finish();
+  addSet({1, 2});
+  addSet({4, 5});
+  result.unreadable = {3};
+  writer.line(u'x', u"/bad");  // not written
+  writer.setListed(result, 0);
+  writer.setListed(result, 1);
+  writer.finish(result);
   EXPECT_EQ(written(), "/a\n/b\n\n'/c'$'\\n''d'\n/e\n\n");
 }
 
 TEST_F(ResultWriterTest, JsonSetsTakeTheSizeOfTheirKeptCopyAndEachGoesOutWhole) {
   ResultWriter writer = make(OutputFormat::kJson);
-  writer.add(u">/a", 1);
-  writer.add(u" /b", 2);
-  writer.add(u" /c", 3);
-  writer.add(u"x/bad", 4);
-  writer.add(u">/d", 5);
-  writer.add(u" /e", 6);
-  writer.finish();
+  for (const std::u16string path : {u"/z", u"/a", u"/b", u"/c", u"/bad", u"/d", u"/e"}) {
+    addFile(path);
+  }
+  addSet({1, 2, 3});
+  addSet({5, 6});
+  result.unreadable = {4};
+  result.emptyFiles.resize(1);
+  result.emptyFiles[0].path = u"/empty";
+  result.lastEmpty = 0;
+  writer.setListed(result, 0);
+  writer.setListed(result, 1);
+  writer.finish(result);
   EXPECT_EQ(pieces,
             (std::vector<std::string>{
                 "{\"sets\":[\n{\"size\":100,\"keep\":\"/a\",\"duplicates\":[\"/b\",\"/c\"]}",
                 ",\n{\"size\":500,\"keep\":\"/d\",\"duplicates\":[\"/e\"]}",
-                "\n],\n\"unreadable\":[\"/bad\"],\n\"empty\":[]}\n"}));
+                "\n],\n\"unreadable\":[\"/bad\"],\n\"empty\":[\"/empty\"]}\n"}));
 }
 
 TEST_F(ResultWriterTest, JsonWithoutResults) {
   ResultWriter writer = make(OutputFormat::kJson);
-  writer.finish();
+  writer.finish(result);
   EXPECT_EQ(written(), "{\"sets\":[\n],\n\"unreadable\":[],\n\"empty\":[]}\n");
 }
 

@@ -5,23 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "search_fixture.h"
+#include "engine_fixture.h"
+#include "search/search.h"
 #include "util/utf8.h"
 
 namespace twinnow::testing {
 namespace {
 
 // collectFile on entries made by hand, as the walker would hand them over.
-class CollectTest : public SearchFixture {
+class CollectTest : public EngineFixture {
  protected:
   void SetUp() override {
-    SearchFixture::SetUp();
-    SearchState& s = ctx.state;
-    s.aFiles.assign(8193, tFileRec{});
-    s.aZeroFiles.assign(8193, tFileRec{});
-    s.aInclude.clear();
-    s.aInclude.append(u"*");
-    s.aExclude.clear();
+    EngineFixture::SetUp();
+    filled.files.assign(8193, FileRecord{});
+    filled.emptyFiles.assign(8193, FileRecord{});
+    request.include = {u"*"};
+    request.reportEmpty = false;
   }
 
   static tFindEntry file(std::u16string folder, std::u16string name, std::uint64_t size = 1,
@@ -36,6 +35,9 @@ class CollectTest : public SearchFixture {
     return e;
   }
   void collect(const tFindEntry& e) { collectFile(ctx, e); }
+
+  SearchResult filled;
+  SearchContext ctx{fs, slot, md5, request, observer, filled};
 };
 
 TEST_F(CollectTest, RecordsEachPathOnceAndShowsTheLastIndex) {
@@ -46,50 +48,49 @@ TEST_F(CollectTest, RecordsEachPathOnceAndShowsTheLastIndex) {
   folder.lAttributes = kAttrDirectory;
   collect(folder);
 
-  ASSERT_EQ(ctx.state.nFiles, 1);
-  EXPECT_EQ(ctx.state.aFiles[0].sPath, u"/r/A");
-  EXPECT_EQ(ctx.state.aFiles[1].sPath, u"/r/a");
-  EXPECT_EQ(ctx.state.aFiles[0].lSizeLow, 7u);
-  EXPECT_TRUE(ctx.state.aFiles[0].sHash.empty());
+  ASSERT_EQ(filled.lastFile, 1);
+  EXPECT_EQ(filled.files[0].path, u"/r/A");
+  EXPECT_EQ(filled.files[1].path, u"/r/a");
+  EXPECT_EQ(filled.files[0].size, 7u);
+  EXPECT_TRUE(filled.files[0].hash.empty());
   EXPECT_FALSE(isNewPath(ctx, u"/r/A"));
   EXPECT_TRUE(isNewPath(ctx, u"/r/sub"));
-  EXPECT_EQ(window.statusTexts,
+  EXPECT_EQ(observer.statuses,
             (std::vector<std::u16string>{u"listing files (0)...", u"listing files (1)...",
                                          u"listing files (1)..."}));
 }
 
 TEST_F(CollectTest, FileOfFourGibibytesIsNotEmpty) {
   collect(file(u"/r/", u"huge", 0x100000000ull));
-  ASSERT_EQ(ctx.state.nFiles, 0);
-  EXPECT_EQ(ctx.state.aFiles[0].lSizeLow, 0u);
-  EXPECT_EQ(ctx.state.aFiles[0].lSizeHigh, 1u);
+  ASSERT_EQ(filled.lastFile, 0);
+  EXPECT_EQ(filled.files[0].size, 0x100000000ull);
 }
 
 TEST_F(CollectTest, ExcludedTextShowsTheLastIndexNotACount) {
-  ctx.state.aExclude.append(u"*.tmp");
+  request.exclude.push_back(u"*.tmp");
   collect(file(u"/r/", u"x.TMP"));
   collect(file(u"/r/", u"keep"));
   collect(file(u"/r/", u"y.tmp"));
-  EXPECT_EQ(window.statusTexts,
+  EXPECT_EQ(observer.statuses,
             (std::vector<std::u16string>{u"exluded (-1)...", u"listing files (0)...",
                                          u"exluded (0)..."}));
-  EXPECT_EQ(ctx.state.nFiles, 0);
+  EXPECT_EQ(filled.lastFile, 0);
 }
 
 TEST_F(CollectTest, ZeroByteFiles) {
   collect(file(u"/r/", u"e", 0));
-  EXPECT_EQ(ctx.state.nZeroFiles, -1);
-  EXPECT_TRUE(window.statusTexts.empty());
+  EXPECT_EQ(filled.lastEmpty, -1);
+  EXPECT_TRUE(observer.statuses.empty());
 
-  ctx.state.bReportZero = true;
+  request.reportEmpty = true;
   collect(file(u"/r/", u"e", 0));
   collect(file(u"/r/", u"e", 0));  // no test against earlier records
-  EXPECT_EQ(ctx.state.nZeroFiles, 1);
-  EXPECT_EQ(ctx.state.nFiles, -1);
-  EXPECT_TRUE(window.statusTexts.empty());
-  ASSERT_EQ(window.output.listCount(), 2);
-  EXPECT_EQ(window.output.text(1), u"0/r/e");
-  EXPECT_EQ(window.output.itemData(1), 1);
+  EXPECT_EQ(filled.lastEmpty, 1);
+  EXPECT_EQ(filled.lastFile, -1);
+  EXPECT_TRUE(observer.statuses.empty());
+  ASSERT_EQ(observer.lines.size(), 2u);
+  EXPECT_EQ(observer.lines[1], u"0/r/e");
+  EXPECT_EQ(observer.indices[1], 1);
 }
 
 TEST_F(CollectTest, SameEntryThroughAnotherPathIsRecordedOnce) {
@@ -102,9 +103,9 @@ TEST_F(CollectTest, SameEntryThroughAnotherPathIsRecordedOnce) {
   collect(file(u"/r/x/", u"f", 5));             // identity unknown: by path
   collect(file(u"/r/y/", u"f", 5));
   collect(file(u"/r/x/", u"f", 5));
-  ASSERT_EQ(ctx.state.nFiles, 4);
-  EXPECT_EQ(ctx.state.aFiles[1].sPath, u"/r/link/g");
-  EXPECT_EQ(ctx.state.aFiles[2].sPath, u"/r/other/f");
+  ASSERT_EQ(filled.lastFile, 4);
+  EXPECT_EQ(filled.files[1].path, u"/r/link/g");
+  EXPECT_EQ(filled.files[2].path, u"/r/other/f");
 }
 
 // Enough files that both indexes grow several times, and rehash what they hold.
@@ -118,33 +119,33 @@ TEST_F(CollectTest, ManyFilesAreEachRecordedOnceWalkedAgainAnyWay) {
       collect(file(u"/plain/", name(i), 5));  // identity unknown: by path
     }
   }
-  ASSERT_EQ(ctx.state.nFiles, 5999);
+  ASSERT_EQ(filled.lastFile, 5999);
   EXPECT_FALSE(isNewPath(ctx, u"/r/17/2987"));
   EXPECT_TRUE(isNewPath(ctx, u"/link/17/2987"));
   EXPECT_FALSE(isNewPath(ctx, u"/plain/2999"));
 }
 
 TEST_F(CollectTest, CancelIgnoresEveryEntry) {
-  ctx.state.bCancel = true;
-  ctx.state.bReportZero = true;
+  cancel.cancel();
+  request.reportEmpty = true;
   collect(file(u"/r/", u"a"));
   collect(file(u"/r/", u"e", 0));
-  EXPECT_EQ(ctx.state.nFiles, -1);
-  EXPECT_EQ(ctx.state.nZeroFiles, -1);
-  EXPECT_TRUE(window.statusTexts.empty());
+  EXPECT_EQ(filled.lastFile, -1);
+  EXPECT_EQ(filled.lastEmpty, -1);
+  EXPECT_TRUE(observer.statuses.empty());
 }
 
 TEST(AppendRecordTest, TablesGrowByWholeStepsKeepingTheirContents) {
   RecordTable table(8193);
   std::int32_t last = -1;
-  for (int i = 0; i < 8193; ++i) appendRecord(table, last, 8192, tFileRec{1, 0, u"p", {}, 0, {}});
+  for (int i = 0; i < 8193; ++i) appendRecord(table, last, 8192, FileRecord{1, u"p", {}, 0, {}});
   EXPECT_EQ(table.size(), 8193u);
-  appendRecord(table, last, 8192, tFileRec{2, 0, u"q", {}, 0, {}});
+  appendRecord(table, last, 8192, FileRecord{2, u"q", {}, 0, {}});
   EXPECT_EQ(table.size(), 16385u);
   EXPECT_EQ(last, 8193);
-  EXPECT_EQ(table[8192].sPath, u"p");
-  EXPECT_EQ(table[8193].sPath, u"q");
-  EXPECT_TRUE(table[8194].sPath.empty());
+  EXPECT_EQ(table[8192].path, u"p");
+  EXPECT_EQ(table[8193].path, u"q");
+  EXPECT_TRUE(table[8194].path.empty());
 }
 
 }  // namespace

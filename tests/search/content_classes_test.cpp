@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "failing_platform.h"
 #include "search/hash.h"
+#include "support/failing_platform.h"
 #include "support/temp_dir.h"
 #include "util/utf8.h"
 

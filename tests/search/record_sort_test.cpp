@@ -12,42 +12,14 @@
 namespace twinnow {
 namespace {
 
-tFileRec rec(std::uint64_t size, std::u16string path = {}, std::u16string hash = {}) {
-  return tFileRec{static_cast<std::uint32_t>(size),
-                  static_cast<std::uint32_t>(size >> 32),
-                  std::move(path),
-                  std::move(hash),
-                  0,
-                  {}};
+FileRecord rec(std::uint64_t size, std::u16string path = {}, std::u16string hash = {}) {
+  return FileRecord{size, std::move(path), std::move(hash), 0, {}};
 }
 
 std::vector<std::u16string> paths(const RecordTable& table) {
   std::vector<std::u16string> result;
-  for (std::size_t i = 0; i < table.size(); ++i) result.push_back(table[i].sPath);
+  for (std::size_t i = 0; i < table.size(); ++i) result.push_back(table[i].path);
   return result;
-}
-
-TEST(IsLargerTest, ComparesHalvesAsUnsigned) {
-  struct Case {
-    std::uint64_t a, b;
-    bool larger;
-  };
-  const Case cases[] = {
-      {1, 0, true},
-      {0, 1, false},
-      {5, 5, false},
-      {0x80000000u, 0x7FFFFFFFu, true},  // low half with its top bit set is not negative
-      {0xFFFFFFFFu, 1, true},
-      {0x100000000ull, 0xFFFFFFFFu, true},  // 4 GiB: high half 1, low half 0
-      {0xFFFFFFFFu, 0x100000000ull, false},
-      {0x100000001ull, 0x100000000ull, true},
-      {0x8000000000000000ull, 0x7FFFFFFFFFFFFFFFull, true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(isLarger64(rec(c.a), rec(c.b)), c.larger) << c.a << " vs " << c.b;
-  }
-  EXPECT_TRUE(isLargerU32(0xFFFFFFFFu, 0x7FFFFFFFu));
-  EXPECT_FALSE(isLargerU32(0x7FFFFFFFu, 0x80000000u));
 }
 
 TEST(RecordSortTest, SortBySizeIsAscendingUnsigned64) {
@@ -87,14 +59,14 @@ TEST(RecordSortTest, SortsOnlyTheRangeAndManyRecords) {
   table[0] = rec(1000, u"before");
   table[199] = rec(0, u"after");
   sortBySize(table, 1, 198);
-  EXPECT_EQ(table[0].sPath, u"before");
-  EXPECT_EQ(table[199].sPath, u"after");
-  for (int i = 1; i < 198; ++i) EXPECT_FALSE(isLarger64(table[i], table[i + 1])) << i;
+  EXPECT_EQ(table[0].path, u"before");
+  EXPECT_EQ(table[199].path, u"after");
+  for (int i = 1; i < 198; ++i) EXPECT_LE(table[i].size, table[i + 1].size) << i;
 
   RecordTable one = {rec(5, u"x")};
   sortBySize(one, 0, 0);
   sortBySize(one, 0, -1);  // an empty range
-  EXPECT_EQ(one[0].sPath, u"x");
+  EXPECT_EQ(one[0].path, u"x");
 }
 
 // The sorts move keys and then the records: they must leave them exactly where sorting the
@@ -102,7 +74,7 @@ TEST(RecordSortTest, SortsOnlyTheRangeAndManyRecords) {
 // since the "x" lines follow that order; texts sort stably.
 TEST(RecordSortTest, SortsThroughKeysMoveRecordsAsSortingThemWould) {
   using Sort = void (*)(RecordTable&, std::int32_t, std::int32_t);
-  using Expect = void (*)(std::vector<tFileRec>&);
+  using Expect = void (*)(std::vector<FileRecord>&);
   struct Case {
     const char* name;
     Sort sort;
@@ -110,21 +82,21 @@ TEST(RecordSortTest, SortsThroughKeysMoveRecordsAsSortingThemWould) {
   };
   const Case cases[] = {
       {"size", sortBySize,
-       [](std::vector<tFileRec>& records) {
-         shellSort<tFileRec>(
+       [](std::vector<FileRecord>& records) {
+         shellSort<FileRecord>(
              static_cast<std::int64_t>(records.size()),
-             [&](std::int64_t i) -> tFileRec& { return records[static_cast<std::size_t>(i)]; },
-             [](const tFileRec& r, const tFileRec& t) { return isLarger64(r, t); });
+             [&](std::int64_t i) -> FileRecord& { return records[static_cast<std::size_t>(i)]; },
+             [](const FileRecord& r, const FileRecord& t) { return r.size > t.size; });
        }},
       {"hash", sortByHash,
-       [](std::vector<tFileRec>& records) {
+       [](std::vector<FileRecord>& records) {
          std::stable_sort(records.begin(), records.end(),
-                          [](const tFileRec& a, const tFileRec& b) { return a.sHash > b.sHash; });
+                          [](const FileRecord& a, const FileRecord& b) { return a.hash > b.hash; });
        }},
       {"path", sortByPath,
-       [](std::vector<tFileRec>& records) {
+       [](std::vector<FileRecord>& records) {
          std::stable_sort(records.begin(), records.end(),
-                          [](const tFileRec& a, const tFileRec& b) { return a.sPath < b.sPath; });
+                          [](const FileRecord& a, const FileRecord& b) { return a.path < b.path; });
        }},
   };
   const HashText shared[] = {u"alone.12", u"b", u"FILE NOT FOUND.7", u"\xFF01"};
@@ -132,7 +104,7 @@ TEST(RecordSortTest, SortsThroughKeysMoveRecordsAsSortingThemWould) {
     std::mt19937 random(7);
     for (const int count : {2, 3, 40, 3001}) {
       RecordTable table(static_cast<std::size_t>(count) + 2);
-      std::vector<tFileRec> expected;
+      std::vector<FileRecord> expected;
       for (int i = 0; i < count; ++i) {
         const std::uint64_t size = random() % 6 == 0 ? 0x100000000ull + random() % 3 : random() % 9;
         std::u16string path(static_cast<std::size_t>(i / 50) + 1, u'.');
@@ -142,24 +114,24 @@ TEST(RecordSortTest, SortsThroughKeysMoveRecordsAsSortingThemWould) {
         const auto n = static_cast<std::int32_t>(random() % 40);
         switch (random() % 3) {
           case 0:
-            table[i + 1].sHash = HashText::alone(n);
+            table[i + 1].hash = HashText::alone(n);
             break;
           case 1:
-            table[i + 1].sHash = HashText::failure(n);
+            table[i + 1].hash = HashText::failure(n);
             break;
           default:
-            table[i + 1].sHash = shared[random() % 4];
+            table[i + 1].hash = shared[random() % 4];
         }
         expected.push_back(table[i + 1]);
       }
       c.expect(expected);
       c.sort(table, 1, count);
       for (int i = 0; i < count; ++i) {
-        ASSERT_EQ(table[i + 1].sPath, expected[i].sPath) << c.name << " " << count << " at " << i;
-        ASSERT_EQ(table[i + 1].sHash, expected[i].sHash) << c.name << " " << count << " at " << i;
+        ASSERT_EQ(table[i + 1].path, expected[i].path) << c.name << " " << count << " at " << i;
+        ASSERT_EQ(table[i + 1].hash, expected[i].hash) << c.name << " " << count << " at " << i;
       }
-      EXPECT_TRUE(table[0].sPath.empty());
-      EXPECT_TRUE(table[count + 1].sPath.empty());
+      EXPECT_TRUE(table[0].path.empty());
+      EXPECT_TRUE(table[count + 1].path.empty());
     }
   }
 }
@@ -171,21 +143,21 @@ TEST(RecordTableTest, GrowsAndShrinksAcrossBlocksKeepingRecords) {
   table.resize(2 * block + 5);
   table[2 * block + 4] = rec(2, u"end");
   EXPECT_EQ(table.size(), 2 * block + 5);
-  EXPECT_EQ(table[2].sPath, u"two");
-  EXPECT_TRUE(table[block].sPath.empty());
-  EXPECT_EQ(table.at(2 * block + 4).sPath, u"end");
+  EXPECT_EQ(table[2].path, u"two");
+  EXPECT_TRUE(table[block].path.empty());
+  EXPECT_EQ(table.at(2 * block + 4).path, u"end");
   EXPECT_THROW(table.at(2 * block + 5), std::out_of_range);
 
   // Records dropped by a shrink come back empty.
   table.resize(block + 1);
   table.resize(2 * block + 5);
-  EXPECT_EQ(table[2].sPath, u"two");
-  EXPECT_TRUE(table[2 * block + 4].sPath.empty());
+  EXPECT_EQ(table[2].path, u"two");
+  EXPECT_TRUE(table[2 * block + 4].path.empty());
 
   table.assign(4, rec(3, u"same"));
   EXPECT_EQ(table.size(), 4u);
-  EXPECT_EQ(table[3].sPath, u"same");
-  table.assign(0, tFileRec{});
+  EXPECT_EQ(table[3].path, u"same");
+  table.assign(0, FileRecord{});
   EXPECT_TRUE(table.empty());
 }
 

@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "search/failing_platform.h"
+#include "support/failing_platform.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
 #include "ui/memory_window.h"

@@ -92,7 +92,7 @@ TEST_F(WindowTest, CancelDisablesItselfSetsTheFlagAndShowsAtOnce) {
   const int rounds = ui.services.eventRounds;
   ui.window.btCancel_Click();
   EXPECT_FALSE(ui.button("btCancel").enabled());
-  EXPECT_TRUE(ui.window.state().bCancel);
+  EXPECT_TRUE(ui.window.state().cancel().cancelled());
   EXPECT_EQ(ui.textBox("txDir").text(), u"cancel...");
   EXPECT_EQ(ui.services.eventRounds, rounds + 1);
 }

@@ -23,23 +23,24 @@ class ResultListTest : public ::testing::Test {
   // that line and record indexes differ. Each ">" line begins a run of copies, which the " "
   // lines after it join; records hold what the walk saw of their files.
   void show(const std::vector<std::string>& marked) {
-    SearchState& state = ui.window.state();
-    state.aFiles.assign(marked.size() + 1, tFileRec{});
-    state.aZeroFiles.assign(marked.size() + 1, tFileRec{});
+    SearchResult& state = ui.window.state().result();
+    state.files.assign(marked.size() + 1, FileRecord{});
+    state.emptyFiles.assign(marked.size() + 1, FileRecord{});
+    state.lastFile = state.lastEmpty = static_cast<std::int32_t>(marked.size()) - 1;
     int run = 0;
     for (std::size_t i = 0; i < marked.size(); ++i) {
       const char marker = marked[i][0];
       const fs::path file = dir.writeFile(marked[i].substr(1), marker == '0' ? "" : "same");
       const auto index = static_cast<std::int32_t>(marked.size() - 1 - i);
-      tFileRec& record = (marker == '0' ? state.aZeroFiles : state.aFiles)[index];
-      record.sPath = u16(file);
+      FileRecord& record = (marker == '0' ? state.emptyFiles : state.files)[index];
+      record.path = u16(file);
       FileStatus status;
-      ASSERT_TRUE(systemPlatform().fileStatus(record.sPath, &status).ok());
-      record.lSizeLow = static_cast<std::uint32_t>(status.size);
-      record.ftLastWrite = status.lastWrite;
+      ASSERT_TRUE(systemPlatform().fileStatus(record.path, &status).ok());
+      record.size = status.size;
+      record.lastWrite = status.lastWrite;
       record.id = status.id;
       if (marker != ' ' || i == 0) ++run;
-      record.sHash = u16(std::to_string(run));
+      record.hash = u16(std::to_string(run));
       ui.list("liOutput").addItem(std::u16string(1, char16_t(marker)).append(u16(file)));
       ui.list("liOutput").setItemData(static_cast<std::int32_t>(i), index);
     }

@@ -383,7 +383,7 @@ TEST_F(SafeWipeTest, LongWipeShowsProgressKeepsTheWindowBusyAndCanBeCancelled) {
   for (const auto& [name, content] : after) EXPECT_EQ(content, before.at(name)) << name;
   EXPECT_EQ(lines().size(), after.size());
   EXPECT_EQ(message(), u"");  // a cancel is no failed check
-  EXPECT_FALSE(ui.window.state().bCancel);
+  EXPECT_FALSE(ui.window.state().cancel().cancelled());
 }
 
 }  // namespace

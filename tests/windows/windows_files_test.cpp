@@ -14,7 +14,7 @@
 #include "files/walker.h"
 #include "search/hash.h"
 #include "search/md5_loader.h"
-#include "search/run.h"
+#include "search/engine.h"
 #include "util/path_helpers.h"
 #include "windows/family_fixture.h"
 

@@ -97,8 +97,7 @@ TEST_P(WindowsPathTest, AMissingDriveKeepsTheCurrentFoldersRest) {
 TEST_P(WindowsPathTest, ExpandsVariablesIncludingTheProgramFolder) {
   const std::u16string program = programFolder();
   // Start-up sets "CWD" through the family's own routine.
-  SearchState state;
-  ASSERT_EQ(startUp(fs_, state), program + u"\\");
+  ASSERT_EQ(startUp(fs_), program + u"\\");
   ASSERT_EQ(fs_.bIsNT(), GetParam() == 2u);
   ASSERT_TRUE(setEnv(fs_, u"TWINNOW_TEST_INNER", u"%CWD%\\inner"));
   struct Case {

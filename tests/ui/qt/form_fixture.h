@@ -104,10 +104,10 @@ class FormTest : public ::testing::Test {
   QString recordPath(int row) {
     const QModelIndex item = rowAt(w<ExtentListView>("liOutput"), row);
     const int index = item.data(Qt::UserRole).toInt();
-    const SearchState& state = form.window().state();
+    const SearchResult& state = form.window().state().result();
     const auto& table =
-        item.data().toString().startsWith(QLatin1Char('0')) ? state.aZeroFiles : state.aFiles;
-    return QString::fromStdU16String(table.at(index).sPath);
+        item.data().toString().startsWith(QLatin1Char('0')) ? state.emptyFiles : state.files;
+    return QString::fromStdU16String(table.at(index).path);
   }
   void clickLine(int row, bool twice) {
     ExtentListView* list = w<ExtentListView>("liOutput");

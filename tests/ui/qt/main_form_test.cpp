@@ -147,7 +147,7 @@ TEST_F(FormTest, CancelEndsTheRunAndLeavesTheUsersText) {
     EXPECT_EQ(lines().size(), c.cancel ? 0 : 2);
     EXPECT_TRUE(w<QPushButton>("btRun")->isEnabled());
     EXPECT_FALSE(w<QPushButton>("btCancel")->isEnabled());
-    EXPECT_FALSE(form.window().state().bCancel);
+    EXPECT_FALSE(form.window().state().cancel().cancelled());
   }
 }
 
@@ -163,7 +163,8 @@ TEST_F(FormTest, CancelsAccessKeyActsInTheTurnItArrives) {
     if (!pressed && w<QLineEdit>("txDir")->text().startsWith(QStringLiteral("listing files"))) {
       pressed = true;
       QTest::keyClick(&form, Qt::Key_N, Qt::AltModifier);
-      cancelledAtOnce = !w<QPushButton>("btCancel")->isEnabled() && form.window().state().bCancel;
+      cancelledAtOnce =
+          !w<QPushButton>("btCancel")->isEnabled() && form.window().state().cancel().cancelled();
     }
   };
   click(w<QPushButton>("btRun"));

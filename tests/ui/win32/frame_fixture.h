@@ -79,10 +79,10 @@ class FrameTest : public ::testing::Test {
   std::u16string recordPath(int row) {
     const auto index =
         static_cast<std::size_t>(SendMessageW(w("liOutput"), LB_GETITEMDATA, row, 0));
-    const SearchState& state = frame.window().state();
-    const auto& table = lines().at(row).front() == u'0' ? state.aZeroFiles : state.aFiles;
+    const SearchResult& state = frame.window().state().result();
+    const auto& table = lines().at(row).front() == u'0' ? state.emptyFiles : state.files;
     if (index >= table.size()) return u"(no record " + u16(std::to_string(index)) + u")";
-    return frame.window().fs().rules().plainForm(table[index].sPath);
+    return frame.window().fs().rules().plainForm(table[index].path);
   }
   int extent(const char* name) const {
     return static_cast<int>(SendMessageW(w(name), LB_GETHORIZONTALEXTENT, 0, 0));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "search_fixture.h"
+#include "run_fixture.h"
 
 namespace twinnow::testing {
 namespace {
@@ -23,7 +23,7 @@ struct MarkingCase {
 
 void PrintTo(const MarkingCase& c, std::ostream* os) { *os << c.name; }
 
-class MarkingTest : public SearchFixture, public ::testing::WithParamInterface<MarkingCase> {};
+class MarkingTest : public RunFixture, public ::testing::WithParamInterface<MarkingCase> {};
 
 TEST_P(MarkingTest, KeepsTheCopyOfTheFirstListedFolder) {
   const MarkingCase& c = GetParam();
@@ -136,7 +136,7 @@ TEST_F(MarkingTest, FolderReachedThroughALinkIsRecordedOnce) {
   EXPECT_EQ(window.lines(), (Lines{line('>', "real/f"), line(' ', "real/g")}));
   run({at()});
   ASSERT_EQ(window.lines().size(), 2u);
-  EXPECT_EQ(ctx.state.nFiles, 2);  // two files and the end marker
+  EXPECT_EQ(search.result().lastFile, 2);  // two files and the end marker
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "search_fixture.h"
+#include "run_fixture.h"
 
 #ifndef _WIN32
 #include "support/deep_folders.h"
@@ -21,10 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::u16string>;
 
-class PassedOverTest : public SearchFixture {
+class PassedOverTest : public RunFixture {
  protected:
   void SetUp() override {
-    SearchFixture::SetUp();
+    RunFixture::SetUp();
     if (!platform.isPosix()) GTEST_SKIP() << "real POSIX trees";
   }
   void link(const fs::path& target, const std::string& relative) {
@@ -146,7 +146,7 @@ TEST_F(PassedOverTest, LogThatFailsDuringARunIsReportedAndTheRunGoesOn) {
   write("r/a2", "1");
   write("r/b1", "22");
   write("r/b2", "22");
-  ctx.state.sLogPath = at("log.txt");
+  search.sLogPath = at("log.txt");
   platform.failWritesAfter(1);
 
   run({at("r")});
@@ -155,7 +155,7 @@ TEST_F(PassedOverTest, LogThatFailsDuringARunIsReportedAndTheRunGoesOn) {
             (Lines{line('>', "r/a1"), line(' ', "r/a2"), line('>', "r/b1"), line(' ', "r/b2")}));
   EXPECT_EQ(window.logFailures, Lines{at("log.txt")});
   EXPECT_EQ(fileContent(tmp.path() / "log.txt"), logOf({line('>', "r/a1")}));
-  EXPECT_TRUE(ctx.state.sLogPath.empty());
+  EXPECT_TRUE(search.sLogPath.empty());
 }
 
 }  // namespace

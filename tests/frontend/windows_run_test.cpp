@@ -8,9 +8,8 @@
 
 #include "files/file_system.h"
 #include "search/hash.h"
+#include "frontend/window_search.h"
 #include "search/md5_loader.h"
-#include "search/run.h"
-#include "search/search.h"
 #include "support/fake_platform.h"
 #include "support/test_window.h"
 #include "util/text_file.h"
@@ -22,8 +21,8 @@ using Lines = std::vector<std::u16string>;
 
 class WindowsRunTest : public ::testing::Test {
  protected:
-  WindowsRunTest() : fs(platform), slot(platform), ctx(fs, window, slot, md5) {
-    window.attach(ctx.state);
+  WindowsRunTest() : fs(platform), slot(platform), search(fs, window, slot, md5) {
+    window.attach(search.cancel());
   }
   void SetUp() override { ASSERT_TRUE(md5.load(systemPlatform())); }
 
@@ -32,7 +31,7 @@ class WindowsRunTest : public ::testing::Test {
     platform.setPlatformId(platformId);
     ASSERT_EQ(fs.detectPlatform(), platformId == 2);
     window.setFolders(entries);
-    runCommand(ctx);
+    search.runCommand();
   }
 
   FakePlatform platform;
@@ -40,7 +39,7 @@ class WindowsRunTest : public ::testing::Test {
   TextFileSlot slot;
   Md5Module md5;
   TestWindow window;
-  SearchContext ctx;
+  WindowSearch search;
 };
 
 TEST_F(WindowsRunTest, LongPathRecordsPlainLinesAndPriorityByRoot) {
@@ -52,7 +51,7 @@ TEST_F(WindowsRunTest, LongPathRecordsPlainLinesAndPriorityByRoot) {
   platform.addFile(u"C:\\data\\locked.txt", "same");
   platform.setError(u"C:\\data\\locked.txt", kErrorAccessDenied);
   platform.addFolder(u"C:\\logs");
-  ctx.state.sLogPath = u"\\\\?\\C:\\logs\\log.txt";
+  search.sLogPath = u"\\\\?\\C:\\logs\\log.txt";
 
   run(2, {u"\\\\srv\\share", u"C:\\data", u"C:\\"});
 
@@ -60,7 +59,7 @@ TEST_F(WindowsRunTest, LongPathRecordsPlainLinesAndPriorityByRoot) {
                        u" C:\\data\\b.txt", u" C:\\data2\\d.txt"};
   EXPECT_EQ(window.lines(), expected);
   for (const auto& l : window.output.lines()) {
-    EXPECT_EQ(ctx.state.aFiles[l.data].sPath.compare(0, 4, u"\\\\?\\"), 0);
+    EXPECT_EQ(search.result().files[l.data].path.compare(0, 4, u"\\\\?\\"), 0);
   }
   std::string log;
   for (const auto& l : expected) log += platform.toNarrow(l) + "\r\n";

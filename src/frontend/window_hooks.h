@@ -1,5 +1,5 @@
-#ifndef TWINNOW_SEARCH_WINDOW_HOOKS_H_
-#define TWINNOW_SEARCH_WINDOW_HOOKS_H_
+#ifndef TWINNOW_FRONTEND_WINDOW_HOOKS_H_
+#define TWINNOW_FRONTEND_WINDOW_HOOKS_H_
 
 #include <string>
 
@@ -13,8 +13,8 @@ namespace twinnow {
 // texts too: Cancel, repainting and resizing then answer well within a tenth of a second.
 inline constexpr double kEventIntervalSeconds = 0.025;
 
-// What the search needs of the window. The desktop program's main window implements it; the
-// scanner implements it for a terminal; tests implement it over in-memory controls.
+// What the Run command needs of a window. The desktop program's main window implements it;
+// tests implement it over in-memory controls.
 class WindowHooks {
  public:
   virtual ~WindowHooks() = default;
@@ -29,7 +29,7 @@ class WindowHooks {
   virtual void showCountedStatus(const CountedStatus& status) { showStatus(status.text()); }
   // Shows the text and processes pending events every time.
   virtual void showStatusNow(const std::u16string& text) = 0;
-  // The Cancel button's handler: disables Cancel, sets bCancel, shows "cancel...".
+  // The Cancel button's handler: disables Cancel, cancels the run, shows "cancel...".
   virtual void btCancel_Click() = 0;
   // Sets the list's horizontal scroll extent from its widest entry.
   virtual void setListExtent(ListBox& list) = 0;
@@ -57,4 +57,4 @@ class WindowHooks {
 
 }  // namespace twinnow
 
-#endif  // TWINNOW_SEARCH_WINDOW_HOOKS_H_
+#endif  // TWINNOW_FRONTEND_WINDOW_HOOKS_H_

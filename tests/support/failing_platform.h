@@ -1,5 +1,5 @@
-#ifndef TWINNOW_TESTS_SEARCH_FAILING_PLATFORM_H_
-#define TWINNOW_TESTS_SEARCH_FAILING_PLATFORM_H_
+#ifndef TWINNOW_TESTS_SUPPORT_FAILING_PLATFORM_H_
+#define TWINNOW_TESTS_SUPPORT_FAILING_PLATFORM_H_
 
 #include <atomic>
 #include <chrono>
@@ -243,4 +243,4 @@ class FailingPlatform : public PlatformWrapper {
 
 }  // namespace twinnow::testing
 
-#endif  // TWINNOW_TESTS_SEARCH_FAILING_PLATFORM_H_
+#endif  // TWINNOW_TESTS_SUPPORT_FAILING_PLATFORM_H_

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "search/hash.h"
-#include "search_fixture.h"
+#include "run_fixture.h"
 #include "support/temp_dir.h"
 #include "util/path_helpers.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 using Lines = std::vector<std::u16string>;
 
-class GroupEquivalenceTest : public SearchFixture {
+class GroupEquivalenceTest : public RunFixture {
  protected:
   struct File {
     std::string name;
@@ -38,7 +38,7 @@ class GroupEquivalenceTest : public SearchFixture {
       std::map<std::u16string, std::vector<std::u16string>, std::greater<>> runs;
       for (const std::u16string& path : paths) {
         const std::u16string text =
-            fast ? hashFileFast(fs, path, kFastChunkLength, ctx.state.lGranularity, md5)
+            fast ? hashFileFast(fs, path, kFastChunkLength, getGranularity(platform), md5)
                  : hashFile(fs, path, kFullViewLength, md5);
         if (text == kHashFailureText) {
           lines.push_back(u"x" + path);
@@ -110,14 +110,14 @@ TEST_F(GroupEquivalenceTest, LinesItemDataAndLogAreThoseOfHashingEveryFile) {
   const std::vector<std::string> roots = {"r2", "r1", "r3"};
   std::vector<std::u16string> entries;
   for (const std::string& root : roots) entries.push_back(at(root));
-  ctx.state.sLogPath = at("log.txt");
+  search.sLogPath = at("log.txt");
 
   for (const bool fast : {false, true}) {
     const Lines expected = reference(files, roots, fast);
     for (const unsigned threads : {1u, 2u, 16u}) {
       SCOPED_TRACE(std::string(fast ? "fast, " : "full, ") + std::to_string(threads) + " threads");
       window.ckFastMd5().setValue(fast ? 1 : 0);
-      ctx.threads = threads;
+      search.threads = threads;
       std::filesystem::remove(tmp.path() / "log.txt");
       run(entries);
       EXPECT_EQ(window.lines(), expected);

@@ -1,5 +1,5 @@
 // The Run command end to end: its frame, filtering, "0" and "x" lines, privileges, cancel.
-#include "search/run.h"
+#include "frontend/window_search.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "search_fixture.h"
+#include "run_fixture.h"
 
 namespace twinnow::testing {
 namespace {
 
 using Lines = std::vector<std::u16string>;
 
-class RunTest : public SearchFixture {
+class RunTest : public RunFixture {
  protected:
   // Two identical files, "a" and "b".
   void writePair() {
@@ -48,7 +48,7 @@ TEST_F(RunTest, FrameOfARun) {
   EXPECT_TRUE(window.showed(u"sort by size..."));
   EXPECT_TRUE(window.showed(u"comparing (0/2)..."));
   EXPECT_TRUE(window.showed(u"hashing (1/2)..."));
-  EXPECT_FALSE(ctx.state.bCancel);
+  EXPECT_FALSE(search.cancel().cancelled());
 
   // The text a cancelled run leaves behind is not the user's.
   window.entry.setText(u"Cancel!");
@@ -134,7 +134,7 @@ TEST_F(RunTest, EmptyIncludeShowsNoListingText) {
   writePair();
   run({at(), u"+"});
   EXPECT_FALSE(window.showed(u"listing files ("));
-  EXPECT_EQ(ctx.state.nFiles, 0);  // only the end marker
+  EXPECT_EQ(search.result().lastFile, 0);  // only the end marker
 }
 
 TEST_F(RunTest, ZeroByteFilesAreListedOncePerRootThatReachesThem) {
@@ -154,14 +154,14 @@ TEST_F(RunTest, ZeroByteFilesAreListedOncePerRootThatReachesThem) {
   EXPECT_EQ(zeros, (Lines{line('0', "sub/inner"), line('0', "sub/inner"), line('0', "top")}));
   EXPECT_EQ(result[3], line('>', "sub/x"));
   EXPECT_EQ(result[4], line(' ', "y"));
-  EXPECT_EQ(ctx.state.nZeroFiles, 2);
+  EXPECT_EQ(search.result().lastEmpty, 2);
   expectItemDataNamesFiles();
 
   // Unchecked: no record, no line.
   window.zero.setValue(0);
   run({at()});
   EXPECT_EQ(window.lines(), (Lines{line('>', "sub/x"), line(' ', "y")}));
-  EXPECT_EQ(ctx.state.nZeroFiles, -1);
+  EXPECT_EQ(search.result().lastEmpty, -1);
 }
 
 TEST_F(RunTest, UnhashableFilesGetXLinesThatKeepNamingThem) {
@@ -200,7 +200,7 @@ TEST_F(RunTest, EmptyFolderListAndMissingRoot) {
   window.entry.setText(u"kept");
   run({});
   EXPECT_TRUE(window.lines().empty());
-  EXPECT_EQ(ctx.state.nFiles, 0);
+  EXPECT_EQ(search.result().lastFile, 0);
   EXPECT_EQ(window.entry.text(), u"kept");
   run({at("missing")});
   EXPECT_TRUE(window.lines().empty());
@@ -230,7 +230,7 @@ TEST_F(RunTest, CancelDuringTheFirstEventRoundRunsNothing) {
   EXPECT_TRUE(window.lines().empty());
   EXPECT_FALSE(window.showed(u"listing files ("));
   EXPECT_EQ(window.entry.text(), u"Cancel!");
-  EXPECT_FALSE(ctx.state.bCancel);
+  EXPECT_FALSE(search.cancel().cancelled());
   EXPECT_EQ(window.enableCalls, (std::vector<bool>{false, true}));
   EXPECT_TRUE(platform.adjustments.empty());
 
@@ -251,7 +251,7 @@ TEST_F(RunTest, CancelDuringTheWalkStopsCollectingAndSkipsGrouping) {
   window.cancelOnStatus(u"listing files (");
   run({at("r1"), at("r2")});
 
-  EXPECT_EQ(ctx.state.nFiles, 0);  // the first file, then nothing
+  EXPECT_EQ(search.result().lastFile, 0);  // the first file, then nothing
   EXPECT_FALSE(window.showed(u"sort by size..."));
   for (const auto& l : window.lines()) EXPECT_EQ(l[0], u'0');
   EXPECT_EQ(window.entry.text(), u"Cancel!");
@@ -263,8 +263,8 @@ TEST_F(RunTest, CancelAfterTheEndMarkerScansNothing) {
   run({at()});
   EXPECT_TRUE(window.lines().empty());
   EXPECT_FALSE(window.showed(u"comparing ("));
-  EXPECT_EQ(ctx.state.nFiles, 2);
-  EXPECT_TRUE(ctx.state.aFiles[2].sPath.empty());
+  EXPECT_EQ(search.result().lastFile, 2);
+  EXPECT_TRUE(search.result().files[2].path.empty());
 }
 
 TEST_F(RunTest, CancelDuringAGroupAbandonsItButKeepsItsEarlierLines) {
@@ -278,7 +278,7 @@ TEST_F(RunTest, CancelDuringAGroupAbandonsItButKeepsItsEarlierLines) {
   run({at()});
   EXPECT_EQ(window.lines(), (Lines{line('>', "s1"), line(' ', "s2"), line('x', "l1")}));
   EXPECT_EQ(window.entry.text(), u"Cancel!");
-  EXPECT_FALSE(ctx.state.bCancel);
+  EXPECT_FALSE(search.cancel().cancelled());
 }
 
 // Cancel pressed while the workers are stuck in a read of a group: in its content comparison
@@ -317,12 +317,12 @@ TEST_F(RunTest, CancelWhileAGroupIsReadStopsTheReadingAndEmitsNothingMore) {
     for (const auto& [name, content] : c.files) write(folder + "/" + name, content);
     for (unsigned threads : {1u, 16u}) {
       SCOPED_TRACE(folder + ", " + std::to_string(threads) + " threads");
-      ctx.threads = threads;
+      search.threads = threads;
       platform.holdReadsAfter(c.readsBeforeHold);
       // Presses Cancel once a read is held, and lets the reads go on only in a later event
       // round, when the run has seen the press.
       window.onEvents = [this, pressedIn = 0]() mutable {
-        if (pressedIn == 0 && ctx.state.bCancel) {
+        if (pressedIn == 0 && search.cancel().cancelled()) {
           pressedIn = window.eventRounds;
         } else if (pressedIn == 0 && platform.holding) {
           window.cancelOnEventRound(window.eventRounds + 1);
@@ -343,8 +343,8 @@ TEST_F(RunTest, FullResultListCancelsAfterTheGroupAndLogsTheRest) {
   for (const char* name : {"a1", "a2"}) write(name, "1");
   for (const char* name : {"b1", "b2", "b3"}) write(name, "22");
   for (const char* name : {"c1", "c2"}) write(name, "333");
-  ctx.state.lListCap = 3;
-  ctx.state.sLogPath = at("log.txt");
+  search.lListCap = 3;
+  search.sLogPath = at("log.txt");
   window.entry.setText(u"typed");
   run({at()});
 
@@ -355,22 +355,22 @@ TEST_F(RunTest, FullResultListCancelsAfterTheGroupAndLogsTheRest) {
   EXPECT_EQ(window.entry.text(),
             u"stopped: the result list holds at most 3 lines; 2 more are in "
             u"the log");
-  EXPECT_FALSE(ctx.state.bCancel);
+  EXPECT_FALSE(search.cancel().cancelled());
   EXPECT_EQ(
       fileContent(tmp.path() / "log.txt"),
       logOf({line('>', "a1"), line(' ', "a2"), line('>', "b1"), line(' ', "b2"), line(' ', "b3")}));
 
   // Without a log the lines past the list are lost, and the text says so; a folder that is
   // gone is named after it.
-  ctx.state.sLogPath.clear();
-  ctx.state.lListCap = 4;
+  search.sLogPath.clear();
+  search.lListCap = 4;
   run({at(), at("gone")});
   EXPECT_EQ(window.lines().size(), 4u);
   EXPECT_EQ(window.entry.text(),
             u"stopped: the result list holds at most 4 lines; 1 more was "
             u"left out; folder not found: " +
                 at("gone"));
-  ctx.state.lListCap = 100;
+  search.lListCap = 100;
   run({at()});
   EXPECT_EQ(window.entry.text(), u"");
 }
@@ -402,7 +402,7 @@ TEST_F(RunTest, EventsAreProcessedWhileALargeFileIsRead) {
 TEST_F(RunTest, ProgressMovesWhileAGroupIsCompared) {
   for (const char* name : {"a", "b", "c", "d", "e", "f"}) write(name, std::string("1") + name);
   platform.readDelay = std::chrono::milliseconds(60);
-  ctx.threads = 1;
+  search.threads = 1;
   run({at()});
   std::vector<int> counts;
   for (const std::u16string& text : window.statusTexts) {
@@ -445,11 +445,10 @@ TEST_P(DiskTest, ReadsThatReachARotationalDiskTakeTurns) {
   }
   platform.rotational = c.rotational;
   platform.cache = c.cache;
-  ctx.threads = c.asked;
+  search.threads = c.asked;
   run({at("one"), at("two")});
 
-  EXPECT_EQ(ctx.gateDiskReads, c.gated);
-  EXPECT_EQ(ctx.runThreads, c.asked);
+  EXPECT_EQ(search.result().readsTookTurns, c.gated);
   EXPECT_EQ(platform.diskQueries.size(), c.queries);
   if (c.oneDiskReader) {
     EXPECT_EQ(platform.mostDiskReadsAtOnce, 1);
@@ -459,7 +458,7 @@ TEST_P(DiskTest, ReadsThatReachARotationalDiskTakeTurns) {
   EXPECT_EQ(result.size(), 32u);
   EXPECT_EQ(std::count_if(result.begin(), result.end(), [](const auto& l) { return l[0] == u'>'; }),
             16);
-  EXPECT_EQ(ctx.threads, c.asked) << "the setting stays for the next run";
+  EXPECT_EQ(search.threads, c.asked) << "the setting stays for the next run";
 }
 
 using Cache = FailingPlatform::Cache;
@@ -493,7 +492,7 @@ TEST_F(RunTest, TheReadPolicyChangesNoLine) {
                      " " + std::to_string(threads));
         platform.rotational = rotational;
         platform.cache = cache;
-        ctx.threads = threads;
+        search.threads = threads;
         run({at("t")});
         if (!first) first = window.lines();
         EXPECT_EQ(window.lines(), *first);
@@ -506,16 +505,37 @@ TEST_F(RunTest, TheReadPolicyChangesNoLine) {
 TEST_F(RunTest, LiveLogKeepsEarlierLinesAndAMissingFolderLogsNothing) {
   writePair();
   write("log.txt", "earlier\r\n");
-  ctx.state.sLogPath = at("log.txt");
+  search.sLogPath = at("log.txt");
   run({at(), u"-*log.txt"});
   run({at(), u"-*log.txt"});
   const std::string pair = logOf({line('>', "a"), line(' ', "b")});
   EXPECT_EQ(fileContent(tmp.path() / "log.txt"), "earlier\r\n" + pair + pair);
 
-  ctx.state.sLogPath = at("nowhere/log.txt");
+  search.sLogPath = at("nowhere/log.txt");
   run({at(), u"-*log.txt"});
   EXPECT_EQ(window.lines(), (Lines{line('>', "a"), line(' ', "b")}));
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "nowhere"));
+}
+
+// The lines of a run as the engine hands them over: past the cap they are only counted, and
+// the first of them stops the run once its size group is done.
+TEST_F(RunTest, AFullListStopsTheRunAfterTheGroup) {
+  search.lListCap = 2;
+  window.enableButton(false);
+  search.line(u'>', u"/1", 0);
+  search.line(u' ', u"/2", 1);
+  EXPECT_FALSE(search.cancel().cancelled());
+  search.line(u' ', u"/3", 2);
+  search.line(u' ', u"/4", 3);
+
+  EXPECT_EQ(window.lines(), (Lines{u">/1", u" /2"}));
+  EXPECT_TRUE(search.cancel().cancelled());
+  EXPECT_FALSE(search.cancel().stopNow()) << "the group is finished";
+  EXPECT_FALSE(window.btCancel.enabled());
+  EXPECT_EQ(window.statusTexts,
+            (std::vector<std::u16string>{u"cancel...", u"cancel (over 32767 elements)..."}));
+  EXPECT_EQ(search.fullListText(),
+            u"stopped: the result list holds at most 2 lines; 2 more were left out");
 }
 
 }  // namespace

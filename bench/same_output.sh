@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Runs two builds of twinnow-scan over the same trees in every output form and compares what
+# they print (stdout, stderr and the live log) byte for byte: for changes that must not change
+# any output. Besides the given corpora it makes a small tree of the awkward cases: links in
+# and out of the listed folders, a dangling link, a FIFO, zero-byte files, names with invalid
+# UTF-8 and control characters, a file listed by two roots, and include and exclude patterns.
+#
+#   bench/same_output.sh OLD_SCAN NEW_SCAN [CORPUS_DIR ...]
+#
+# Exits 1 at the first difference, showing it.
+set -euo pipefail
+old=$1
+new=$2
+shift 2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+tree=$work/tree
+mkdir -p "$tree/a/sub" "$tree/b/deeper" "$tree/outside" "$tree/c"
+printf 'same content\n' >"$tree/a/one.txt"
+printf 'same content\n' >"$tree/b/one.txt"
+printf 'same content\n' >"$tree/b/deeper/two.txt"
+printf 'other content\n' >"$tree/a/sub/three.txt"
+printf 'other content\n' >"$tree/c/three.skip"
+printf 'other content\n' >"$tree/outside/far.txt"
+: >"$tree/a/empty1"
+: >"$tree/b/empty2"
+printf 'bytes\n' >"$tree/a/$(printf 'bad\377name')"
+printf 'bytes\n' >"$tree/b/$(printf 'line\nbreak')"
+printf 'bytes\n' >"$tree/c/$(printf 'esc\033[31m')"
+head -c 70000 /dev/zero >"$tree/a/big.bin"
+head -c 70000 /dev/zero >"$tree/b/big.bin"
+{ head -c 69999 /dev/zero; printf 'x'; } >"$tree/c/big.bin"
+ln -s ../outside "$tree/a/link-out"
+ln -s ../b/deeper "$tree/a/link-in"
+ln -s ../missing "$tree/a/dangling"
+mkfifo "$tree/b/fifo"
+printf '%s\n' "$tree/c" "-*.skip" "$tree/missing-root" >"$work/list.txt"
+
+# name|arguments (one run each; {T} is the tree, {L} the list file)
+cases=(
+  "roots|-q {T}/b {T}/a"
+  "roots-fast|-q -f {T}/a {T}/b {T}/c"
+  "patterns|-q -i *.txt -e *deeper* {T}/a {T}/b"
+  "no-zero|-q --no-zero {T}"
+  "nested|-q {T}/a {T} {T}/a/sub"
+  "list|-q -l {L} {T}/a"
+  "null|-q -0 {T}"
+  "json|-q --format=json {T}/a {T}/b {T}/c"
+  "fdupes|-q --format=fdupes {T}"
+  "fdupes-null|-q --format=fdupes -0 {T}"
+  "threads|-q -j 3 {T}/b {T}/a"
+  "status|-j 1 {T}"
+)
+for dir in "$@"; do
+  cases+=("corpus-lines|-q --no-zero $dir" "corpus-json|-q --no-zero --format=json $dir"
+          "corpus-fdupes|-q --no-zero --format=fdupes $dir" "corpus-fast|-q -f --no-zero $dir")
+done
+
+run() {  # scan out-prefix args...
+  local scan=$1 prefix=$2
+  shift 2
+  set +e
+  "$scan" --log="$prefix.log" "$@" >"$prefix.out" 2>"$prefix.err"
+  echo $? >"$prefix.rc"
+  set -e
+}
+
+for entry in "${cases[@]}"; do
+  name=${entry%%|*}
+  args=${entry#*|}
+  args=${args//\{T\}/$tree}
+  args=${args//\{L\}/$work/list.txt}
+  read -r -a argv <<<"$args"
+  run "$old" "$work/old" "${argv[@]}"
+  run "$new" "$work/new" "${argv[@]}"
+  # An unquiet run's status lines are throttled by time: the small tree's run is over before a
+  # second one is due, so they compare too.
+  for part in out log rc err; do
+    if ! cmp -s "$work/old.$part" "$work/new.$part"; then
+      echo "differs: $name ($part) for: ${argv[*]}"
+      diff <(od -c "$work/old.$part") <(od -c "$work/new.$part") | head -20
+      exit 1
+    fi
+  done
+  echo "same: $name ($(wc -c <"$work/new.out") bytes out)"
+done

@@ -1,0 +1,84 @@
+#include "cli/scan_observer.h"
+
+#include <string>
+
+#include "cli/terminal_quoting.h"
+#include "util/utf8.h"
+
+namespace twinnow {
+
+ScanObserver::ScanObserver(Io io, bool quiet, CancelToken& cancel)
+    : io_(std::move(io)), quiet_(quiet), cancel_(cancel) {}
+
+void ScanObserver::runStarting() {
+  armed_ = true;
+  pollInterrupt();
+}
+
+void ScanObserver::runEnded() {
+  if (cancel_.cancelled()) statusNow(u"Cancel!");
+  armed_ = false;
+}
+
+template <typename Spell>
+void ScanObserver::showWhenDue(Spell spell) {
+  if (!throttle_.due(io_.clockSeconds())) return;
+  print(spell());
+  pollInterrupt();
+}
+
+void ScanObserver::status(const std::u16string& text) {
+  if (onProgressLine()) io_.progress->update(text, io_.clockSeconds(), false);
+  showWhenDue([&]() -> const std::u16string& { return text; });
+}
+
+void ScanObserver::countedStatus(const CountedStatus& text) {
+  // The progress line reads every text; without one, only the shown ones are spelt.
+  if (onProgressLine()) {
+    status(text.text());
+  } else {
+    showWhenDue([&] { return text.text(); });
+  }
+}
+
+void ScanObserver::statusNow(const std::u16string& text) {
+  if (onProgressLine()) io_.progress->update(text, io_.clockSeconds(), true);
+  print(text);
+  pollInterrupt();
+}
+
+void ScanObserver::print(const std::u16string& text) {
+  if (!quiet_ && io_.progress == nullptr) io_.statusSink(text);
+}
+
+void ScanObserver::pollInterrupt() {
+  if (!armed_ || !io_.interruptPending()) return;
+  armed_ = false;
+  interrupted_ = true;
+  cancel_.cancel();
+  statusNow(u"cancel...");
+}
+
+void ScanObserver::message(const std::u16string& text) {
+  if (io_.messageSink) io_.messageSink(text);
+}
+
+void ScanObserver::folderNotListed(const std::u16string& folder, NotListed why) {
+  message(u"cannot list the folder " + quotedName(folder) +
+          (why == NotListed::kTooLong ? u": its path is too long" : u""));
+}
+
+void ScanObserver::logFailed(const std::u16string& path, const std::u16string& reason) {
+  logLost_ = true;
+  message(u"cannot write to the log file " + quotedName(path) +
+          (reason.empty() ? u"" : u": " + reason) + u" - going on without it");
+}
+
+void ScanObserver::reportLinksNotFollowed() {
+  if (linksNotFollowed_ == 0) return;
+  message(u16(std::to_string(linksNotFollowed_)) + (linksNotFollowed_ == 1 ? u" link" : u" links") +
+          u" to folders outside the listed folders not followed");
+  linksNotFollowed_ = 0;
+}
+
+}  // namespace twinnow

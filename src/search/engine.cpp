@@ -1,0 +1,89 @@
+#include "search/engine.h"
+
+#include "files/folder_bounds.h"
+#include "files/walker.h"
+#include "search/collect.h"
+#include "search/group.h"
+#include "search/hash.h"
+#include "search/passed_over.h"
+#include "search/search.h"
+
+namespace twinnow {
+
+namespace {
+
+constexpr std::int32_t kTableGrowStep = 8192;
+
+// Whether any root lies on a disk that reports itself rotational, unless a count was asked
+// for (which then holds for every read). Asked once per root, not per file.
+bool onRotationalDisk(SearchContext& ctx) {
+  if (ctx.request.threads != 0) return false;
+  for (const std::u16string& root : ctx.request.roots) {
+    if (ctx.fs.onRotationalDisk(root)) return true;
+  }
+  return false;
+}
+
+void walkRoots(SearchContext& ctx) {
+  const std::vector<std::u16string>& roots = ctx.request.roots;
+  // Links are followed only into the listed folders, whichever root they are met in.
+  FolderBounds bounds(ctx.fs);
+  for (const std::u16string& root : roots) bounds.addRoot(root);
+  const WalkReports reports = passedOverReports(ctx);
+
+  const CollectFn collect = [&ctx](const tFindEntry& entry) { collectFile(ctx, entry); };
+  // Folders are listed by as many threads as read content (one on a rotational disk); cancel
+  // ends the walk at once, as collectFile ignores everything after it.
+  WalkControl control;
+  control.listingThreads = ctx.gateDiskReads ? 1 : ctx.runThreads;
+  control.cancelled = [&ctx] { return ctx.cancel.cancelled(); };
+  for (const std::u16string& root : roots) {
+    if (root.empty()) continue;
+    // The walk passes over a root that is gone without a word: the end text names it.
+    const std::uint32_t attributes = ctx.fs.getFileAttr(ctx.fs.rules().longForm(root));
+    if (attributes == kInvalidAttributes || (attributes & kAttrDirectory) == 0) {
+      ctx.result.passedOver.missingFolders.push_back(root);
+      continue;
+    }
+    walkFolder(ctx.fs, root, u"*", collect, bounds, reports, control);
+    if (ctx.cancel.cancelled()) break;
+  }
+}
+
+}  // namespace
+
+bool setPrivilege(Platform& platform, const std::string& name, std::uint32_t attribute) {
+  return platform.adjustPrivilege(name, attribute).ok();
+}
+
+void SearchEngine::run(const SearchRequest& request, SearchObserver& observer) {
+  result_ = SearchResult{};
+  result_.files.assign(kTableGrowStep + 1, FileRecord{});
+  result_.emptyFiles.assign(kTableGrowStep + 1, FileRecord{});
+  if (request.cancel->cancelled()) return;
+
+  SearchContext ctx(fs_, logSlot_, md5_, request, observer, result_);
+  ctx.growStep = kTableGrowStep;
+  ctx.granularity = getGranularity(fs_.platform());
+
+  Platform& platform = fs_.platform();
+  setPrivilege(platform, "SeBackupPrivilege", kPrivilegeEnabled);
+  setPrivilege(platform, "SeRestorePrivilege", kPrivilegeEnabled);
+
+  // Content is read by every worker, those reads that reach a rotational disk one at a time;
+  // folders there are listed by one thread, as a listing cannot tell what is cached.
+  ctx.gateDiskReads = onRotationalDisk(ctx);
+  result_.readsTookTurns = ctx.gateDiskReads;
+  ctx.runThreads = request.threads;
+
+  walkRoots(ctx);
+  // Grouping reorders the files, which the path index cannot follow; it is done with anyway.
+  ctx.recorded.clear();
+
+  if (!ctx.cancel.cancelled()) groupDuplicates(ctx);
+
+  setPrivilege(platform, "SeBackupPrivilege", kPrivilegeDisabled);
+  setPrivilege(platform, "SeRestorePrivilege", kPrivilegeDisabled);
+}
+
+}  // namespace twinnow

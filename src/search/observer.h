@@ -1,0 +1,59 @@
+#ifndef TWINNOW_SEARCH_OBSERVER_H_
+#define TWINNOW_SEARCH_OBSERVER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "files/walker.h"
+#include "search/counted_status.h"
+#include "search/result.h"
+
+namespace twinnow {
+
+// The markers of result lines.
+inline constexpr char16_t kKeepMark = u'>';
+inline constexpr char16_t kDuplicateMark = u' ';
+inline constexpr char16_t kEmptyMark = u'0';
+inline constexpr char16_t kUnreadableMark = u'x';
+
+// How a front end follows a run. Every call comes on the thread that called
+// SearchEngine::run, in the run's order; the result passed to the observer is the one the run
+// fills.
+class SearchObserver {
+ public:
+  virtual ~SearchObserver() = default;
+
+  // A result line, already appended to the live log: `marker`, then `path` (plain form). It
+  // names record `index` of the files table, or of the zero-byte table for kEmptyMark.
+  virtual void line(char16_t marker, const std::u16string& path, std::int32_t index) = 0;
+  // The lines of set `set` of the result are all given.
+  virtual void setListed(std::size_t) {}
+  // An "x" line's record moved while its size group was sorted: the line that named index
+  // `from` names `to` now.
+  virtual void recordMoved(std::int32_t, std::int32_t) {}
+
+  // A status text, as often as the run has one (several a file): a front end shows the few it
+  // has time for. A good place to look for a cancel request, too.
+  virtual void status(const std::u16string& text) = 0;
+  // status(text.text()), for a front end that spells only the texts it shows.
+  virtual void countedStatus(const CountedStatus& text) { status(text.text()); }
+  // The run's thread is free for a moment (while workers compare): a front end answers its
+  // user now.
+  virtual void poll() {}
+  // The same between stretches of work that show no status text (many lines); a front end that
+  // answers its user every so often does so when it is due.
+  virtual void pollWhenDue() {}
+
+  // What the walk passes over, as it happens (plain form). A folder it could not list (ending
+  // in a separator):
+  virtual void folderNotListed(const std::u16string&, NotListed) {}
+  // A link or junction it did not follow: it leads outside every listed folder.
+  virtual void linkNotFollowed(const std::u16string&) {}
+  // The live log (plain form) could not be written: logging has stopped, the run goes on.
+  virtual void logFailed(const std::u16string&) {}
+};
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_SEARCH_OBSERVER_H_

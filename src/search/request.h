@@ -1,0 +1,40 @@
+#ifndef TWINNOW_SEARCH_REQUEST_H_
+#define TWINNOW_SEARCH_REQUEST_H_
+
+#include <string>
+#include <vector>
+
+#include "search/cancel_token.h"
+
+namespace twinnow {
+
+// What a run is asked to do.
+struct SearchRequest {
+  // The folders to walk, plain form, in priority order: with two or more, the copy to keep of
+  // a set is its member below the earliest of them. Empty entries are passed over.
+  std::vector<std::u16string> roots;
+  // Wildcard patterns over the lower-case plain path: a file is listed when it matches an
+  // include pattern (none given: every file) and no exclude pattern.
+  std::vector<std::u16string> include;
+  std::vector<std::u16string> exclude;
+  // Compare only the head and tail of each file, not all of it.
+  bool fast = false;
+  // List zero-byte files ("0" lines); without it they are passed over.
+  bool reportEmpty = true;
+  // The live log (long-path form) every result line is appended to; empty for none.
+  std::u16string logPath;
+  // The threads that list folders and read and compare content; 0: one per core, reads that
+  // reach a disk that reports itself rotational taking turns.
+  unsigned threads = 0;
+  // Whether a batch of a few small reads may run on the run's own thread rather than be handed
+  // to workers, which costs more than the reads. A read that stalls then holds that thread, so
+  // only a front end whose thread need not answer meanwhile (the scanner) allows it; a window
+  // must stay able to take a Cancel press.
+  bool smallBatchesOnRunThread = false;
+  // Polled at every cancel point; required.
+  CancelToken* cancel = nullptr;
+};
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_SEARCH_REQUEST_H_

@@ -1,0 +1,185 @@
+#include "search/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace twinnow::testing {
+namespace {
+
+using Lines = std::vector<std::u16string>;
+using EngineTest = EngineFixture;
+
+// The result's sets, unreadable and zero-byte files are exactly what the lines named, in their
+// order, once the moves of "x" records are applied; each set is announced after its lines.
+TEST_F(EngineTest, TheResultHoldsWhatTheLinesNamed) {
+  for (const char* name : {"a/1", "a/2", "b/3"}) write(name, "same");
+  for (const char* name : {"a/x", "b/y"}) write(name, "other");
+  for (const char* name : {"a/bad1", "b/bad2"}) {
+    write(name, "same");
+    platform.failOpen(at(name));
+  }
+  write("a/e", "");
+  run({at("b"), at("a")});
+
+  // Lines by record, "x" lines following their records' moves.
+  std::map<std::int32_t, std::size_t> lineOfUnreadable;
+  std::vector<std::int32_t> indices = observer.indices;
+  for (std::size_t i = 0; i < observer.lines.size(); ++i) {
+    if (observer.lines[i][0] == kUnreadableMark) lineOfUnreadable[indices[i]] = i;
+  }
+  for (const std::u16string& e : observer.eventsOf(u"moved ")) {
+    const std::string text(e.begin() + 6, e.end());
+    const std::int32_t from = std::stoi(text.substr(0, text.find('-')));
+    const std::int32_t to = std::stoi(text.substr(text.find('>') + 1));
+    indices[lineOfUnreadable.at(from)] = to;
+  }
+  for (std::size_t i = 0; i < observer.lines.size(); ++i) {
+    const RecordKind kind =
+        observer.lines[i][0] == kEmptyMark ? RecordKind::kEmpty : RecordKind::kFile;
+    const FileRecord* record = result().record(kind, indices[i]);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(std::u16string(1, observer.lines[i][0]) + fs.rules().plainForm(record->path),
+              observer.lines[i]);
+  }
+
+  Lines fromSets;
+  for (std::size_t k = 0; k < result().setCount(); ++k) {
+    bool first = true;
+    for (const std::int32_t member : result().set(k)) {
+      fromSets.push_back((first ? u">" : u" ") + result().files[member].path);
+      first = false;
+    }
+  }
+  Lines setLines;
+  for (const auto& l : observer.lines) {
+    if (l[0] == kKeepMark || l[0] == kDuplicateMark) setLines.push_back(l);
+  }
+  EXPECT_EQ(fromSets, setLines);
+  EXPECT_EQ(setLines, (Lines{line('>', "b/3"), line(' ', "a/1"), line(' ', "a/2"), line('>', "b/y"),
+                             line(' ', "a/x")}));
+
+  std::vector<std::int32_t> unreadableLines;
+  for (std::size_t i = 0; i < observer.lines.size(); ++i) {
+    if (observer.lines[i][0] == kUnreadableMark) unreadableLines.push_back(indices[i]);
+  }
+  EXPECT_EQ(result().unreadable, unreadableLines);
+  ASSERT_EQ(result().lastEmpty, 0);
+  EXPECT_EQ(result().emptyFiles[0].path, at("a/e"));
+
+  // "set k" follows the last line of set k, before anything else is listed.
+  const Lines events = observer.eventsOf(u"");
+  std::size_t set = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (!events[i].starts_with(u"set ")) continue;
+    EXPECT_EQ(events[i], u"set " + std::u16string(1, static_cast<char16_t>(u'0' + set)));
+    ASSERT_GT(i, 0u);
+    EXPECT_TRUE(events[i - 1].starts_with(u"line  ")) << "after a duplicate's line";
+    ++set;
+  }
+  EXPECT_EQ(set, result().setCount());
+}
+
+// Stops the run through the token at its first line.
+struct StopAtFirstLine : RecordingObserver {
+  CancelToken* token = nullptr;
+  bool finishGroup = false;
+  void line(char16_t marker, const std::u16string& path, std::int32_t index) override {
+    RecordingObserver::line(marker, path, index);
+    if (lines.size() != 1) return;
+    if (finishGroup) {
+      token->finishGroupThenStop();
+    } else {
+      token->cancel();
+    }
+  }
+};
+
+// How the token stops a run from inside a size group: at once (the set begun is finished, the
+// group's other sets are not listed), or once the group is done (no later group is compared).
+TEST_F(EngineTest, TheTokenStopsAtOnceOrAfterTheGroup) {
+  struct Case {
+    const char* name;
+    bool finishGroup;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"cancel", false, 2},
+      {"finish the group, then stop", true, 6},
+  };
+  // One size group of three sets, then a group of another size.
+  for (const char* name : {"g/a1", "g/a2"}) write(name, "aaaa");
+  for (const char* name : {"g/b1", "g/b2"}) write(name, "bbbb");
+  for (const char* name : {"g/c1", "g/c2"}) write(name, "cccc");
+  for (const char* name : {"g/d1", "g/d2"}) write(name, "dddddd");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cancel.reset();
+    StopAtFirstLine stopper;
+    stopper.token = &cancel;
+    stopper.finishGroup = c.finishGroup;
+    request.roots = {at("g")};
+    engine.run(request, stopper);
+    ASSERT_EQ(stopper.lines.size(), c.lines);
+    for (std::size_t i = 0; i < c.lines; ++i) {
+      EXPECT_EQ(stopper.lines[i][0], i % 2 == 0 ? kKeepMark : kDuplicateMark);
+      EXPECT_FALSE(stopper.lines[i].ends_with(u"d1") || stopper.lines[i].ends_with(u"d2"));
+    }
+    EXPECT_EQ(result().setCount(), c.lines / 2);
+    EXPECT_EQ(cancel.stopNow(), !c.finishGroup);
+  }
+}
+
+TEST_F(EngineTest, ARequestCancelledBeforeTheRunListsNothing) {
+  write("a", "same");
+  write("b", "same");
+  cancel.cancel();
+  run({at()});
+  EXPECT_TRUE(observer.events.empty());
+  EXPECT_EQ(result().lastFile, -1);
+  EXPECT_EQ(result().setCount(), 0u);
+}
+
+// What the request asks for: patterns over lower-case plain paths, zero-byte files or not, and
+// the copy to keep by root order.
+TEST_F(EngineTest, TheRequestDecidesWhatIsListed) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> roots;
+    std::vector<std::u16string> include;
+    std::vector<std::u16string> exclude;
+    bool reportEmpty;
+    std::vector<std::string> lines;  // marker and path below the temporary folder
+  };
+  const Case cases[] = {
+      {"every file", {"r"}, {}, {}, true, {"0r/e", ">r/a/x.TXT", " r/b/y.txt"}},
+      {"no zero-byte files", {"r"}, {}, {}, false, {">r/a/x.TXT", " r/b/y.txt"}},
+      {"include by lower case", {"r"}, {u"*.txt"}, {}, false, {">r/a/x.TXT", " r/b/y.txt"}},
+      {"exclude one copy", {"r"}, {}, {u"*/b/*"}, false, {}},
+      {"second root first", {"r/b", "r/a"}, {}, {}, false, {">r/b/y.txt", " r/a/x.TXT"}},
+  };
+  write("r/a/x.TXT", "same");
+  write("r/b/y.txt", "same");
+  write("r/e", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    observer = RecordingObserver{};
+    request.include = c.include;
+    request.exclude = c.exclude;
+    request.reportEmpty = c.reportEmpty;
+    std::vector<std::u16string> roots;
+    for (const std::string& root : c.roots) roots.push_back(at(root));
+    run(roots);
+    Lines expected;
+    for (const std::string& l : c.lines) expected.push_back(line(l[0], l.substr(1)));
+    EXPECT_EQ(observer.lines, expected);
+  }
+}
+
+}  // namespace
+}  // namespace twinnow::testing
