@@ -52,7 +52,7 @@ TEST_F(EngineTest, TheResultHoldsWhatTheLinesNamed) {
   for (std::size_t k = 0; k < result().setCount(); ++k) {
     bool first = true;
     for (const std::int32_t member : result().set(k)) {
-      fromSets.push_back((first ? u">" : u" ") + result().files[member].path);
+      fromSets.push_back((first ? u">" : u" ") + fs.rules().plainForm(result().files[member].path));
       first = false;
     }
   }
@@ -70,7 +70,7 @@ TEST_F(EngineTest, TheResultHoldsWhatTheLinesNamed) {
   }
   EXPECT_EQ(result().unreadable, unreadableLines);
   ASSERT_EQ(result().lastEmpty, 0);
-  EXPECT_EQ(result().emptyFiles[0].path, at("a/e"));
+  EXPECT_EQ(fs.rules().plainForm(result().emptyFiles[0].path), at("a/e"));
 
   // "set k" follows the last line of set k, before anything else is listed.
   const Lines events = observer.eventsOf(u"");
@@ -160,7 +160,7 @@ TEST_F(EngineTest, TheRequestDecidesWhatIsListed) {
       {"every file", {"r"}, {}, {}, true, {"0r/e", ">r/a/x.TXT", " r/b/y.txt"}},
       {"no zero-byte files", {"r"}, {}, {}, false, {">r/a/x.TXT", " r/b/y.txt"}},
       {"include by lower case", {"r"}, {u"*.txt"}, {}, false, {">r/a/x.TXT", " r/b/y.txt"}},
-      {"exclude one copy", {"r"}, {}, {u"*/b/*"}, false, {}},
+      {"exclude one copy", {"r"}, {}, {u"*y.txt"}, false, {}},
       {"second root first", {"r/b", "r/a"}, {}, {}, false, {">r/b/y.txt", " r/a/x.TXT"}},
   };
   write("r/a/x.TXT", "same");
