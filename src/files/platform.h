@@ -174,6 +174,31 @@ class HeldFile {
   // where it is held, under a name of its own, and `*leftAt` names that place (empty
   // otherwise); nothing is ever put back over another file.
   virtual Status release(std::u16string* leftAt) = 0;
+
+  // --- Replacing a verified duplicate by the copy that stays ---------------------------------
+  // Both take the copy that stays as `keptPath` (the form Platform's paths take) and `kept`, its
+  // status as it was verified: they act only on the file `keptPath` names if it still has that
+  // identity, size and time (else kErrorFileInvalid, nothing changed). Besides, both fail with
+  // nothing changed and the file still held (release it): kErrorNotSameDevice when the two lie
+  // on different file systems or mounts, kErrorNotSupported where the system or the file
+  // system cannot do it; any other failure is the system's.
+
+  // Gives the held file's name to the copy that stays, as a new hard link of that very file
+  // (not of whatever its path names later), then deletes the held file. Never replaces what has
+  // taken the name meanwhile: the link fails then (file exists) and the held file stays held.
+  // When the copy that stays changes just after the link is made, the link stays and the held
+  // file is not deleted (kErrorFileInvalid): released, it is left aside.
+  virtual Status replaceByLink(const std::u16string& /*keptPath*/, const FileStatus& /*kept*/) {
+    return Status::failure(kErrorNotSupported);
+  }
+  // Makes the held file share its blocks with the copy that stays, keeping its content, name
+  // and modification time; it is still held afterwards (release it). Where the system compares
+  // the two itself it does so and fails with kErrorFileInvalid, nothing changed, when they
+  // differ; elsewhere the held file's content is replaced by the kept copy's, so only after the
+  // caller's own comparison.
+  virtual Status shareBlocks(const std::u16string& /*keptPath*/, const FileStatus& /*kept*/) {
+    return Status::failure(kErrorNotSupported);
+  }
 };
 
 // A loaded module (library). Freed when it goes.

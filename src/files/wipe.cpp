@@ -45,6 +45,7 @@ class Hold {
     return WipeResult{WipeOutcome::kNotDeleted, status, {}};
   }
   HeldFile* operator->() const { return held_.get(); }
+  HeldFile& file() const { return *held_; }
 
   WipeResult keep(WipeOutcome why, Status error = {}) {
     WipeResult result{why, error, {}};
@@ -58,15 +59,26 @@ class Hold {
     held_.reset();
     return kept(WipeOutcome::kDeleted);
   }
+  // After an act that ended the hold itself: the held file is gone from where it was held.
+  WipeResult ended() {
+    held_.reset();
+    return kept(WipeOutcome::kDeleted);
+  }
 
  private:
   std::unique_ptr<HeldFile> held_;
 };
 
-}  // namespace
+// What is done to a duplicate once every check has passed, on the held file, with the statuses
+// the two were verified with; the file is released when it is not done.
+using DuplicateAct = std::function<WipeResult(Hold& hold, const FileStatus& heldVerified,
+                                              const FileStatus& keptVerified)>;
 
-WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
-                         const std::function<bool()>& betweenChunks) {
+// Holds the duplicate `doomed`, checks it and the copy that stays as a wipe must, and then acts.
+// `sameFileSystem`: the act needs both on one file system, which a first look already tells.
+WipeResult actOnDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                          const std::function<bool()>& betweenChunks, bool sameFileSystem,
+                          const DuplicateAct& act) {
   // A first look, before anything moves, so that the common cases keep their own reasons; the
   // checks that count come after the hold.
   FileStatus before;
@@ -79,6 +91,9 @@ WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedF
   }
   // Without identities the two cannot be told apart, and deleting one might delete both.
   if (sameFile(before, keptBefore)) return kept(WipeOutcome::kSameFile);
+  if (sameFileSystem && before.id.volume != keptBefore.id.volume) {
+    return kept(WipeOutcome::kOtherFileSystem);
+  }
   if (keptBefore.size != doomed.size) return kept(WipeOutcome::kCopyDiffers);
 
   Hold hold;
@@ -141,7 +156,16 @@ WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedF
     return hold.keep(WipeOutcome::kChanged);
   }
   if (sameFile(keptAtPath, heldAfter)) return hold.keep(WipeOutcome::kSameFile);
-  return hold.remove();
+  return act(hold, heldAfter, keptOpened);
+}
+
+}  // namespace
+
+WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                         const std::function<bool()>& betweenChunks) {
+  return actOnDuplicate(
+      fs, doomed, stays, betweenChunks, false,
+      [](Hold& hold, const FileStatus&, const FileStatus&) { return hold.remove(); });
 }
 
 namespace {
@@ -176,6 +200,58 @@ WipeResult wipeLast(FileSystem& fs, const ListedFile& file) {
     return *refused;
   }
   return hold.remove();
+}
+
+namespace {
+
+// Why an act on a verified duplicate failed: one of the two is no longer as verified, or what
+// the system said; the file is released.
+WipeResult keepAfterAct(Hold& hold, const FileStatus& heldVerified, const Status& failure) {
+  switch (failure.code()) {
+    case kErrorNotSameDevice:
+      return hold.keep(WipeOutcome::kOtherFileSystem);
+    case kErrorNotSupported:
+      return hold.keep(WipeOutcome::kNotSupported);
+    case kErrorFileInvalid:
+      break;
+    default:
+      return hold.keep(WipeOutcome::kNotDeleted, failure);
+  }
+  FileStatus heldNow;
+  if (!hold->status(&heldNow).ok() || !unchanged(heldNow, heldVerified)) {
+    return hold.keep(WipeOutcome::kChanged);
+  }
+  return hold.keep(WipeOutcome::kCopyChanged);
+}
+
+// A held file's act with the copy that stays (HeldFile::replaceByLink or shareBlocks).
+using KeptAct = Status (HeldFile::*)(const std::u16string& keptPath, const FileStatus& kept);
+
+// Acts on the verified duplicate with the copy that stays. `ends`: the act ends the hold itself
+// (the held file is gone); else, done, the duplicate goes back under its name.
+WipeResult actWithKept(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                       const std::function<bool()>& betweenChunks, KeptAct how, bool ends) {
+  const std::u16string keptPath = fs.rules().longForm(stays.path);
+  return actOnDuplicate(
+      fs, doomed, stays, betweenChunks, true,
+      [&](Hold& hold, const FileStatus& heldVerified, const FileStatus& keptVerified) {
+        const Status done = (hold.file().*how)(keptPath, keptVerified);
+        if (!done.ok()) return keepAfterAct(hold, heldVerified, done);
+        return ends ? hold.ended() : hold.keep(WipeOutcome::kDeleted);
+      });
+}
+
+}  // namespace
+
+WipeResult linkDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                         const std::function<bool()>& betweenChunks) {
+  return actWithKept(fs, doomed, stays, betweenChunks, &HeldFile::replaceByLink, true);
+}
+
+// Shared, the duplicate's own copy of the blocks is gone; it keeps its name.
+WipeResult cloneDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                          const std::function<bool()>& betweenChunks) {
+  return actWithKept(fs, doomed, stays, betweenChunks, &HeldFile::shareBlocks, false);
 }
 
 }  // namespace twinnow

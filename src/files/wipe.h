@@ -6,7 +6,8 @@
 // through a link or another mount) can make it delete the last copy of some content, or
 // anything but the listed file. Every wipe holds the file first (Platform::holdFile), then
 // checks what it holds and, for a duplicate, the copy that stays, opened afresh after the hold;
-// only then deletes through the hold. A file that fails a check is put back as it was.
+// only then deletes through the hold (or, for a duplicate, makes it a link or a clone of the copy
+// that stays). A file that fails a check is put back as it was.
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,10 @@ enum class WipeOutcome {
   kNotEmpty,     // a zero-byte file that has content now
   kStopped,      // the comparison was stopped (cancelled)
   kNotDeleted,   // the system refused the delete (or the hold); `error` says why
+
+  // Where a duplicate is to become a link or a clone of the copy that stays:
+  kOtherFileSystem,  // the two are on different file systems; nothing changed
+  kNotSupported,     // the system or file system cannot do this here; nothing changed
 };
 
 struct WipeResult {
@@ -56,6 +61,19 @@ struct WipeResult {
 // false to stop it.
 WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
                          const std::function<bool()>& betweenChunks);
+// Replaces the duplicate `doomed` by a hard link to `stays` under its own name, after the same
+// checks as wipeDuplicate: kDeleted once the name leads to the very file that was compared. Only
+// on one file system (kOtherFileSystem), where the system has hard links (kNotSupported; never
+// on the 9x family); already one file (kSameFile) stays as it is. Whatever took the duplicate's
+// name meanwhile is never replaced (kNotDeleted, the duplicate left aside in `leftAt`).
+WipeResult linkDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                         const std::function<bool()>& betweenChunks);
+// Makes the duplicate `doomed` share the blocks of `stays`, after the same checks as
+// wipeDuplicate, keeping its name, content and modification time: kDeleted once its own copy of
+// the blocks is gone. Only on one file system (kOtherFileSystem) that shares blocks
+// (kNotSupported).
+WipeResult cloneDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                          const std::function<bool()>& betweenChunks);
 // Deletes a zero-byte file while it is still the listed file and still empty.
 WipeResult wipeEmpty(FileSystem& fs, const ListedFile& zero);
 // Deletes a file with no copy to check against (the user confirmed this very file): only if

@@ -39,6 +39,15 @@ class FakeHeldFile final : public HeldFile, FakeObject {
     leftAt->clear();
     return fake().enter("heldRelease");
   }
+  // The scripted machine has neither hard links nor shared blocks.
+  Status replaceByLink(const std::u16string& /*keptPath*/, const FileStatus& /*kept*/) override {
+    Status entered = fake().enter("heldLink");
+    return entered.ok() ? Status::failure(kErrorNotSupported) : entered;
+  }
+  Status shareBlocks(const std::u16string& /*keptPath*/, const FileStatus& /*kept*/) override {
+    Status entered = fake().enter("heldShare");
+    return entered.ok() ? Status::failure(kErrorNotSupported) : entered;
+  }
 
  private:
   std::shared_ptr<FakePlatform::Node> node_;

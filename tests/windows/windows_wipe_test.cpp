@@ -108,6 +108,65 @@ TEST_P(WindowsWipeTest, AFileInUseIsKeptAndTheSystemSaysWhy) {
   }
 }
 
+TEST_P(WindowsWipeTest, ADuplicateBecomesALinkOfTheKeptCopyWhereTheFamilyHasLinks) {
+  const std::u16string kept = write("a\\p.bin", std::string(70000, 'p'));
+  const std::u16string doomed = write("b\\q.bin", std::string(70000, 'p'));
+  // Read-only, so that the held file's delete after the link must take the bit off it.
+  SetFileAttributesW(wideText(doomed), FILE_ATTRIBUTE_READONLY);
+  const ListedFile p = listed(kept);
+  const ListedFile q = listed(doomed);
+  const WipeResult result = linkDuplicate(fs_, q, p, nullptr);
+  FileStatus now;
+  ASSERT_TRUE(fs_.fileStatus(doomed, now));
+  EXPECT_TRUE(result.leftAt.empty());
+  if (!nt()) {
+    EXPECT_EQ(result.outcome, WipeOutcome::kNotSupported);
+    EXPECT_EQ(now.id, q.id);
+  } else {
+    EXPECT_EQ(result.outcome, WipeOutcome::kDeleted);
+    EXPECT_EQ(now.id, p.id);
+    // Nothing is left aside in the duplicate's folder, and one file under two names is left
+    // as it is.
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW(wideText(dir() + u"\\b\\*"), &found);
+    int names = 0;
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        if (found.cFileName[0] != L'.') ++names;
+      } while (FindNextFileW(find, &found));
+      FindClose(find);
+    }
+    EXPECT_EQ(names, 1);
+    EXPECT_EQ(linkDuplicate(fs_, listed(doomed), listed(kept), nullptr).outcome,
+              WipeOutcome::kSameFile);
+  }
+  const HANDLE read = CreateFileW(wideText(doomed), GENERIC_READ, kShareEverything, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(read, INVALID_HANDLE_VALUE);
+  char first = 0;
+  DWORD got = 0;
+  EXPECT_TRUE(ReadFile(read, &first, 1, &got, nullptr));
+  CloseHandle(read);
+  EXPECT_EQ(first, 'p');
+  SetFileAttributesW(wideText(kept), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(wideText(doomed), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Only ReFS counts references to blocks; Wine's drives (like NTFS and FAT) do not, so only the
+// refusal is seen here.
+TEST_P(WindowsWipeTest, ACloneWhereTheVolumeCannotShareBlocksChangesNothing) {
+  const std::u16string kept = write("a\\p.bin", std::string(70000, 'p'));
+  const std::u16string doomed = write("b\\q.bin", std::string(70000, 'p'));
+  const ListedFile q = listed(doomed);
+  const WipeResult result = cloneDuplicate(fs_, q, listed(kept), nullptr);
+  EXPECT_EQ(result.outcome, WipeOutcome::kNotSupported);
+  EXPECT_TRUE(result.leftAt.empty());
+  FileStatus now;
+  ASSERT_TRUE(fs_.fileStatus(doomed, now));
+  EXPECT_EQ(now.id, q.id);
+  EXPECT_EQ(now.lastWrite, q.lastWrite);
+}
+
 TWINNOW_BOTH_FAMILIES(WindowsWipeTest);
 
 }  // namespace

@@ -35,6 +35,14 @@ std::uint32_t win32Code(int error) {
     case ENOSPC:
     case EDQUOT:
       return kErrorDiskFull;
+    case EXDEV:
+      return kErrorNotSameDevice;
+    case EOPNOTSUPP:
+    case ENOTTY:
+    case ENOSYS:
+      return kErrorNotSupported;
+    case EMLINK:
+      return kErrorTooManyLinks;
     default:
       return kErrorGenFailure;
   }

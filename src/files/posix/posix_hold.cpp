@@ -16,6 +16,7 @@
 
 #include "files/posix/posix_error.h"
 #include "files/posix/posix_files.h"
+#include "files/posix/posix_share.h"
 #include "files/posix/posix_status.h"
 #include "util/utf8.h"
 
@@ -128,6 +129,28 @@ class PosixHeldFile final : public HeldFile {
     ended_ = true;
     ::unlinkat(folder_, holdName_.c_str(), AT_REMOVEDIR);
     return Status::success();
+  }
+
+  // The link takes the name the file was held from, in its folder; the held file then goes.
+  Status replaceByLink(const std::u16string& keptPath, const FileStatus& kept) override {
+    if (ended_) return posixError(ENOENT);
+    Status status;
+    const int fd = openVerifiedKept(keptPath, kept, &status);
+    if (fd < 0) return status;
+    status = linkOpenFile(fd, kept, folder_, name_);
+    ::close(fd);
+    return status.ok() ? remove() : status;
+  }
+
+  // Shared while it is held, so that only what the checks saw is ever cloned over.
+  Status shareBlocks(const std::u16string& keptPath, const FileStatus& kept) override {
+    if (ended_) return posixError(ENOENT);
+    Status status;
+    const int fd = openVerifiedKept(keptPath, kept, &status);
+    if (fd < 0) return status;
+    status = posix::shareBlocks(fd, hold_, name_);
+    ::close(fd);
+    return status;
   }
 
   Status release(std::u16string* leftAt) override {

@@ -47,6 +47,26 @@ Status openForComparing(const std::u16string& path, std::unique_ptr<ReadableFile
 Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held);
 // GetFileInformationByHandle of an open handle (a HANDLE).
 Status statusOfHandle(void* handle, FileStatus* status);
+
+// --- Replacing a held duplicate by the copy that stays (NT family) --------------------------
+// Renames the open file `file` (a HANDLE with delete access) to the full path `to`, never over
+// another file; kErrorNotSupported before Vista, which has no rename through a handle.
+Status renameOpenFile(void* file, const std::u16string& to);
+// Success when `keptPath` still names the regular file `kept` describes (identity, size, time);
+// kErrorFileInvalid when it names another or a changed file, or nothing.
+Status checkKept(const std::u16string& keptPath, const FileStatus& kept);
+// CreateHardLinkW; kErrorNotSupported where the file system has no hard links.
+Status linkByName(const std::u16string& link, const std::u16string& existing);
+// Success when the volume of the open file `file` counts references to blocks, so that files
+// can share them; kErrorNotSupported otherwise and before Vista.
+Status supportsBlockSharing(void* file);
+// Makes the open file `target` (a HANDLE with write access, at `targetPath`) share every extent
+// of the file at `keptPath`, checked to be still `kept`, of the same size
+// (FSCTL_DUPLICATE_EXTENTS_TO_FILE, in whole clusters).
+Status duplicateExtents(void* target, const std::u16string& targetPath,
+                        const std::u16string& keptPath, const FileStatus& kept);
+// Sets the open file's last write time back to `lastWrite` (FILETIME units).
+Status keepLastWrite(void* file, std::uint64_t lastWrite);
 // A readable file over an open file handle (a HANDLE), which it then owns.
 std::unique_ptr<ReadableFile> readableFileOf(void* handle);
 // FormatMessage's text for the failure's code.

@@ -2,11 +2,15 @@
 // only reading: until the handle goes nobody can write, rename or delete it, nor reach it under
 // another name with more than reading, and the delete is made through that handle. The 9x
 // family has no delete through a handle: its hold names the path, and the caller's checks run
-// right before the delete.
+// right before the delete; it has no hard links or shared blocks either.
 
 #include <windows.h>
 
+#include <atomic>
+#include <string>
+
 #include "files/win32/platform_win32.h"
+#include "util/path_helpers.h"
 
 namespace twinnow::win32 {
 namespace {
@@ -41,6 +45,21 @@ Status deleteByName(const std::u16string& path) {
 }
 
 using SetInformationRoutine = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+
+bool sameState(const FileStatus& now, const FileStatus& verified) {
+  return now.regular && now.id == verified.id && now.size == verified.size &&
+         now.lastWrite == verified.lastWrite;
+}
+
+// A name of its own beside `path`, for the held file while a link takes its name.
+std::u16string asideName(const std::u16string& path) {
+  static std::atomic<unsigned> counter{0};
+  const std::string suffix = std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(GetTickCount()) + "-" +
+                             std::to_string(counter.fetch_add(1));
+  return path.substr(0, path.rfind(u'\\') + 1) + u".twinnow-link-" +
+         std::u16string(suffix.begin(), suffix.end());
+}
 
 class NtHeldFile final : public HeldFile {
  public:
@@ -104,14 +123,83 @@ class NtHeldFile final : public HeldFile {
 
   Status release(std::u16string* leftAt) override {
     leftAt->clear();
+    Status status = Status::success();
+    if (file_ != INVALID_HANDLE_VALUE && !aside_.empty()) {
+      status = putBack();
+      if (!status.ok()) *leftAt = fromLongPath(aside_, true);
+    }
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
-    return Status::success();
+    return status;
+  }
+
+  // The held file goes aside under a name of its own, renamed through the handle, so that it
+  // stays held while the link takes its name; a name taken meanwhile fails the link. The kept
+  // copy, open for the comparison without sharing writing or deleting, can be neither moved nor
+  // changed meanwhile, so the link made by its name is to the file compared; should the name
+  // lead elsewhere after all, the link stays and so does the held file, aside.
+  Status replaceByLink(const std::u16string& keptPath, const FileStatus& kept) override {
+    if (file_ == INVALID_HANDLE_VALUE) return Status::failure(ERROR_FILE_NOT_FOUND);
+    FileStatus held;
+    Status status = checkKept(keptPath, kept);
+    if (status.ok()) status = statusOfHandle(file_, &held);
+    if (!status.ok()) return status;
+    if (held.id.volume != kept.id.volume) return Status::failure(kErrorNotSameDevice);
+    const std::u16string aside = asideName(path_);
+    status = renameOpenFile(file_, aside);
+    if (!status.ok()) return status;
+    aside_ = aside;
+    status = linkByName(path_, keptPath);
+    if (!status.ok()) {
+      putBack();
+      return status;
+    }
+    FileStatus linked;
+    if (!fileStatus(path_, &linked).ok() || linked.id != kept.id ||
+        !checkKept(keptPath, kept).ok()) {
+      return Status::failure(kErrorFileInvalid);
+    }
+    return remove();
+  }
+
+  // Writing the held file takes a handle that may write, which the hold's may not (it holds
+  // read-only files too): the hold is let go for the moment it takes to open the file again with
+  // write access, sharing only reading, and what opens must be the file verified. A program
+  // that opens and writes it in that moment and puts its time back is not seen: a gap the
+  // system leaves. Not in use there, the file is where it was and simply no longer held.
+  Status shareBlocks(const std::u16string& keptPath, const FileStatus& kept) override {
+    if (file_ == INVALID_HANDLE_VALUE) return Status::failure(ERROR_FILE_NOT_FOUND);
+    FileStatus held;
+    Status status = supportsBlockSharing(file_);
+    if (status.ok()) status = checkKept(keptPath, kept);
+    if (status.ok()) status = statusOfHandle(file_, &held);
+    if (!status.ok()) return status;
+    if (held.id.volume != kept.id.volume) return Status::failure(kErrorNotSameDevice);
+    if (held.size == 0) return Status::success();
+    CloseHandle(file_);
+    file_ =
+        CreateFileW(wide(path_), GENERIC_READ | GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES,
+                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) return windowsError();
+    FileStatus reopened;
+    status = statusOfHandle(file_, &reopened);
+    if (status.ok() && !sameState(reopened, held)) status = Status::failure(kErrorFileInvalid);
+    if (status.ok()) status = duplicateExtents(file_, path_, keptPath, kept);
+    if (status.ok()) keepLastWrite(file_, held.lastWrite);
+    return status;
   }
 
  private:
+  // Back under its own name from aside, never over another file.
+  Status putBack() {
+    const Status status = renameOpenFile(file_, path_);
+    if (status.ok()) aside_.clear();
+    return status;
+  }
+
   HANDLE file_;
   const std::u16string path_;
+  std::u16string aside_;  // where the held file is while a link takes its name
 };
 
 // The 9x family: nothing is held; every question goes to the path.

@@ -1,0 +1,56 @@
+// What a link or clone of a verified duplicate reports when the act itself fails, on the
+// scripted machine: every failure leaves the duplicate held no more and where it was.
+
+#include <gtest/gtest.h>
+
+#include "files/file_system.h"
+#include "files/wipe.h"
+#include "support/fake_platform.h"
+
+namespace twinnow::testing {
+namespace {
+
+TEST(DuplicateActOutcomeTest, AFailedActKeepsTheDuplicateAndSaysWhy) {
+  struct Case {
+    const char* name;
+    std::uint32_t error;  // the act's failure; 0: the machine's own answer
+    WipeOutcome outcome;
+  };
+  const Case cases[] = {
+      {"no links or shared blocks on this machine", 0, WipeOutcome::kNotSupported},
+      {"another mount", kErrorNotSameDevice, WipeOutcome::kOtherFileSystem},
+      {"the kept copy no longer as verified", kErrorFileInvalid, WipeOutcome::kCopyChanged},
+      {"the system refuses", kErrorDiskFull, WipeOutcome::kNotDeleted},
+  };
+  for (const char* act : {"heldLink", "heldShare"}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(act) + ": " + test.name);
+      FakePlatform fake;
+      fake.addFile(u"C:\\a\\p", "same");
+      fake.addFile(u"C:\\b\\q", "same");
+      FileSystem files(fake);
+      files.detectPlatform();
+      FileStatus p;
+      FileStatus q;
+      ASSERT_TRUE(files.fileStatus(u"C:\\a\\p", p));
+      ASSERT_TRUE(files.fileStatus(u"C:\\b\\q", q));
+      if (test.error != 0) fake.failNext(act, test.error);
+      const ListedFile doomed{u"C:\\b\\q", q.size, q.lastWrite, q.id};
+      const ListedFile stays{u"C:\\a\\p", p.size, p.lastWrite, p.id};
+      const bool link = std::string(act) == "heldLink";
+      const WipeResult result = link ? linkDuplicate(files, doomed, stays, nullptr)
+                                     : cloneDuplicate(files, doomed, stays, nullptr);
+      EXPECT_EQ(result.outcome, test.outcome);
+      if (test.outcome == WipeOutcome::kNotDeleted) {
+        EXPECT_EQ(result.error.code(), test.error);
+      }
+      EXPECT_EQ(fake.callCount(act), 1);
+      EXPECT_EQ(fake.callCount("heldRelease"), 1);
+      EXPECT_EQ(fake.contentOf(u"C:\\b\\q"), "same");
+      EXPECT_EQ(fake.openHandles(), 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace twinnow::testing

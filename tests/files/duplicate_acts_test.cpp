@@ -1,0 +1,384 @@
+// A duplicate replaced by a hard link to the copy that stays, or made to share its blocks, on
+// the system's own file systems while the tree changes at each step: every content that was
+// there before is still there after, nothing but the verified duplicate is replaced, and a
+// duplicate replaced leads to the kept copy's very file (link) or its blocks (clone).
+
+#ifdef __linux__
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "files/wipe.h"
+#include "files/wipe_race.h"
+
+namespace twinnow::testing {
+namespace {
+
+enum class Act { kLink, kClone };
+
+const char* nameOf(Act act) { return act == Act::kLink ? "link" : "clone"; }
+
+WipeResult actOn(Act act, FileSystem& files, const ListedFile& doomed, const ListedFile& stays) {
+  return act == Act::kLink ? linkDuplicate(files, doomed, stays, nullptr)
+                           : cloneDuplicate(files, doomed, stays, nullptr);
+}
+
+struct stat statOf(const fs::path& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return st;
+}
+
+// Where the first extent of a file lies on its device (FIEMAP, after a flush); 0 where the file
+// system does not say.
+std::uint64_t firstExtent(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  alignas(fiemap) unsigned char buffer[sizeof(fiemap) + sizeof(fiemap_extent)] = {};
+  auto* map = reinterpret_cast<fiemap*>(buffer);
+  map->fm_length = FIEMAP_MAX_OFFSET;
+  map->fm_flags = FIEMAP_FLAG_SYNC;
+  map->fm_extent_count = 1;
+  const bool got = ::ioctl(fd, FS_IOC_FIEMAP, map) == 0 && map->fm_mapped_extents == 1;
+  ::close(fd);
+  return got ? map->fm_extents[0].fe_physical : 0;
+}
+
+// Whether the file system of `folder` clones files (FICLONE of a scratch file).
+bool sharesBlocks(const fs::path& folder) {
+  const fs::path from = folder / ".probe-from";
+  const fs::path to = folder / ".probe-to";
+  std::ofstream(from) << "probe";
+  const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int target = ::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const bool shares = source >= 0 && target >= 0 && ::ioctl(target, FICLONE, source) == 0;
+  if (source >= 0) ::close(source);
+  if (target >= 0) ::close(target);
+  fs::remove(from);
+  fs::remove(to);
+  return shares;
+}
+
+// The fixture's tree on a file system of its own, where blocks can be shared: a btrfs image
+// (else XFS) mounted over the tree's folder, as long as the object lives.
+class SharingMount {
+ public:
+  explicit SharingMount(const fs::path& over) : over_(over) {
+    image_ = over.parent_path() / (over.filename().string() + ".img");
+    const std::string img = image_.string();
+    const std::string at = over.string();
+    for (const char* make : {"mkfs.btrfs -q -f ", "mkfs.xfs -q -f "}) {
+      const std::string command = "truncate -s 320M '" + img + "' && " + make + "'" + img +
+                                  "' >/dev/null 2>&1 && mount -o loop '" + img + "' '" + at +
+                                  "' >/dev/null 2>&1";
+      if (std::system(command.c_str()) == 0) {
+        mounted_ = true;
+        break;
+      }
+    }
+    if (!mounted_) fs::remove(image_);
+  }
+  ~SharingMount() {
+    if (!mounted_) return;
+    ::umount2(over_.c_str(), MNT_DETACH);
+    fs::remove(image_);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path over_;
+  fs::path image_;
+  bool mounted_ = false;
+};
+
+class DuplicateActTest : public WipeRaceTest {
+ public:
+  WipeResult act(Act which) { return actOn(which, *files, listed("b/q"), listed("a/p")); }
+  fs::path at(const std::string& relative) const { return dir.path() / relative; }
+
+  // After a replaced duplicate: its name leads to the kept copy itself (link), or to a file of
+  // its own that shares the kept copy's first extent and kept its time (clone).
+  void expectReplaced(Act which, const struct stat& duplicateBefore) {
+    const struct stat kept = statOf(at("a/p"));
+    const struct stat now = statOf(at("b/q"));
+    if (which == Act::kLink) {
+      EXPECT_EQ(now.st_ino, kept.st_ino);
+      EXPECT_EQ(kept.st_nlink, 2u);
+      return;
+    }
+    EXPECT_EQ(now.st_ino, duplicateBefore.st_ino);
+    EXPECT_EQ(now.st_mtim.tv_sec, duplicateBefore.st_mtim.tv_sec);
+    EXPECT_EQ(now.st_mtim.tv_nsec, duplicateBefore.st_mtim.tv_nsec);
+    const std::uint64_t extent = firstExtent(at("a/p"));
+    if (extent != 0) {
+      EXPECT_EQ(firstExtent(at("b/q")), extent);
+    }
+  }
+};
+
+// The held duplicate, wherever its hold folder is; empty when none.
+fs::path heldDuplicate(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(".twinnow-wipe-")) return entry.path() / "q";
+  }
+  return {};
+}
+
+TEST_F(DuplicateActTest, NoStepOfALinkOrCloneLosesContentWhateverChangesThere) {
+  struct Case {
+    const char* name;
+    std::function<void(DuplicateActTest&)> arrange;  // sets the platform's steps
+    // Per act; nullopt where the case is not one for that act. A clone's kDeleted becomes
+    // kNotSupported on a file system that cannot share blocks.
+    std::optional<WipeOutcome> link;
+    std::optional<WipeOutcome> clone;
+    std::map<std::string, std::string> after;
+    bool leftAside = false;  // the duplicate's own file is left where it was held
+  };
+  const std::string c = copyContent('c');
+  const std::string e = copyContent('e');
+  const std::string u = "unrelated";
+  std::string rewritten = c;
+  rewritten[rewritten.size() / 2] = 'r';
+  const Case cases[] = {
+      {"nothing changes",
+       nullptr,
+       WipeOutcome::kDeleted,
+       WipeOutcome::kDeleted,
+       {{"a/p", c}, {"b/q", c}}},
+      {"kept copy deleted during the comparison",
+       [](DuplicateActTest& t) { t.platform->duringCompare = [&t] { fs::remove(t.at("a/p")); }; },
+       WipeOutcome::kCopyGone,
+       WipeOutcome::kCopyGone,
+       {{"b/q", c}}},
+      {"kept copy edited during the comparison",
+       [&e](DuplicateActTest& t) {
+         t.platform->duringCompare = [&t, &e] { t.dir.writeFile("a/p", e); };
+       },
+       WipeOutcome::kCopyChanged,
+       WipeOutcome::kCopyChanged,
+       {{"a/p", e}, {"b/q", c}}},
+      {"duplicate replaced by an unrelated file right before the hold",
+       [&u](DuplicateActTest& t) {
+         t.platform->beforeHold = [&t, &u] {
+           fs::rename(t.at("b/q"), t.at("b/moved"));
+           t.dir.writeFile("b/q", u);
+         };
+       },
+       WipeOutcome::kChanged,
+       WipeOutcome::kChanged,
+       {{"a/p", c}, {"b/moved", c}, {"b/q", u}}},
+      {"a new file takes the duplicate's name once it is held",
+       [&u](DuplicateActTest& t) {
+         t.platform->afterHold = [&t, &u] { t.dir.writeFile("b/q", u); };
+       },
+       WipeOutcome::kNotDeleted,
+       WipeOutcome::kDeleted,
+       {{"a/p", c}, {"b/q", u}},
+       true},
+      {"a new file takes the duplicate's name right before the act",
+       [&u](DuplicateActTest& t) {
+         t.platform->beforeRemove = [&t, &u] { t.dir.writeFile("b/q", u); };
+       },
+       WipeOutcome::kNotDeleted,
+       WipeOutcome::kDeleted,
+       {{"a/p", c}, {"b/q", u}},
+       true},
+      {"kept copy exchanged with an unrelated file right before the act",
+       [&u](DuplicateActTest& t) {
+         t.dir.writeFile("a/x", u);
+         t.platform->beforeRemove = [&t] { exchange(t.at("a/p"), t.at("a/x")); };
+       },
+       WipeOutcome::kCopyChanged,
+       WipeOutcome::kCopyChanged,
+       {{"a/p", u}, {"a/x", c}, {"b/q", c}}},
+      {"kept copy edited right before the act",
+       [&e](DuplicateActTest& t) {
+         t.platform->beforeRemove = [&t, &e] { t.dir.writeFile("a/p", e); };
+       },
+       WipeOutcome::kCopyChanged,
+       WipeOutcome::kCopyChanged,
+       {{"a/p", e}, {"b/q", c}}},
+      // A link deletes the held file as a wipe does, trusting its size and time; a clone that
+      // the kernel deduplicates compares the bytes once more.
+      {"held duplicate rewritten with its time put back right before the act",
+       [&rewritten](DuplicateActTest& t) {
+         t.platform->beforeRemove = [&t, &rewritten] {
+           const fs::path held = heldDuplicate(t.at("b"));
+           const struct stat before = statOf(held);
+           const int fd = ::open(held.c_str(), O_WRONLY | O_CLOEXEC);
+           ASSERT_GE(fd, 0);
+           const off_t middle = static_cast<off_t>(rewritten.size() / 2);
+           ASSERT_EQ(::pwrite(fd, "r", 1, middle), 1);
+           const struct timespec times[2] = {before.st_atim, before.st_mtim};
+           ::futimens(fd, times);
+           ::close(fd);
+         };
+       },
+       std::nullopt,
+       WipeOutcome::kCopyChanged,
+       {{"a/p", c}, {"b/q", rewritten}}},
+  };
+
+  const auto runAll = [&](const char* where, bool shares) {
+    for (const Act which : {Act::kLink, Act::kClone}) {
+      for (const Case& test : cases) {
+        std::optional<WipeOutcome> want = which == Act::kLink ? test.link : test.clone;
+        if (!want) continue;
+        // Without shared blocks the kernel cannot compare either: the rewrite is not caught.
+        if (which == Act::kClone && !shares && test.link == std::nullopt) continue;
+        if (which == Act::kClone && !shares && *want == WipeOutcome::kDeleted) {
+          want = WipeOutcome::kNotSupported;
+        }
+        SCOPED_TRACE(std::string(where) + ", " + nameOf(which) + ": " + test.name);
+        reset();
+        if (test.arrange) test.arrange(*this);
+        const struct stat duplicateBefore = statOf(at("b/q"));
+        const WipeResult result = act(which);
+        EXPECT_EQ(result.outcome, *want);
+        std::map<std::string, std::string> after = tree();
+        if (test.leftAside) {
+          ASSERT_FALSE(result.leftAt.empty());
+          const fs::path left(utf16ToUtf8(result.leftAt));
+          EXPECT_EQ(fileContent(left), c);
+          after.erase(fs::relative(left, dir.path()).string());
+        } else {
+          EXPECT_TRUE(result.leftAt.empty());
+          EXPECT_TRUE(noHoldLeft("b"));
+        }
+        EXPECT_EQ(after, test.after);
+        if (result.deleted() && !test.leftAside) {
+          expectReplaced(which, duplicateBefore);
+        } else if (!test.leftAside && test.after.count("b/q") != 0) {
+          EXPECT_NE(statOf(at("b/q")).st_ino, statOf(at("a/p")).st_ino);
+        }
+      }
+    }
+  };
+
+  runAll("this file system", sharesBlocks(dir.path()));
+  SharingMount mount(dir.path());
+  if (!mount.mounted()) {
+    std::printf(
+        "skipped the rounds on a file system that shares blocks: no btrfs or XFS image "
+        "could be made and mounted here (needs mkfs.btrfs or mkfs.xfs, loop devices and "
+        "root)\n");
+    return;
+  }
+  ASSERT_TRUE(sharesBlocks(dir.path()));
+  runAll("a file system that shares blocks", true);
+}
+
+TEST_F(DuplicateActTest, WhatTheChecksRefuseIsLeftAsItWas) {
+  struct Case {
+    const char* name;
+    // Changes the tree; false: cannot be made here.
+    std::function<bool(DuplicateActTest&)> arrange;
+    const char* kept;  // the copy that stays
+    bool listedAfter;  // the run saw the tree as arranged, else as it was before
+    WipeOutcome outcome;
+    // Only the act finds it: a clone where blocks cannot be shared finds that first.
+    bool foundByTheAct = false;
+  };
+  const Case cases[] = {
+      {"already hard links of one file",
+       [](DuplicateActTest& t) {
+         fs::remove(t.at("b/q"));
+         fs::create_hard_link(t.at("a/p"), t.at("b/q"));
+         return true;
+       },
+       "a/p", true, WipeOutcome::kSameFile},
+      {"duplicate rewritten since the run",
+       [](DuplicateActTest& t) {
+         t.dir.writeFile("b/q", copyContent('d'));
+         return true;
+       },
+       "a/p", false, WipeOutcome::kChanged},
+      {"kept copy gone", [](DuplicateActTest& t) { return fs::remove(t.at("a/p")); }, "a/p", false,
+       WipeOutcome::kCopyGone},
+      // A memory file system: another device number, seen at the first look.
+      {"kept copy on another file system",
+       [](DuplicateActTest& t) {
+         fs::create_directory(t.at("t"));
+         if (::mount("none", t.at("t").c_str(), "tmpfs", 0, nullptr) != 0) return false;
+         t.dir.writeFile("t/p", copyContent('c'));
+         return true;
+       },
+       "t/p", true, WipeOutcome::kOtherFileSystem},
+      // A second mount of the kept copy's own file system: one device number, yet no link or
+      // clone crosses mounts, which only the act itself finds.
+      {"kept copy reached through another mount of its file system",
+       [](DuplicateActTest& t) {
+         fs::create_directory(t.at("t"));
+         return ::mount(t.at("a").c_str(), t.at("t").c_str(), nullptr, MS_BIND, nullptr) == 0;
+       },
+       "t/p", true, WipeOutcome::kOtherFileSystem, true},
+  };
+  const bool shares = sharesBlocks(dir.path());
+  for (const Act which : {Act::kLink, Act::kClone}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(nameOf(which)) + ": " + test.name);
+      reset();
+      ListedFile doomed = listed("b/q");
+      ListedFile kept = listed("a/p");
+      if (!test.arrange(*this)) {
+        std::printf("skipped \"%s\": this user or system cannot make one\n", test.name);
+        continue;
+      }
+      if (test.listedAfter) {
+        doomed = listed("b/q");
+        kept = listed(test.kept);
+      }
+      const struct stat duplicateBefore = statOf(at("b/q"));
+      const WipeResult result = actOn(which, *files, doomed, kept);
+      const struct stat duplicateAfter = statOf(at("b/q"));
+      const std::string content = fileContent(at("b/q"));
+      const bool holdLeft = !noHoldLeft("b");
+      if (fs::exists(at("t"))) ::umount2(at("t").c_str(), MNT_DETACH);
+      const bool notShared = which == Act::kClone && test.foundByTheAct && !shares;
+      EXPECT_EQ(result.outcome, notShared ? WipeOutcome::kNotSupported : test.outcome);
+      EXPECT_TRUE(result.leftAt.empty());
+      EXPECT_FALSE(holdLeft);
+      EXPECT_EQ(duplicateAfter.st_ino, duplicateBefore.st_ino);
+      EXPECT_EQ(duplicateAfter.st_nlink, duplicateBefore.st_nlink);
+      EXPECT_EQ(content.size(), copyContent('c').size());
+    }
+  }
+}
+
+TEST_F(DuplicateActTest, AFolderThatRefusesTheUserKeepsTheDuplicate) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod(at("a").c_str(), 0755);
+  ::chmod(at("b").c_str(), 0555);
+  const ListedFile doomed = listed("b/q");
+  const ListedFile kept = listed("a/p");
+  for (const Act which : {Act::kLink, Act::kClone}) {
+    SCOPED_TRACE(nameOf(which));
+    const int outcome = asNobody([&] {
+      FileSystem plain(systemPlatform());
+      plain.detectPlatform();
+      return static_cast<int>(actOn(which, plain, doomed, kept).outcome);
+    });
+    EXPECT_EQ(outcome, static_cast<int>(WipeOutcome::kNotDeleted));
+    EXPECT_EQ(fileContent(at("b/q")), copyContent('c'));
+    EXPECT_EQ(statOf(at("b/q")).st_nlink, 1u);
+    EXPECT_TRUE(noHoldLeft("b"));
+  }
+  ::chmod(at("b").c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace twinnow::testing
+
+#endif  // __linux__
