@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "files/content_compare.h"
 
@@ -58,15 +59,27 @@ class Hold {
     held_.reset();
     return kept(WipeOutcome::kDeleted);
   }
+  WipeResult trash() {
+    std::u16string trashedAt;
+    const Status status = held_->trash(&trashedAt);
+    if (status.code() == kErrorNotSupported) return keep(WipeOutcome::kNotSupported, status);
+    if (status.code() == kErrorFileInvalid) return keep(WipeOutcome::kChanged);
+    if (!status.ok()) return keep(WipeOutcome::kNotDeleted, status);
+    held_.reset();
+    WipeResult result = kept(WipeOutcome::kDeleted);
+    result.trashedAt = std::move(trashedAt);
+    return result;
+  }
 
  private:
   std::unique_ptr<HeldFile> held_;
 };
 
-}  // namespace
+// How a wipe ends once every check has passed: the held file deleted or trashed.
+using Finish = WipeResult (Hold::*)();
 
-WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
-                         const std::function<bool()>& betweenChunks) {
+WipeResult checkDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                          const std::function<bool()>& betweenChunks, Finish finish) {
   // A first look, before anything moves, so that the common cases keep their own reasons; the
   // checks that count come after the hold.
   FileStatus before;
@@ -141,10 +154,8 @@ WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedF
     return hold.keep(WipeOutcome::kChanged);
   }
   if (sameFile(keptAtPath, heldAfter)) return hold.keep(WipeOutcome::kSameFile);
-  return hold.remove();
+  return (hold.*finish)();
 }
-
-namespace {
 
 // Holds `file` and checks that what it holds is still the listed file object, whatever it
 // holds now, into `held`; nothing when it is, else why not (the file then released).
@@ -157,16 +168,34 @@ std::optional<WipeResult> holdListedObject(FileSystem& fs, const ListedFile& fil
   return std::nullopt;
 }
 
-}  // namespace
-
-WipeResult wipeEmpty(FileSystem& fs, const ListedFile& zero) {
+WipeResult checkEmpty(FileSystem& fs, const ListedFile& zero, Finish finish) {
   Hold hold;
   FileStatus held;
   if (const std::optional<WipeResult> refused = holdListedObject(fs, zero, hold, held)) {
     return *refused;
   }
   if (held.size != 0) return hold.keep(WipeOutcome::kNotEmpty);
-  return hold.remove();
+  return (hold.*finish)();
+}
+
+}  // namespace
+
+WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                         const std::function<bool()>& betweenChunks) {
+  return checkDuplicate(fs, doomed, stays, betweenChunks, &Hold::remove);
+}
+
+WipeResult trashDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                          const std::function<bool()>& betweenChunks) {
+  return checkDuplicate(fs, doomed, stays, betweenChunks, &Hold::trash);
+}
+
+WipeResult wipeEmpty(FileSystem& fs, const ListedFile& zero) {
+  return checkEmpty(fs, zero, &Hold::remove);
+}
+
+WipeResult trashEmpty(FileSystem& fs, const ListedFile& zero) {
+  return checkEmpty(fs, zero, &Hold::trash);
 }
 
 WipeResult wipeLast(FileSystem& fs, const ListedFile& file) {

@@ -26,8 +26,21 @@ class FakeHeldFile final : public HeldFile, FakeObject {
     *file = fake().openNode(node_);
     return Status::success();
   }
-  Status remove() override {
-    Status entered = fake().enter("heldRemove");
+  Status remove() override { return takeAway("heldRemove"); }
+  Status release(std::u16string* leftAt) override {
+    leftAt->clear();
+    return fake().enter("heldRelease");
+  }
+  // The fake has no trash: a trashed file goes as a removed one does.
+  Status trash(std::u16string* trashedAt) override {
+    trashedAt->clear();
+    return takeAway("heldTrash");
+  }
+
+ private:
+  // The entry leaves its folder, wherever it has gone since it was held.
+  Status takeAway(const char* call) {
+    Status entered = fake().enter(call);
     if (!entered.ok()) return entered;
     FakePlatform::Node* parent = node_->parent;
     if (removed_ || parent == nullptr) return Status::failure(kErrorFileNotFound);
@@ -35,12 +48,7 @@ class FakeHeldFile final : public HeldFile, FakeObject {
     removed_ = true;
     return Status::success();
   }
-  Status release(std::u16string* leftAt) override {
-    leftAt->clear();
-    return fake().enter("heldRelease");
-  }
 
- private:
   std::shared_ptr<FakePlatform::Node> node_;
   bool removed_ = false;
 };

@@ -1,0 +1,195 @@
+#ifndef TWINNOW_TESTS_SUPPORT_RACE_TREE_H_
+#define TWINNOW_TESTS_SUPPORT_RACE_TREE_H_
+
+// Wipes on the system's own file system with a step of the test's run at a chosen point of the
+// wipe, over a small tree of a kept copy and its duplicate: for the tests of every way a wipe
+// ends (delete, trash).
+
+#ifdef __linux__
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "files/platform_wrapper.h"
+#include "files/wipe.h"
+#include "support/temp_dir.h"
+#include "util/utf8.h"
+
+namespace twinnow::testing {
+
+using Step = std::function<void()>;
+
+// The system platform with a step run at a chosen point of a wipe.
+class RacingPlatform : public PlatformWrapper {
+ public:
+  RacingPlatform() : PlatformWrapper(systemPlatform()) {}
+
+  Step beforeHold;     // after the first look, right before the file is held
+  Step afterHold;      // once it is held, before what it holds is checked
+  Step duringCompare;  // after the first chunk of the copy that stays was read
+  Step beforeRemove;   // after every check, right before the delete or the move to the trash
+  // Paths below this folder report another device number, as a second mount of the same
+  // files does (FUSE, overlays); with `sameChangeTime` false also another change time.
+  std::u16string otherDevice;
+  bool sameChangeTime = true;
+
+  Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) override {
+    run(beforeHold);
+    const Status status = target().holdFile(path, held);
+    if (status.ok()) *held = std::make_unique<RacingHeld>(*this, std::move(*held));
+    run(afterHold);
+    return status;
+  }
+  Status openForComparing(const std::u16string& path,
+                          std::unique_ptr<ReadableFile>* file) override {
+    const Status status = target().openForComparing(path, file);
+    if (status.ok()) {
+      *file = std::make_unique<RacingFile>(*this, std::move(*file), onOtherDevice(path));
+    }
+    return status;
+  }
+  Status fileStatus(const std::u16string& path, FileStatus* status) override {
+    const Status got = target().fileStatus(path, status);
+    if (got.ok() && onOtherDevice(path)) moveToOtherDevice(status);
+    return got;
+  }
+
+ private:
+  static void run(Step& step) {
+    if (!step) return;
+    const Step once = std::move(step);
+    step = nullptr;
+    once();
+  }
+  bool onOtherDevice(const std::u16string& path) const {
+    return !otherDevice.empty() && path.starts_with(otherDevice);
+  }
+  void moveToOtherDevice(FileStatus* status) const {
+    status->id.volume += 1;
+    if (!sameChangeTime) status->changeTime += 1;
+  }
+
+  class RacingHeld final : public HeldFile {
+   public:
+    RacingHeld(RacingPlatform& owner, std::unique_ptr<HeldFile> held)
+        : owner_(owner), held_(std::move(held)) {}
+    Status status(FileStatus* status) override { return held_->status(status); }
+    Status openForReading(std::unique_ptr<ReadableFile>* file) override {
+      return held_->openForReading(file);
+    }
+    Status remove() override {
+      run(owner_.beforeRemove);
+      return held_->remove();
+    }
+    Status release(std::u16string* leftAt) override { return held_->release(leftAt); }
+    Status trash(std::u16string* trashedAt) override {
+      run(owner_.beforeRemove);
+      return held_->trash(trashedAt);
+    }
+
+   private:
+    RacingPlatform& owner_;
+    std::unique_ptr<HeldFile> held_;
+  };
+
+  class RacingFile final : public ReadableFile {
+   public:
+    RacingFile(RacingPlatform& owner, std::unique_ptr<ReadableFile> file, bool otherDevice)
+        : owner_(owner), file_(std::move(file)), otherDevice_(otherDevice) {}
+    Status size(std::uint64_t* size) override { return file_->size(size); }
+    Status read(char* buffer, std::int64_t size, std::int64_t* count) override {
+      const Status status = file_->read(buffer, size, count);
+      run(owner_.duringCompare);
+      return status;
+    }
+    Status readAt(std::uint64_t offset, char* buffer, std::int64_t size,
+                  std::int64_t* count) override {
+      return file_->readAt(offset, buffer, size, count);
+    }
+    Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) override {
+      return file_->map(size, mapping);
+    }
+    Status status(FileStatus* status) override {
+      const Status got = file_->status(status);
+      if (got.ok() && otherDevice_) owner_.moveToOtherDevice(status);
+      return got;
+    }
+
+   private:
+    RacingPlatform& owner_;
+    std::unique_ptr<ReadableFile> file_;
+    bool otherDevice_;
+  };
+};
+
+// The content of a copy: three chunks of the comparison, so that steps fall between them.
+inline std::string copyContent(char seed) { return std::string(3 << 20, seed); }
+
+inline void exchange(const std::filesystem::path& a, const std::filesystem::path& b) {
+  ASSERT_EQ(::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE), 0);
+}
+
+// A tree with the kept copy a/p and its duplicate b/q, wiped through a RacingPlatform.
+class RaceTreeTest : public ::testing::Test {
+ public:
+  void SetUp() override { reset(); }
+
+  void reset() {
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    dir.writeFile("a/p", copyContent('c'));
+    dir.writeFile("b/q", copyContent('c'));
+    platform = std::make_unique<RacingPlatform>();
+    files = std::make_unique<FileSystem>(*platform);
+    files->detectPlatform();
+  }
+  std::u16string path(const std::string& relative) const {
+    return u16((dir.path() / relative).string());
+  }
+  ListedFile listed(const std::string& relative) {
+    FileStatus status;
+    EXPECT_TRUE(systemPlatform().fileStatus(path(relative), &status).ok()) << relative;
+    return ListedFile{path(relative), status.size, status.lastWrite, status.id};
+  }
+  WipeResult wipe() { return wipeDuplicate(*files, listed("b/q"), listed("a/p"), nullptr); }
+  // Every file below the tree, wherever a wipe left it, with its content.
+  std::map<std::string, std::string> tree() const {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      if (entry.is_regular_file() && !entry.is_symlink()) {
+        out[std::filesystem::relative(entry.path(), dir.path()).string()] =
+            fileContent(entry.path());
+      }
+    }
+    return out;
+  }
+  static std::multiset<std::string> contents(const std::map<std::string, std::string>& files) {
+    std::multiset<std::string> out;
+    for (const auto& [name, content] : files) out.insert(content);
+    return out;
+  }
+  // No hold folder is left behind below `folder`.
+  bool noHoldLeft(const std::string& folder) const {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / folder)) {
+      if (entry.path().filename().string().starts_with(".twinnow-wipe-")) return false;
+    }
+    return true;
+  }
+
+  TempDir dir;
+  std::unique_ptr<RacingPlatform> platform;
+  std::unique_ptr<FileSystem> files;
+};
+
+}  // namespace twinnow::testing
+
+#endif  // __linux__
+
+#endif  // TWINNOW_TESTS_SUPPORT_RACE_TREE_H_
