@@ -151,11 +151,12 @@ class ReadableFile {
   }
 };
 
-// A file held for deleting (Platform::holdFile): while it is held, nothing that changes what a
-// path names can swap another file in for it, so that what was checked is what goes. POSIX
+// A file held for deleting or trashing (Platform::holdFile): while it is held, nothing that changes
+// what a path names can swap another file in for it, so that what was checked is what goes. POSIX
 // moves the file into a private folder beside it; the NT family keeps it open with delete
 // access, sharing only reading; the 9x family has no way to hold and only names the path.
-// One thread at a time. A file neither removed nor released is released when the object goes.
+// One thread at a time. A file neither removed, trashed nor released is released when the
+// object goes.
 class HeldFile {
  public:
   virtual ~HeldFile() = default;
@@ -174,6 +175,13 @@ class HeldFile {
   // where it is held, under a name of its own, and `*leftAt` names that place (empty
   // otherwise); nothing is ever put back over another file.
   virtual Status release(std::u16string* leftAt) = 0;
+  // Moves the held file into the user's trash (the freedesktop.org trash on POSIX, the Recycle
+  // Bin on Windows), from where the user can restore it: its name is gone once this succeeds,
+  // and `*trashedAt` names where it lies now (empty where the system does not tell). Fails with
+  // kErrorNotSupported, nothing changed, where no trash can take it; with kErrorFileInvalid
+  // where the hold had to let the file go first and its path then named another file. On any
+  // failure the file is still held, or where it was found; release it.
+  virtual Status trash(std::u16string* trashedAt) = 0;
 
   // --- Replacing a verified duplicate by the copy that stays ---------------------------------
   // Both take the copy that stays as `keptPath` (the form Platform's paths take) and `kept`, its

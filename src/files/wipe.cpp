@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "files/content_compare.h"
 
@@ -64,10 +65,25 @@ class Hold {
     held_.reset();
     return kept(WipeOutcome::kDeleted);
   }
+  WipeResult trash() {
+    std::u16string trashedAt;
+    const Status status = held_->trash(&trashedAt);
+    if (status.code() == kErrorNotSupported) return keep(WipeOutcome::kNotSupported, status);
+    if (status.code() == kErrorFileInvalid) return keep(WipeOutcome::kChanged);
+    if (!status.ok()) return keep(WipeOutcome::kNotDeleted, status);
+    held_.reset();
+    WipeResult result = kept(WipeOutcome::kDeleted);
+    result.trashedAt = std::move(trashedAt);
+    return result;
+  }
 
  private:
   std::unique_ptr<HeldFile> held_;
 };
+
+// How a zero-byte file's wipe ends once every check has passed: the held file deleted or
+// trashed.
+using Finish = WipeResult (Hold::*)();
 
 // What is done to a duplicate once every check has passed, on the held file, with the statuses
 // the two were verified with; the file is released when it is not done.
@@ -159,17 +175,6 @@ WipeResult actOnDuplicate(FileSystem& fs, const ListedFile& doomed, const Listed
   return act(hold, heldAfter, keptOpened);
 }
 
-}  // namespace
-
-WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
-                         const std::function<bool()>& betweenChunks) {
-  return actOnDuplicate(
-      fs, doomed, stays, betweenChunks, false,
-      [](Hold& hold, const FileStatus&, const FileStatus&) { return hold.remove(); });
-}
-
-namespace {
-
 // Holds `file` and checks that what it holds is still the listed file object, whatever it
 // holds now, into `held`; nothing when it is, else why not (the file then released).
 std::optional<WipeResult> holdListedObject(FileSystem& fs, const ListedFile& file, Hold& hold,
@@ -181,16 +186,38 @@ std::optional<WipeResult> holdListedObject(FileSystem& fs, const ListedFile& fil
   return std::nullopt;
 }
 
-}  // namespace
-
-WipeResult wipeEmpty(FileSystem& fs, const ListedFile& zero) {
+WipeResult checkEmpty(FileSystem& fs, const ListedFile& zero, Finish finish) {
   Hold hold;
   FileStatus held;
   if (const std::optional<WipeResult> refused = holdListedObject(fs, zero, hold, held)) {
     return *refused;
   }
   if (held.size != 0) return hold.keep(WipeOutcome::kNotEmpty);
-  return hold.remove();
+  return (hold.*finish)();
+}
+
+}  // namespace
+
+WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                         const std::function<bool()>& betweenChunks) {
+  return actOnDuplicate(
+      fs, doomed, stays, betweenChunks, false,
+      [](Hold& hold, const FileStatus&, const FileStatus&) { return hold.remove(); });
+}
+
+WipeResult trashDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                          const std::function<bool()>& betweenChunks) {
+  return actOnDuplicate(
+      fs, doomed, stays, betweenChunks, false,
+      [](Hold& hold, const FileStatus&, const FileStatus&) { return hold.trash(); });
+}
+
+WipeResult wipeEmpty(FileSystem& fs, const ListedFile& zero) {
+  return checkEmpty(fs, zero, &Hold::remove);
+}
+
+WipeResult trashEmpty(FileSystem& fs, const ListedFile& zero) {
+  return checkEmpty(fs, zero, &Hold::trash);
 }
 
 WipeResult wipeLast(FileSystem& fs, const ListedFile& file) {

@@ -6,12 +6,14 @@
 // through a link or another mount) can make it delete the last copy of some content, or
 // anything but the listed file. Every wipe holds the file first (Platform::holdFile), then
 // checks what it holds and, for a duplicate, the copy that stays, opened afresh after the hold;
-// only then deletes through the hold (or, for a duplicate, makes it a link or a clone of the copy
-// that stays). A file that fails a check is put back as it was.
+// only then deletes through the hold, moves it into the user's trash or, for a duplicate, makes
+// it a link or a clone of the copy that stays. A file that fails a check is put back as it was.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "files/file_system.h"
 
@@ -25,9 +27,9 @@ struct ListedFile {
   FileIdentity id;
 };
 
-// How a wipe ended: deleted, or kept and why.
+// How a wipe ended: deleted (or trashed), or kept and why.
 enum class WipeOutcome {
-  kDeleted,
+  kDeleted,      // gone from its place: deleted, or in the trash where `trashedAt` says
   kChanged,      // it is not the listed file any more (size, time, identity, kind), or gone
   kCopyGone,     // the copy that was to stay no longer exists
   kSameFile,     // the copy that stays is this very file under another name (link, mount)
@@ -38,19 +40,30 @@ enum class WipeOutcome {
   kNotEmpty,     // a zero-byte file that has content now
   kStopped,      // the comparison was stopped (cancelled)
   kNotDeleted,   // the system refused the delete (or the hold); `error` says why
-
   // Where a duplicate is to become a link or a clone of the copy that stays:
   kOtherFileSystem,  // the two are on different file systems; nothing changed
-  kNotSupported,     // the system or file system cannot do this here; nothing changed
+  // The system or file system cannot do this here (link, clone, trash); nothing changed.
+  kNotSupported,
 };
+// How many WipeOutcome values there are, for tables by outcome.
+inline constexpr std::size_t kWipeOutcomeCount =
+    static_cast<std::size_t>(WipeOutcome::kNotSupported) + 1;
 
 struct WipeResult {
-  WipeOutcome outcome = WipeOutcome::kDeleted;
+  // Made as {outcome, error, leftAt}; a constructor rather than an aggregate, so that fields
+  // added later need no place in such lists.
+  WipeResult(WipeOutcome why = WipeOutcome::kDeleted, Status failure = {}, std::u16string left = {})
+      : outcome(why), error(failure), leftAt(std::move(left)) {}
+
+  WipeOutcome outcome;
   // For kNotDeleted: the system's failure.
   Status error;
   // Where the file was left when it could not be put back under its name, which something
   // else took meanwhile; empty otherwise (the file is where it was found).
   std::u16string leftAt;
+  // For a file moved into the trash: where it lies there; empty otherwise, and where the
+  // system does not tell.
+  std::u16string trashedAt;
 
   bool deleted() const { return outcome == WipeOutcome::kDeleted; }
 };
@@ -76,6 +89,11 @@ WipeResult cloneDuplicate(FileSystem& fs, const ListedFile& doomed, const Listed
                           const std::function<bool()>& betweenChunks);
 // Deletes a zero-byte file while it is still the listed file and still empty.
 WipeResult wipeEmpty(FileSystem& fs, const ListedFile& zero);
+// As wipeDuplicate and wipeEmpty, but the checked file goes into the user's trash rather than
+// being deleted; kNotSupported, nothing changed, where no trash can take it.
+WipeResult trashDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                          const std::function<bool()>& betweenChunks);
+WipeResult trashEmpty(FileSystem& fs, const ListedFile& zero);
 // Deletes a file with no copy to check against (the user confirmed this very file): only if
 // what is held is the listed file object, whatever it holds now.
 WipeResult wipeLast(FileSystem& fs, const ListedFile& file);

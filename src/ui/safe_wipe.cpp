@@ -8,7 +8,7 @@ namespace twinnow {
 namespace {
 
 // What follows each reason's count in the message, by WipeOutcome.
-constexpr std::array<const char16_t*, 11> kReasonTexts = {
+constexpr std::array<const char16_t*, kWipeOutcomeCount> kReasonTexts = {
     u"",
     u"changed or gone since the run listed it",
     u"its copy to keep is gone",
@@ -20,6 +20,8 @@ constexpr std::array<const char16_t*, 11> kReasonTexts = {
     u"it is no longer empty",
     u"",
     u"",  // the system's reasons, one line each
+    u"its copy to keep is on another file system",
+    u"the system cannot do this here",
 };
 
 constexpr auto kStopped = static_cast<std::size_t>(WipeOutcome::kStopped);
@@ -56,8 +58,8 @@ std::u16string KeptFiles::message() const {
   std::u16string text = u"Kept " + count(kept) + (kept == 1 ? u" file" : u" files") +
                         u" that could not be wiped safely; " +
                         (kept == 1 ? u"its line stays" : u"their lines stay") + u":";
-  for (std::size_t i = 1; i < kStopped; ++i) {
-    if (counts_[i] != 0)
+  for (std::size_t i = 1; i < counts_.size(); ++i) {
+    if (counts_[i] != 0 && i != kStopped && i != kNotDeleted)
       text.append(u"\r").append(count(counts_[i])).append(u": ").append(kReasonTexts[i]);
   }
   for (const auto& [reason, n] : refusals_) {

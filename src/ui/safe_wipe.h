@@ -26,7 +26,7 @@ class KeptFiles {
   std::u16string message() const;
 
  private:
-  std::array<int, 11> counts_{};
+  std::array<int, kWipeOutcomeCount> counts_{};
   std::map<std::u16string, int> refusals_;  // by the system's reason
   std::vector<std::u16string> leftAt_;
 };

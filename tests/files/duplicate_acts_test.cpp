@@ -19,10 +19,12 @@
 #include <optional>
 
 #include "files/wipe.h"
-#include "files/wipe_race.h"
+#include "support/race_tree.h"
 
 namespace twinnow::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 enum class Act { kLink, kClone };
 
@@ -101,7 +103,7 @@ class SharingMount {
   bool mounted_ = false;
 };
 
-class DuplicateActTest : public WipeRaceTest {
+class DuplicateActTest : public RaceTreeTest {
  public:
   WipeResult act(Act which) { return actOn(which, *files, listed("b/q"), listed("a/p")); }
   fs::path at(const std::string& relative) const { return dir.path() / relative; }

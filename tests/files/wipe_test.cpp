@@ -24,10 +24,16 @@
 #include <string>
 #include <thread>
 
-#include "files/wipe_race.h"
+#include "support/race_tree.h"
+#include "support/temp_dir.h"
+#include "util/utf8.h"
 
 namespace twinnow::testing {
 namespace {
+
+namespace fs = std::filesystem;
+
+class WipeRaceTest : public RaceTreeTest {};
 
 TEST_F(WipeRaceTest, NoStepOfAWipeLosesContentWhateverChangesThere) {
   struct Case {

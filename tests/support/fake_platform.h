@@ -125,7 +125,8 @@ class FakePlatform : public Platform {
   // As openForReading, folders refused; the fake knows no sharing.
   Status openForComparing(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override;
   // Holds the entry itself: a delete through the hold removes it wherever it has gone since,
-  // read-only or not; a link or folder cannot be held.
+  // read-only or not, and so does a move to the trash, which the fake has none of ("heldTrash"
+  // is logged; script failNext for a system without one); a link or folder cannot be held.
   Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) override;
   // The 9x family cannot tell.
   Status onRotationalDisk(const std::u16string& path, bool* rotational) override;

@@ -26,18 +26,15 @@ class FakeHeldFile final : public HeldFile, FakeObject {
     *file = fake().openNode(node_);
     return Status::success();
   }
-  Status remove() override {
-    Status entered = fake().enter("heldRemove");
-    if (!entered.ok()) return entered;
-    FakePlatform::Node* parent = node_->parent;
-    if (removed_ || parent == nullptr) return Status::failure(kErrorFileNotFound);
-    std::erase(parent->children, node_);
-    removed_ = true;
-    return Status::success();
-  }
+  Status remove() override { return takeAway("heldRemove"); }
   Status release(std::u16string* leftAt) override {
     leftAt->clear();
     return fake().enter("heldRelease");
+  }
+  // The fake has no trash: a trashed file goes as a removed one does.
+  Status trash(std::u16string* trashedAt) override {
+    trashedAt->clear();
+    return takeAway("heldTrash");
   }
   // The scripted machine has neither hard links nor shared blocks.
   Status replaceByLink(const std::u16string& /*keptPath*/, const FileStatus& /*kept*/) override {
@@ -50,6 +47,17 @@ class FakeHeldFile final : public HeldFile, FakeObject {
   }
 
  private:
+  // The entry leaves its folder, wherever it has gone since it was held.
+  Status takeAway(const char* call) {
+    Status entered = fake().enter(call);
+    if (!entered.ok()) return entered;
+    FakePlatform::Node* parent = node_->parent;
+    if (removed_ || parent == nullptr) return Status::failure(kErrorFileNotFound);
+    std::erase(parent->children, node_);
+    removed_ = true;
+    return Status::success();
+  }
+
   std::shared_ptr<FakePlatform::Node> node_;
   bool removed_ = false;
 };

@@ -18,15 +18,11 @@
 #include "files/posix/posix_files.h"
 #include "files/posix/posix_share.h"
 #include "files/posix/posix_status.h"
+#include "files/posix/posix_trash.h"
 #include "util/utf8.h"
 
 namespace twinnow::posix {
 
-namespace {
-
-constexpr const char* kHoldPrefix = ".twinnow-wipe-";
-
-// Renames without ever replacing what bears the new name (EEXIST then).
 int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
   if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) return 0;
@@ -40,6 +36,10 @@ int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* 
   ::unlinkat(fromFolder, from, 0);
   return 0;
 }
+
+namespace {
+
+constexpr const char* kHoldPrefix = ".twinnow-wipe-";
 
 // A folder that only grows (append-only) or cannot change (immutable) lets a hold folder be
 // made in it, but neither the file move out nor the hold folder go again: refuse up front.
@@ -164,6 +164,16 @@ class PosixHeldFile final : public HeldFile {
     const Status failed = posixError(errno);
     *leftAt = folderPath_ + utf8ToUtf16(holdName_) + u"/" + utf8ToUtf16(name_);
     return failed;
+  }
+
+  Status trash(std::u16string* trashedAt) override {
+    trashedAt->clear();
+    if (ended_) return posixError(ENOENT);
+    const Status status = trashHeldFile(folder_, hold_, name_, utf16ToUtf8(folderPath_), trashedAt);
+    if (!status.ok()) return status;
+    ended_ = true;
+    ::unlinkat(folder_, holdName_.c_str(), AT_REMOVEDIR);
+    return Status::success();
   }
 
  private:

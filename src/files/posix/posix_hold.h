@@ -14,6 +14,10 @@ namespace twinnow::posix {
 // folder. The hold folder goes again when the file is deleted or put back.
 Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held);
 
+// Renames `from` (relative to the folder descriptor `fromFolder`) to `to` (relative to
+// `toFolder`) without ever replacing what bears the new name: -1 with errno EEXIST then.
+int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to);
+
 }  // namespace twinnow::posix
 
 #endif  // TWINNOW_FILES_POSIX_POSIX_HOLD_H_

@@ -45,6 +45,11 @@ Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>*
 Status openForComparing(const std::u16string& path, std::unique_ptr<ReadableFile>* file);
 // The file held for deleting: a handle with delete access on NT, the path on 9x.
 Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held);
+// Moves the file at `path` into the Recycle Bin, with undo and no window; `*recycledAt` names
+// where it lies there, where the shell tells. Fails with kErrorNotSupported, nothing changed,
+// where the bin cannot take it (no bin on the volume, a path too long for the shell, or a file
+// the bin refuses, where the shell lets that be seen).
+Status recycleFile(const std::u16string& path, std::u16string* recycledAt);
 // GetFileInformationByHandle of an open handle (a HANDLE).
 Status statusOfHandle(void* handle, FileStatus* status);
 

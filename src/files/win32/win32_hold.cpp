@@ -1,6 +1,7 @@
 // Holding a file for deleting on Windows. The NT family opens it with delete access, sharing
 // only reading: until the handle goes nobody can write, rename or delete it, nor reach it under
-// another name with more than reading, and the delete is made through that handle. The 9x
+// another name with more than reading, and the delete is made through that handle; a move to
+// the Recycle Bin lets go first (see NtHeldFile::trash). The 9x
 // family has no delete through a handle: its hold names the path, and the caller's checks run
 // right before the delete; it has no hard links or shared blocks either.
 
@@ -189,6 +190,29 @@ class NtHeldFile final : public HeldFile {
     return status;
   }
 
+  // The shell moves the file by its path and opens it itself, which this handle's sharing
+  // refuses: the hold lets go, and the path must still name the held file, by its file ID and
+  // as it was, before the shell is given it. What remains open is the moment between that look
+  // and the shell's own open: a file swapped in then goes to the bin in its place (from where it
+  // can be restored), and the held one stays where it was put.
+  Status trash(std::u16string* trashedAt) override {
+    trashedAt->clear();
+    if (file_ == INVALID_HANDLE_VALUE) return Status::failure(ERROR_FILE_NOT_FOUND);
+    FileStatus held;
+    const Status got = status(&held);
+    if (!got.ok()) return got;
+    // Without an ID the file the path names afterwards cannot be told from the held one.
+    if (!held.id.known) return Status::failure(ERROR_NOT_SUPPORTED);
+    CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    FileStatus now;
+    if (!fileStatus(path_, &now).ok() || !now.regular || now.id != held.id ||
+        now.size != held.size || now.lastWrite != held.lastWrite) {
+      return Status::failure(ERROR_FILE_INVALID);
+    }
+    return recycleFile(path_, trashedAt);
+  }
+
  private:
   // Back under its own name from aside, never over another file.
   Status putBack() {
@@ -216,6 +240,7 @@ class NamedHeldFile final : public HeldFile {
     leftAt->clear();
     return Status::success();
   }
+  Status trash(std::u16string* trashedAt) override { return recycleFile(path_, trashedAt); }
 
  private:
   const std::u16string path_;

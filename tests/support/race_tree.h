@@ -1,17 +1,21 @@
-#ifndef TWINNOW_TESTS_FILES_WIPE_RACE_H_
-#define TWINNOW_TESTS_FILES_WIPE_RACE_H_
+#ifndef TWINNOW_TESTS_SUPPORT_RACE_TREE_H_
+#define TWINNOW_TESTS_SUPPORT_RACE_TREE_H_
 
-// The system platform with steps that change the tree at chosen points of a wipe (or of a link
-// or clone of a duplicate), and a tree of a kept copy and its duplicate to run them on.
+// Wipes on the system's own file system with a step of the test's run at a chosen point of the
+// wipe, over a small tree of a kept copy and its duplicate: for the tests of every way a wipe
+// ends (delete, trash, hard link, clone).
 
+#ifdef __linux__
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -22,7 +26,6 @@
 
 namespace twinnow::testing {
 
-namespace fs = std::filesystem;
 using Step = std::function<void()>;
 
 // The system platform with a step run at a chosen point of a wipe.
@@ -33,7 +36,8 @@ class RacingPlatform : public PlatformWrapper {
   Step beforeHold;     // after the first look, right before the file is held
   Step afterHold;      // once it is held, before what it holds is checked
   Step duringCompare;  // after the first chunk of the copy that stays was read
-  Step beforeRemove;   // after every check, right before the delete (or the link or clone)
+  Step beforeRemove;   // after every check, right before the delete, the move to the trash, the
+                       // link or the clone
   // Paths below this folder report another device number, as a second mount of the same
   // files does (FUSE, overlays); with `sameChangeTime` false also another change time.
   std::u16string otherDevice;
@@ -88,6 +92,10 @@ class RacingPlatform : public PlatformWrapper {
       return held_->remove();
     }
     Status release(std::u16string* leftAt) override { return held_->release(leftAt); }
+    Status trash(std::u16string* trashedAt) override {
+      run(owner_.beforeRemove);
+      return held_->trash(trashedAt);
+    }
     Status replaceByLink(const std::u16string& keptPath, const FileStatus& kept) override {
       run(owner_.beforeRemove);
       return held_->replaceByLink(keptPath, kept);
@@ -135,18 +143,20 @@ class RacingPlatform : public PlatformWrapper {
 // The content of a copy: three chunks of the comparison, so that steps fall between them.
 inline std::string copyContent(char seed) { return std::string(3 << 20, seed); }
 
-inline void exchange(const fs::path& a, const fs::path& b) {
+inline void exchange(const std::filesystem::path& a, const std::filesystem::path& b) {
   ASSERT_EQ(::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE), 0);
 }
 
-// A tree with the kept copy a/p and its duplicate b/q.
-class WipeRaceTest : public ::testing::Test {
+// A tree with the kept copy a/p and its duplicate b/q, wiped through a RacingPlatform.
+class RaceTreeTest : public ::testing::Test {
  public:
   void SetUp() override { reset(); }
 
   void reset() {
     // The folder's content only: the folder itself may be a mount point.
-    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      std::filesystem::remove_all(entry.path());
+    }
     dir.writeFile("a/p", copyContent('c'));
     dir.writeFile("b/q", copyContent('c'));
     platform = std::make_unique<RacingPlatform>();
@@ -165,9 +175,10 @@ class WipeRaceTest : public ::testing::Test {
   // Every file below the tree, wherever a wipe left it, with its content.
   std::map<std::string, std::string> tree() const {
     std::map<std::string, std::string> out;
-    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
       if (entry.is_regular_file() && !entry.is_symlink()) {
-        out[fs::relative(entry.path(), dir.path()).string()] = fileContent(entry.path());
+        out[std::filesystem::relative(entry.path(), dir.path()).string()] =
+            fileContent(entry.path());
       }
     }
     return out;
@@ -179,7 +190,7 @@ class WipeRaceTest : public ::testing::Test {
   }
   // No hold folder is left behind below `folder`.
   bool noHoldLeft(const std::string& folder) const {
-    for (const auto& entry : fs::directory_iterator(dir.path() / folder)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / folder)) {
       if (entry.path().filename().string().starts_with(".twinnow-wipe-")) return false;
     }
     return true;
@@ -189,6 +200,7 @@ class WipeRaceTest : public ::testing::Test {
   std::unique_ptr<RacingPlatform> platform;
   std::unique_ptr<FileSystem> files;
 };
+
 
 // Runs `body` as the user nobody in a child process (this test runs as root in CI); its exit
 // status is what `body` returns.
@@ -205,4 +217,6 @@ inline int asNobody(const std::function<int()>& body) {
 
 }  // namespace twinnow::testing
 
-#endif  // TWINNOW_TESTS_FILES_WIPE_RACE_H_
+#endif  // __linux__
+
+#endif  // TWINNOW_TESTS_SUPPORT_RACE_TREE_H_
