@@ -12,6 +12,10 @@ _twinnow_scan() {
       COMPREPLY=($(compgen -W 'lines fdupes json' -- "$cur"))
       return
       ;;
+    -a | --act)
+      COMPREPLY=($(compgen -W 'delete trash hardlink reflink' -- "$cur"))
+      return
+      ;;
     -j | --threads)
       COMPREPLY=($(compgen -W "1 2 4 8 $(nproc 2>/dev/null)" -- "$cur"))
       return
@@ -24,6 +28,10 @@ _twinnow_scan() {
   case $cur in
     --format=*)
       COMPREPLY=($(compgen -W 'lines fdupes json' -- "${cur#*=}"))
+      return
+      ;;
+    --act=*)
+      COMPREPLY=($(compgen -W 'delete trash hardlink reflink' -- "${cur#*=}"))
       return
       ;;
     --threads=*)
@@ -48,7 +56,8 @@ _twinnow_scan() {
 
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-e --exclude -i --include -f --fast --no-zero -l --list --log
-      -q --quiet -j --threads= -0 --null --format= -h --help -V --version --' -- "$cur"))
+      -q --quiet -j --threads= -0 --null --format= -a --act= -n --dry-run --act-zero
+      --omit-hardlinks -h --help -V --version --' -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi

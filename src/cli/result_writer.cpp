@@ -66,7 +66,27 @@ void ResultWriter::line(char16_t marker, const std::u16string& path) {
   write_(static_cast<char>(marker) + pathText(path) + end_);
 }
 
-void ResultWriter::setListed(const SearchResult& result, std::size_t set) {
+std::string ResultWriter::doneText(const RecordTable& table, std::span<const std::int32_t> records,
+                                   const std::vector<FileDone>& done,
+                                   const FileRecord* keep) const {
+  std::string text = "[";
+  for (std::size_t i = 0; i < done.size() && i < records.size(); ++i) {
+    const FileRecord& record = table[records[i]];
+    if (i > 0) text += ',';
+    text.append("{\"path\":").append(recordText(record));
+    text.append(",\"done\":").append(jsonString(utf8ToUtf16(done[i].verb)));
+    if (done[i].how == FileDone::How::kKept) {
+      text.append(",\"why\":").append(jsonString(utf8ToUtf16(done[i].why)));
+    } else if (done[i].how == FileDone::How::kLinkedAlready && keep != nullptr) {
+      text.append(",\"hardlinkOf\":").append(recordText(*keep));
+    }
+    text += '}';
+  }
+  return text + "]";
+}
+
+void ResultWriter::setListed(const SearchResult& result, std::size_t set,
+                             const std::vector<FileDone>& done) {
   if (format_ == OutputFormat::kLines) return;
   const std::span<const std::int32_t> members = result.set(set);
   if (format_ == OutputFormat::kFdupes) {
@@ -81,15 +101,22 @@ void ResultWriter::setListed(const SearchResult& result, std::size_t set) {
   const FileRecord& keep = result.files[members.front()];
   text.append("{\"size\":").append(std::to_string(keep.size)).append(",\"keep\":");
   text.append(recordText(keep)).append(",\"duplicates\":[");
+  bool oneFile = true;
   for (std::size_t i = 1; i < members.size(); ++i) {
     if (i > 1) text += ',';
     text.append(recordText(result.files[members[i]]));
+    oneFile = oneFile && sameFileObject(result.files[members[i]], keep);
   }
-  text.append("]}");
+  text.append("]");
+  if (oneFile) text.append(",\"hardlinkOf\":").append(recordText(keep));
+  if (!done.empty()) {
+    text.append(",\"done\":").append(doneText(result.files, members.subspan(1), done, &keep));
+  }
+  text.append("}");
   write_(text);
 }
 
-void ResultWriter::finish(const SearchResult& result) {
+void ResultWriter::finish(const SearchResult& result, const std::vector<FileDone>& emptyDone) {
   if (format_ != OutputFormat::kJson) return;
   std::string tail(firstSet_ ? "{\"sets\":[" : "");
   tail.append("\n],\n\"unreadable\":[");
@@ -102,7 +129,13 @@ void ResultWriter::finish(const SearchResult& result) {
     if (k > 0) tail += ',';
     tail.append(recordText(result.emptyFiles[k]));
   }
-  tail.append("]}\n");
+  tail.append("]");
+  if (!emptyDone.empty()) {
+    std::vector<std::int32_t> all;
+    for (std::int32_t k = 0; k <= result.lastEmpty; ++k) all.push_back(k);
+    tail.append(",\n\"emptyDone\":").append(doneText(result.emptyFiles, all, emptyDone, nullptr));
+  }
+  tail.append("}\n");
   write_(tail);
 }
 

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/scan_actions.h"
 #include "cli/scan_options.h"
 #include "search/result.h"
 
@@ -27,16 +29,23 @@ class ResultWriter {
 
   // One result line: its marker and plain path (the lines output only).
   void line(char16_t marker, const std::u16string& path);
-  // Set `set` of `result` is complete (fdupes and json).
-  void setListed(const SearchResult& result, std::size_t set);
-  // Ends the output: the json lists of unreadable and zero-byte files.
-  void finish(const SearchResult& result);
+  // Set `set` of `result` is complete (fdupes and json), with what was done to each of its
+  // duplicates (empty without an action). A set whose files are all one file (hard links)
+  // says so in json ("hardlinkOf": the kept copy).
+  void setListed(const SearchResult& result, std::size_t set,
+                 const std::vector<FileDone>& done = {});
+  // Ends the output: the json lists of unreadable and zero-byte files, and what was done to
+  // the latter (empty without --act-zero).
+  void finish(const SearchResult& result, const std::vector<FileDone>& emptyDone = {});
 
  private:
   std::string pathText(const std::u16string& plainPath) const;
   std::string recordText(const FileRecord& record) const {
     return pathText(plainPath_(record.path));
   }
+  // The json list of what was done to these records, one object each.
+  std::string doneText(const RecordTable& table, std::span<const std::int32_t> records,
+                       const std::vector<FileDone>& done, const FileRecord* keep) const;
 
   OutputFormat format_;
   char end_;

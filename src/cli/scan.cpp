@@ -6,13 +6,16 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/list_stream.h"
 #include "cli/progress_line.h"
 #include "cli/result_writer.h"
+#include "cli/scan_actions.h"
 #include "cli/scan_help.h"
 #include "cli/scan_observer.h"
 #include "cli/terminal_quoting.h"
@@ -154,11 +157,36 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
       [&fs](const std::u16string& path) { return fs.rules().plainForm(path); });
 
   CancelToken cancel;
+  ScanActions actions(
+      fs, options, cancel,
+      [&](const std::string& line) {
+        if (progress != nullptr) progress->clear();
+        writeLine(err, line);
+      },
+      shown);
+  // With --omit-hardlinks a set's lines wait for the set to be complete, which tells whether
+  // its files are all one file.
+  std::vector<std::pair<char16_t, std::u16string>> setLines;
   ScanObserver::Io io;
   io.line = [&](char16_t marker, const std::u16string& path, std::int32_t) {
-    writer.line(marker, path);
+    if (options.omitHardlinks && (marker == kKeepMark || marker == kDuplicateMark)) {
+      setLines.emplace_back(marker, path);
+    } else {
+      writer.line(marker, path);
+    }
   };
-  io.setListed = [&](std::size_t set) { writer.setListed(engine.result(), set); };
+  io.setListed = [&](std::size_t set) {
+    const SearchResult& result = engine.result();
+    const std::span<const std::int32_t> members = result.set(set);
+    const bool oneFile = std::all_of(members.begin() + 1, members.end(), [&](std::int32_t k) {
+      return sameFileObject(result.files[k], result.files[members.front()]);
+    });
+    std::vector<std::pair<char16_t, std::u16string>> lines;
+    lines.swap(setLines);
+    if (options.omitHardlinks && oneFile) return;
+    for (const auto& [marker, path] : lines) writer.line(marker, path);
+    writer.setListed(result, set, actions.actOnSet(result, set));
+  };
   io.statusSink = [&](const std::u16string& text) { writeLine(err, utf16ToUtf8(text)); };
   io.messageSink = [&](const std::u16string& text) {
     if (progress != nullptr) progress->clear();
@@ -220,9 +248,12 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   observer.runStarting();
   engine.run(request, observer);
   observer.runEnded();
-  writer.finish(engine.result());
+  const std::vector<FileDone> emptyDone =
+      cancel.cancelled() ? std::vector<FileDone>{} : actions.actOnEmpty(engine.result());
+  writer.finish(engine.result(), emptyDone);
   if (progress != nullptr) progress->stop();
   observer.reportLinksNotFollowed();
+  if (const std::string summary = actions.summary(); !summary.empty()) message(err, summary);
 
   if (std::fflush(out) != 0 && outError == 0) outError = errno;
   if (outError != 0 || std::ferror(out)) {
@@ -231,7 +262,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
     return kExitFailed;
   }
   if (observer.interrupted() || interruptPending()) return kExitInterrupted;
-  if (observer.logLost() || !foldersThere) return kExitFailed;
+  if (observer.logLost() || !foldersThere || actions.anyKept()) return kExitFailed;
   return kExitDone;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/scan_options.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <string_view>
@@ -18,11 +19,24 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--exclude", 'e', true}, {"--fast", 'f', false},   {"--format", 0, true},
-    {"--help", 'h', false},   {"--include", 'i', true}, {"--list", 'l', true},
-    {"--log", 0, true},       {"--no-zero", 0, false},  {"--null", '0', false},
-    {"--quiet", 'q', false},  {"--threads", 'j', true}, {"--version", 'V', false},
+    {"--act", 'a', true},      {"--act-zero", 0, false},
+    {"--dry-run", 'n', false}, {"--exclude", 'e', true},
+    {"--fast", 'f', false},    {"--format", 0, true},
+    {"--help", 'h', false},    {"--omit-hardlinks", 0, false},
+    {"--include", 'i', true},  {"--list", 'l', true},
+    {"--log", 0, true},        {"--no-zero", 0, false},
+    {"--null", '0', false},    {"--quiet", 'q', false},
+    {"--threads", 'j', true},  {"--version", 'V', false},
 };
+
+struct ActionName {
+  std::string_view name;
+  ScanAction action;
+};
+constexpr ActionName kActions[] = {{"delete", ScanAction::kDelete},
+                                   {"trash", ScanAction::kTrash},
+                                   {"hardlink", ScanAction::kHardlink},
+                                   {"reflink", ScanAction::kReflink}};
 
 // An argument as an error message names it: as given, or quoted when it holds a control
 // character, which must not reach the terminal raw.
@@ -83,6 +97,12 @@ void setFlag(ScanOptions& options, std::string_view name) {
     options.fast = true;
   } else if (name == "--no-zero") {
     options.noZero = true;
+  } else if (name == "--dry-run") {
+    options.dryRun = true;
+  } else if (name == "--act-zero") {
+    options.actZero = true;
+  } else if (name == "--omit-hardlinks") {
+    options.omitHardlinks = true;
   } else if (name == "--quiet") {
     options.quiet = true;
   } else if (name == "--null") {
@@ -97,6 +117,7 @@ void setFlag(ScanOptions& options, std::string_view name) {
 // What the option `name` takes, for its error message.
 std::string valueWanted(std::string_view name) {
   if (name == "--format") return "lines, fdupes or json";
+  if (name == "--act") return "an action (delete, trash, hardlink or reflink)";
   if (name == "--threads") return "a number of threads";
   if (name == "--exclude" || name == "--include") return "a pattern";
   return "a file name";
@@ -135,6 +156,14 @@ std::string setValue(ScanOptions& options, std::string_view name, const std::str
       return "unknown format " + utf16ToUtf8(quotedName(utf8ToUtf16(value))) +
              " (lines, fdupes or json)";
     }
+  } else if (name == "--act") {
+    const auto found = std::find_if(std::begin(kActions), std::end(kActions),
+                                    [&](const ActionName& a) { return a.name == value; });
+    if (found == std::end(kActions)) {
+      return "unknown action " + utf16ToUtf8(quotedName(utf8ToUtf16(value))) +
+             " (delete, trash, hardlink or reflink)";
+    }
+    options.act = found->action;
   } else if (name == "--log") {
     options.liveLog = true;
     options.logFile = value;
@@ -234,6 +263,13 @@ ParsedArguments parseScanArguments(const std::vector<std::string>& args) {
 
   if (options.nullEnded && options.format == OutputFormat::kJson) {
     return failure("--null does not go with --format=json");
+  }
+  if ((options.dryRun || options.actZero) && options.act == ScanAction::kNone) {
+    return failure(std::string(options.dryRun ? "--dry-run" : "--act-zero") + " needs --act");
+  }
+  if (options.actZero && options.act != ScanAction::kDelete && options.act != ScanAction::kTrash) {
+    return failure("--act-zero goes with --act=delete or --act=trash only",
+                   "a zero-byte file shares no blocks that a link or a clone could free");
   }
   parsed.ok = true;
   return parsed;

@@ -22,6 +22,16 @@ enum class OutputFormat {
   kJson,    // one object: the sets, the unreadable files, the zero-byte files
 };
 
+// What is done to the duplicates a run finds (every " " line of every set; the ">" line's file
+// stays), and with --act-zero to the zero-byte files.
+enum class ScanAction {
+  kNone,      // only list them
+  kDelete,    // hold, verify, delete
+  kTrash,     // hold, verify, move into the trash
+  kHardlink,  // hold, verify, replace by a hard link to the kept copy
+  kReflink,   // verify, share the kept copy's blocks
+};
+
 // What the command line asks of twinnow-scan.
 struct ScanOptions {
   bool fast = false;    // "fast md5"
@@ -38,6 +48,13 @@ struct ScanOptions {
   // Worker threads for reading and comparing, kMinThreads to kMaxThreads; 0 when not given
   // (one per core, one on a rotational disk).
   unsigned threads = 0;
+  ScanAction act = ScanAction::kNone;
+  // Say what the action would do, change nothing.
+  bool dryRun = false;
+  // Act on zero-byte files too (delete and trash only).
+  bool actZero = false;
+  // Leave out of the output the sets whose files are all hard links of one file.
+  bool omitHardlinks = false;
 };
 
 inline constexpr unsigned kMinThreads = 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/platform.h"
+#include "files/wipe.h"
 #include "search/hash_text.h"
 #include "search/record_table.h"
 
@@ -22,6 +23,16 @@ struct FileRecord {
   std::uint64_t lastWrite = 0;
   FileIdentity id;
 };
+
+// What the run saw of a record's file, for acting on it later.
+inline ListedFile listedFile(const FileRecord& record) {
+  return ListedFile{record.path, record.size, record.lastWrite, record.id};
+}
+
+// Whether two records are one file under two names (hard links, or one file reached twice).
+inline bool sameFileObject(const FileRecord& a, const FileRecord& b) {
+  return a.id.known && a.id == b.id;
+}
 
 // Indexed like a vector, grown by blocks that never move.
 using RecordTable = BlockTable<FileRecord>;

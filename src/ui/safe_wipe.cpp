@@ -89,10 +89,6 @@ const FileRecord* lineRecord(const ListBox& list, const SearchResult& result, st
   return &table[index];
 }
 
-ListedFile listedFile(const FileRecord& record) {
-  return ListedFile{record.path, record.size, record.lastWrite, record.id};
-}
-
 RunLines runOf(const ListBox& list, const SearchResult& result, std::int32_t line) {
   RunLines run{line, line};
   const FileRecord* member = lineRecord(list, result, line);

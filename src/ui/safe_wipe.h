@@ -34,8 +34,6 @@ class KeptFiles {
 // The record a line names (a zero-byte file's for a "0" line, else a file's), or nullptr when
 // its index lies outside the table.
 const FileRecord* lineRecord(const ListBox& list, const SearchResult& result, std::int32_t line);
-// What the run saw of a record's file, for the wipe's checks.
-ListedFile listedFile(const FileRecord& record);
 
 // The lines around `line` that list copies of one content: neighbours marked ">" or " " whose
 // records have the same size and hash as its own. A line of no run is a run of itself.

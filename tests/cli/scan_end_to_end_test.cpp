@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
         // "-" and a letter is an option, also one of another program's.
         StatusCase{"UnknownLetter", {"-x", "$/A"}, 2, false, "unknown option -x\n"},
         StatusCase{"PeerStyleRecurse", {"-r", "$/A"}, 2, false, "unknown option -r"},
-        StatusCase{"UnknownLetterInGroup", {"-fn", "$/A"}, 2, false, "unknown option -n in -fn"},
+        StatusCase{"UnknownLetterInGroup", {"-fz", "$/A"}, 2, false, "unknown option -z in -fz"},
         StatusCase{"UnknownLetterHint",
                    {"$/A", "-x*.tmp"},
                    2,

@@ -27,14 +27,6 @@ void contentDigest(const void* data, std::uint32_t length, char* digest) {
   for (int i = 0; i < 32; ++i) digest[i] = "0123456789abcdef"[(hash >> (4 * (i % 16))) & 15];
 }
 
-std::string readAll(std::FILE* file) {
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  return text;
-}
-
 // A literal's bytes, NULs included.
 template <std::size_t N>
 std::string withNuls(const char (&text)[N]) {
@@ -85,8 +77,8 @@ TEST_P(ScanFormatTest, Writes) {
 
   const int status = runScan(parsed.options, platform, nullptr, out, err, {}, [] { return false; });
 
-  EXPECT_EQ(status, kExitDone) << readAll(err);
-  EXPECT_EQ(readAll(out), c.expected);
+  EXPECT_EQ(status, kExitDone) << testing::streamContent(err);
+  EXPECT_EQ(testing::streamContent(out), c.expected);
   std::fclose(out);
   std::fclose(err);
 }
@@ -141,7 +133,7 @@ class ScanProgressTest : public ScriptedScan, public ::testing::Test {
     // Unbuffered, so that the file holds the bytes in the order they were written.
     std::setvbuf(screen, nullptr, _IONBF, 0);
     runScan(parsed.options, platform, nullptr, screen, screen, terminals, [] { return false; });
-    const std::string text = readAll(screen);
+    const std::string text = testing::streamContent(screen);
     std::fclose(screen);
     return text;
   }

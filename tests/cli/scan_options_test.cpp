@@ -24,6 +24,10 @@ struct ParseCase {
   bool nullEnded = false;
   OutputFormat format = OutputFormat::kLines;
   unsigned threads = 0;
+  ScanAction act = ScanAction::kNone;
+  bool dryRun = false;
+  bool actZero = false;
+  bool omitHardlinks = false;
 };
 
 // Test names show the case name rather than the bytes of the case.
@@ -51,6 +55,10 @@ TEST_P(ParseScanArgumentsTest, Parses) {
   EXPECT_EQ(o.nullEnded, c.nullEnded);
   EXPECT_EQ(o.format, c.format);
   EXPECT_EQ(o.threads, c.threads);
+  EXPECT_EQ(o.act, c.act);
+  EXPECT_EQ(o.dryRun, c.dryRun);
+  EXPECT_EQ(o.actZero, c.actZero);
+  EXPECT_EQ(o.omitHardlinks, c.omitHardlinks);
 }
 
 TEST(ParseScanArgumentsThreadsTest, TakesACountFromOne) {
@@ -227,6 +235,31 @@ INSTANTIATE_TEST_SUITE_P(
                   .format = OutputFormat::kJson},
         ParseCase{.name = "FormatLines", .args = {"--format=lines"}, .ok = true},
         ParseCase{"UnknownFormat", {"--format=xml"}, false},
+        // Actions.
+        ParseCase{.name = "ActLong",
+                  .args = {"--act=hardlink", "--dry-run"},
+                  .ok = true,
+                  .act = ScanAction::kHardlink,
+                  .dryRun = true},
+        ParseCase{.name = "ActShortAndPrefix",
+                  .args = {"-a", "trash", "--act-z", "-n"},
+                  .ok = true,
+                  .act = ScanAction::kTrash,
+                  .dryRun = true,
+                  .actZero = true},
+        ParseCase{.name = "ActIsNotAPrefixOfActZero",
+                  .args = {"--act", "delete"},
+                  .ok = true,
+                  .act = ScanAction::kDelete},
+        ParseCase{.name = "OmitHardlinks",
+                  .args = {"--omit-h", "-areflink"},
+                  .ok = true,
+                  .act = ScanAction::kReflink,
+                  .omitHardlinks = true},
+        ParseCase{"UnknownAction", {"--act=shred"}, false},
+        ParseCase{"DryRunWithoutAct", {"-n"}, false},
+        ParseCase{"ActZeroWithoutAct", {"--act-zero"}, false},
+        ParseCase{"ActZeroWithLinks", {"--act=hardlink", "--act-zero"}, false},
         ParseCase{"FormatCaseMatters", {"--format=JSON"}, false},
         ParseCase{"FormatWithoutValue", {"/a", "--format"}, false},
         ParseCase{"EmptyFormat", {"--format="}, false},

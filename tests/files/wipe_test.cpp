@@ -177,21 +177,6 @@ TEST_F(WipeRaceTest, ExchangeLoopsDuringWipesLoseNothing) {
   }
 }
 
-// Sets or clears an inode flag (immutable, append-only); false where the file system or the
-// user cannot.
-bool setInodeFlag(const fs::path& path, int flag, bool on) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (done) {
-    flags = on ? (flags | flag) : (flags & ~flag);
-    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ::close(fd);
-  return done;
-}
-
 mode_t modeOf(const fs::path& path) {
   struct stat st {};
   ::stat(path.c_str(), &st);

@@ -9,6 +9,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,6 +203,20 @@ class RaceTreeTest : public ::testing::Test {
   std::unique_ptr<FileSystem> files;
 };
 
+// Sets or clears an inode flag (immutable, append-only); false where the file system or the
+// user cannot.
+inline bool setInodeFlag(const std::filesystem::path& path, int flag, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | flag) : (flags & ~flag);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
 
 // Runs `body` as the user nobody in a child process (this test runs as root in CI); its exit
 // status is what `body` returns.

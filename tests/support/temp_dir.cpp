@@ -72,4 +72,12 @@ std::string fileContent(const std::filesystem::path& path) {
   return bytes.str();
 }
 
+std::string streamContent(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  return text;
+}
+
 }  // namespace twinnow::testing

@@ -1,6 +1,7 @@
 #ifndef TWINNOW_TESTS_SUPPORT_TEMP_DIR_H_
 #define TWINNOW_TESTS_SUPPORT_TEMP_DIR_H_
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ class TempDir {
 // Writes `pairs` pairs of copies into `folder` of `dir` ("<i>k" and "<i>d"), every pair of one
 // size but its own content: one size group that lists `pairs` sets, two lines each.
 void writePairsOfOneSize(const TempDir& dir, const std::string& folder, int pairs);
+
+// Everything in `file`, read from its start.
+std::string streamContent(std::FILE* file);
 
 // The whole content of the file at `path`; empty when it cannot be read.
 std::string fileContent(const std::filesystem::path& path);

@@ -1,0 +1,217 @@
+#include "cli/scan_actions.h"
+
+#include "util/utf8.h"
+
+namespace twinnow {
+
+namespace {
+
+// What the action does, as a past participle ("deleted") and as a verb ("delete").
+struct Verbs {
+  const char* done;
+  const char* todo;
+};
+
+Verbs verbsOf(ScanAction action) {
+  switch (action) {
+    case ScanAction::kTrash:
+      return {"trashed", "trash"};
+    case ScanAction::kHardlink:
+      return {"hard-linked", "hard-link"};
+    case ScanAction::kReflink:
+      return {"reflinked", "reflink"};
+    case ScanAction::kDelete:
+    case ScanAction::kNone:
+      break;
+  }
+  return {"deleted", "delete"};
+}
+
+WipeResult actOnDuplicate(FileSystem& fs, ScanAction action, const ListedFile& doomed,
+                          const ListedFile& stays, const std::function<bool()>& betweenChunks) {
+  switch (action) {
+    case ScanAction::kTrash:
+      return trashDuplicate(fs, doomed, stays, betweenChunks);
+    case ScanAction::kHardlink:
+      return linkDuplicate(fs, doomed, stays, betweenChunks);
+    case ScanAction::kReflink:
+      return cloneDuplicate(fs, doomed, stays, betweenChunks);
+    case ScanAction::kDelete:
+    case ScanAction::kNone:
+      break;
+  }
+  return wipeDuplicate(fs, doomed, stays, betweenChunks);
+}
+
+// Whether the file at the record's path is still the one the run listed.
+bool unchanged(const FileStatus& now, const FileRecord& record) {
+  return now.regular && now.size == record.size && now.lastWrite == record.lastWrite &&
+         (!record.id.known || now.id == record.id);
+}
+
+std::string count(std::int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+ScanActions::ScanActions(FileSystem& fs, const ScanOptions& options, const CancelToken& cancel,
+                         Report report, Shown shown)
+    : fs_(fs),
+      options_(options),
+      cancel_(cancel),
+      report_(std::move(report)),
+      shown_(std::move(shown)) {}
+
+std::vector<FileDone> ScanActions::actOnSet(const SearchResult& result, std::size_t set) {
+  std::vector<FileDone> done;
+  if (options_.act == ScanAction::kNone) return done;
+  const std::span<const std::int32_t> members = result.set(set);
+  const FileRecord& keep = result.files[members.front()];
+  for (std::size_t i = 1; i < members.size(); ++i) {
+    const FileRecord& doomed = result.files[members[i]];
+    if (sameFileObject(doomed, keep)) {
+      // Nothing to free: the two names are one file already.
+      ++linkedAlready_;
+      report_("skipped " + shown_(fs_.rules().plainForm(doomed.path)) +
+              ": already a hard link of the kept copy");
+      done.push_back({FileDone::How::kLinkedAlready, "skipped", {}});
+      continue;
+    }
+    done.push_back(options_.dryRun ? preview(doomed, &keep) : act(doomed, &keep));
+  }
+  return done;
+}
+
+std::vector<FileDone> ScanActions::actOnEmpty(const SearchResult& result) {
+  std::vector<FileDone> done;
+  if (!options_.actZero || options_.act == ScanAction::kNone) return done;
+  for (std::int32_t k = 0; k <= result.lastEmpty && !cancel_.cancelled(); ++k) {
+    const FileRecord& zero = result.emptyFiles[k];
+    done.push_back(options_.dryRun ? preview(zero, nullptr) : act(zero, nullptr));
+  }
+  return done;
+}
+
+FileDone ScanActions::act(const FileRecord& doomed, const FileRecord* stays) {
+  const auto going = [this] { return !cancel_.cancelled(); };
+  if (stays == nullptr) {
+    const ListedFile zero = listedFile(doomed);
+    return finish(
+        doomed, options_.act == ScanAction::kTrash ? trashEmpty(fs_, zero) : wipeEmpty(fs_, zero));
+  }
+  return finish(doomed,
+                actOnDuplicate(fs_, options_.act, listedFile(doomed), listedFile(*stays), going));
+}
+
+FileDone ScanActions::preview(const FileRecord& doomed, const FileRecord* stays) {
+  WipeResult seen{WipeOutcome::kDeleted};
+  FileStatus now;
+  FileStatus keptNow;
+  if (!fs_.fileStatus(doomed.path, now) || !unchanged(now, doomed)) {
+    seen = WipeResult{WipeOutcome::kChanged};
+  } else if (stays != nullptr && !fs_.fileStatus(stays->path, keptNow)) {
+    seen = WipeResult{WipeOutcome::kCopyGone};
+  } else if (stays != nullptr && !unchanged(keptNow, *stays)) {
+    seen = WipeResult{WipeOutcome::kCopyDiffers};
+  } else if (stays != nullptr && now.id.known && now.id == keptNow.id) {
+    seen = WipeResult{WipeOutcome::kSameFile};
+  } else if (stays != nullptr &&
+             (options_.act == ScanAction::kHardlink || options_.act == ScanAction::kReflink) &&
+             now.id.known && keptNow.id.known && now.id.volume != keptNow.id.volume) {
+    seen = WipeResult{WipeOutcome::kOtherFileSystem};
+  }
+  return finish(doomed, seen);
+}
+
+FileDone ScanActions::finish(const FileRecord& doomed, const WipeResult& result) {
+  const std::string path = shown_(fs_.rules().plainForm(doomed.path));
+  const Verbs verbs = verbsOf(options_.act);
+  if (result.deleted()) {
+    ++done_;
+    bytes_ += doomed.size;
+    const std::string verb = options_.dryRun ? std::string("would ") + verbs.todo : verbs.done;
+    report_(verb + " " + path);
+    return {FileDone::How::kDone, verb, {}};
+  }
+  if (result.outcome == WipeOutcome::kStopped) return {FileDone::How::kKept, "kept", "interrupted"};
+  const std::string why = reason(result);
+  ++kept_;
+  ++keptWhy_[why];
+  report_("kept " + path + ": " + why);
+  return {FileDone::How::kKept, "kept", why};
+}
+
+std::string ScanActions::reason(const WipeResult& result) const {
+  switch (result.outcome) {
+    case WipeOutcome::kChanged:
+      return "it changed since the run";
+    case WipeOutcome::kCopyGone:
+      return "the copy to keep is gone";
+    case WipeOutcome::kSameFile:
+      return "it is the copy to keep under another name";
+    case WipeOutcome::kCopyDiffers:
+      return "the copy to keep changed since the run";
+    case WipeOutcome::kFalseMatch:
+      return "a full comparison found it differs from the copy to keep";
+    case WipeOutcome::kCopyChanged:
+      return "the copy to keep changed while the two were compared";
+    case WipeOutcome::kUnreadable:
+      return "it or the copy to keep could not be read";
+    case WipeOutcome::kNotEmpty:
+      return "it is no longer empty";
+    case WipeOutcome::kOtherFileSystem:
+      return "the copy to keep is on another file system";
+    case WipeOutcome::kNotSupported:
+      return options_.act == ScanAction::kReflink ? "its file system cannot share blocks"
+             : options_.act == ScanAction::kTrash ? "no trash can take it"
+                                                  : "its file system cannot do this";
+    case WipeOutcome::kNotDeleted: {
+      std::string why = std::string("could not be ") + verbsOf(options_.act).done + ": " +
+                        utf16ToUtf8(fs_.platform().describe(result.error));
+      if (!result.leftAt.empty()) {
+        why += "; its name was taken meanwhile, it is now at " +
+               shown_(fs_.rules().plainForm(result.leftAt));
+      }
+      return why;
+    }
+    case WipeOutcome::kDeleted:
+    case WipeOutcome::kStopped:
+      break;
+  }
+  return "interrupted";
+}
+
+std::string ScanActions::summary() const {
+  if (done_ == 0 && kept_ == 0 && linkedAlready_ == 0) return {};
+  const Verbs verbs = verbsOf(options_.act);
+  const bool dry = options_.dryRun;
+  std::string text = (dry ? std::string("would ") + verbs.todo : std::string(verbs.done)) + " " +
+                     count(done_, "file", "files") + ", " + std::to_string(bytes_) + " bytes ";
+  switch (options_.act) {
+    case ScanAction::kReflink:
+      text += dry ? "to share" : "shared";
+      break;
+    case ScanAction::kTrash:
+      text += dry ? "to move to the trash" : "moved to the trash";
+      break;
+    default:
+      text += dry ? "to free" : "freed";
+      break;
+  }
+  if (kept_ > 0) {
+    text += "; kept " + count(kept_, "file", "files") + " (";
+    bool first = true;
+    for (const auto& [why, n] : keptWhy_) {
+      text += (first ? "" : "; ") + why + ": " + std::to_string(n);
+      first = false;
+    }
+    text += ")";
+  }
+  if (linkedAlready_ > 0) {
+    text += "; skipped " + count(linkedAlready_, "hard link", "hard links") + " of the kept copy";
+  }
+  return text;
+}
+
+}  // namespace twinnow

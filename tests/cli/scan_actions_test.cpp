@@ -1,0 +1,309 @@
+// The scanner's actions on what it found, through runScan on this system's own file system:
+// every action against the ways a duplicate or its kept copy can stand when the action comes.
+#include "cli/scan_actions.h"
+
+#include <gtest/gtest.h>
+
+#ifdef __linux__
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/scan.h"
+#include "cli/scan_options.h"
+#include "files/platform_wrapper.h"
+#include "support/race_tree.h"
+#include "support/temp_dir.h"
+
+namespace twinnow {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+// The system platform with a step run right before the first file is held: what changes
+// between the listing and the action.
+class SteppingPlatform : public PlatformWrapper {
+ public:
+  SteppingPlatform() : PlatformWrapper(systemPlatform()) {}
+  Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) override {
+    if (beforeHold) std::exchange(beforeHold, nullptr)();
+    return PlatformWrapper::holdFile(path, held);
+  }
+  std::function<void()> beforeHold;
+};
+
+std::string content(const fs::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "(gone)";
+  const std::string text = testing::streamContent(file);
+  std::fclose(file);
+  return text;
+}
+
+void writeAt(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+}
+
+// A fresh folder in /dev/shm (another file system than the temporary folder's, mostly),
+// removed with its content when it goes.
+class ShmDir {
+ public:
+  ShmDir() {
+    char name[] = "/dev/shm/twinnow-test-XXXXXX";
+    if (::mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~ShmDir() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+ino_t inode(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+bool setImmutable(const fs::path& path, bool on) {
+  return testing::setInodeFlag(path, FS_IMMUTABLE_FL, on);
+}
+
+// What the duplicate is afterwards.
+enum class After {
+  kGone,       // deleted, or moved into the trash
+  kLinked,     // a hard link of the kept copy
+  kAsItWas,    // untouched, with the content it had
+  kAsChanged,  // untouched, with the content it was given after the run
+};
+
+struct Stand {
+  const char* name;
+  // Arranges the tree (kept copy a/keep, duplicate d/dup, both "same"); false: cannot be made
+  // here, with the reason in `why`.
+  std::function<bool(const fs::path& keep, const fs::path& dup, std::string* why)> arrange;
+  // Run right before the duplicate is held.
+  std::function<void(const fs::path& keep, const fs::path& dup)> beforeHold;
+  bool otherFileSystem = false;
+};
+
+class ScanActionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = dir.path() / "home";
+    fs::create_directories(home);
+    // The home trash inside the test's own folder.
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+  }
+
+  // Runs twinnow-scan with `args` and the folders; the exit status.
+  int scan(std::vector<std::string> args, const std::vector<fs::path>& folders) {
+    args.push_back("--quiet");
+    for (const fs::path& folder : folders) args.push_back(folder.string());
+    const ParsedArguments parsed = parseScanArguments(args);
+    EXPECT_TRUE(parsed.ok) << parsed.error;
+    std::FILE* outFile = std::fopen((dir.path() / "out").c_str(), "w+b");
+    std::FILE* errFile = std::fopen((dir.path() / "err").c_str(), "w+b");
+    const int status =
+        runScan(parsed.options, platform, nullptr, outFile, errFile, {}, [] { return false; });
+    out = testing::streamContent(outFile);
+    err = testing::streamContent(errFile);
+    std::fclose(outFile);
+    std::fclose(errFile);
+    return status;
+  }
+
+  TempDir dir;
+  fs::path home;
+  SteppingPlatform platform;
+  std::string out;
+  std::string err;
+};
+
+TEST_F(ScanActionTest, EveryActionLeavesEveryContentWhateverStandsWhenItComes) {
+  const Stand stands[] = {
+      {"a duplicate on the same file system", nullptr, nullptr},
+      {"a duplicate on another file system",
+       [](const fs::path& keep, const fs::path& dup, std::string* why) {
+         struct stat a {
+         }, b{};
+         if (::stat(keep.parent_path().c_str(), &a) != 0 ||
+             ::stat(dup.parent_path().c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+           *why = "/dev/shm is not another file system here";
+           return false;
+         }
+         return true;
+       },
+       nullptr, true},
+      {"a duplicate in a folder that refuses changes",
+       [](const fs::path&, const fs::path& dup, std::string* why) {
+         if (setImmutable(dup.parent_path(), true)) return true;
+         *why = "the file system takes no immutable flag";
+         return false;
+       },
+       nullptr},
+      {"a duplicate that is a hard link of the kept copy already",
+       [](const fs::path& keep, const fs::path& dup, std::string*) {
+         fs::remove(dup);
+         fs::create_hard_link(keep, dup);
+         return true;
+       },
+       nullptr},
+      {"a duplicate changed since the run", nullptr,
+       [](const fs::path&, const fs::path& dup) {
+         std::FILE* file = std::fopen(dup.c_str(), "ab");
+         std::fputs(" and more", file);
+         std::fclose(file);
+       }},
+      {"a kept copy gone since the run", nullptr,
+       [](const fs::path& keep, const fs::path&) { fs::remove(keep); }},
+  };
+  struct Action {
+    const char* name;
+    // What becomes of the duplicate in each stand, in the order above.
+    std::vector<After> after;
+  };
+  const Action actions[] = {
+      {"delete",
+       {After::kGone, After::kGone, After::kAsItWas, After::kAsItWas, After::kAsChanged,
+        After::kAsItWas}},
+      {"trash",
+       {After::kGone, After::kGone, After::kAsItWas, After::kAsItWas, After::kAsChanged,
+        After::kAsItWas}},
+      {"hardlink",
+       {After::kLinked, After::kAsItWas, After::kAsItWas, After::kLinked, After::kAsChanged,
+        After::kAsItWas}},
+      // This machine's file systems may not share blocks; where they do not, nothing changes.
+      {"reflink",
+       {After::kAsItWas, After::kAsItWas, After::kAsItWas, After::kAsItWas, After::kAsChanged,
+        After::kAsItWas}},
+  };
+  for (const Action& action : actions) {
+    for (std::size_t s = 0; s < std::size(stands); ++s) {
+      const Stand& stand = stands[s];
+      SCOPED_TRACE(std::string(action.name) + ", " + stand.name);
+      const ShmDir shm;
+      if (stand.otherFileSystem && shm.path().empty()) {
+        std::printf("skipped: %s, %s: no /dev/shm\n", action.name, stand.name);
+        continue;
+      }
+      const fs::path keepFolder = dir.path() / "a";
+      const fs::path dupFolder = stand.otherFileSystem ? shm.path() / "d" : dir.path() / "d";
+      fs::remove_all(keepFolder);
+      fs::remove_all(dir.path() / "d");
+      fs::create_directories(keepFolder);
+      fs::create_directories(dupFolder);
+      const fs::path keep = keepFolder / "keep";
+      const fs::path dup = dupFolder / "dup";
+      writeAt(keep, "same");
+      writeAt(dup, "same");
+      std::string why;
+      if (stand.arrange && !stand.arrange(keep, dup, &why)) {
+        std::printf("skipped: %s, %s: %s\n", action.name, stand.name, why.c_str());
+        continue;
+      }
+      if (stand.beforeHold) platform.beforeHold = [&] { stand.beforeHold(keep, dup); };
+
+      const int status = scan({std::string("--act=") + action.name}, {keepFolder, dupFolder});
+      setImmutable(dupFolder, false);
+      platform.beforeHold = nullptr;
+
+      const After after = action.after[s];
+      const bool keptGone = std::string(stand.name).find("kept copy gone") != std::string::npos;
+      EXPECT_EQ(content(keep), keptGone ? "(gone)" : "same") << err;
+      switch (after) {
+        case After::kGone:
+          EXPECT_FALSE(fs::exists(dup)) << err;
+          break;
+        case After::kLinked:
+          EXPECT_EQ(content(dup), "same");
+          EXPECT_EQ(inode(dup), inode(keep)) << err;
+          break;
+        case After::kAsItWas:
+          EXPECT_EQ(content(dup), "same") << err;
+          break;
+        case After::kAsChanged:
+          EXPECT_EQ(content(dup), "same and more") << err;
+          break;
+      }
+      // Only a file kept for a reason fails the run; one that is a hard link already is not.
+      const bool linkedAlready = std::string(stand.name).find("hard link") != std::string::npos;
+      const bool actedOrSkipped = after == After::kGone || after == After::kLinked;
+      EXPECT_EQ(status, actedOrSkipped || linkedAlready ? kExitDone : kExitFailed) << err;
+      if (std::string(action.name) == "trash" && after == After::kGone) {
+        // Restorable from a trash: the file and its .trashinfo.
+        const fs::path trash = stand.otherFileSystem ? shm.path().parent_path() /
+                                                           (".Trash-" + std::to_string(::getuid()))
+                                                     : home / ".local/share/Trash";
+        EXPECT_EQ(content(trash / "files" / "dup"), "same");
+        EXPECT_TRUE(fs::exists(trash / "info" / "dup.trashinfo"));
+        fs::remove(trash / "files" / "dup");
+        fs::remove(trash / "info" / "dup.trashinfo");
+      }
+    }
+  }
+}
+
+TEST_F(ScanActionTest, ADryRunChangesNothingAndSaysWhatWouldBeDone) {
+  const fs::path a = dir.path() / "a";
+  const fs::path b = dir.path() / "b";
+  writeAt(a / "keep", "same");
+  writeAt(b / "dup", "same");
+  writeAt(b / "empty", "");
+  EXPECT_EQ(scan({"--act=delete", "--dry-run", "--act-zero"}, {a, b}), kExitDone) << err;
+  EXPECT_EQ(content(b / "dup"), "same");
+  EXPECT_TRUE(fs::exists(b / "empty"));
+  EXPECT_EQ(err, "would delete '" + (b / "dup").string() + "'\nwould delete '" +
+                     (b / "empty").string() +
+                     "'\ntwinnow-scan: would delete 2 files, 4 bytes to free\n");
+
+  EXPECT_EQ(scan({"--act=delete", "--act-zero"}, {a, b}), kExitDone) << err;
+  EXPECT_FALSE(fs::exists(b / "dup"));
+  EXPECT_FALSE(fs::exists(b / "empty"));
+  EXPECT_EQ(content(a / "keep"), "same");
+}
+
+TEST_F(ScanActionTest, JsonSaysWhatWasDoneAndMarksSetsOfOneFile) {
+  const fs::path a = dir.path() / "a";
+  const fs::path b = dir.path() / "b";
+  writeAt(a / "1", "one");
+  writeAt(b / "2", "one");
+  writeAt(a / "x", "other");
+  fs::create_hard_link(a / "x", b / "y");
+  EXPECT_EQ(scan({"--act=hardlink", "--format=json"}, {a, b}), kExitDone) << err;
+  const std::string pa = a.string();
+  const std::string pb = b.string();
+  EXPECT_EQ(out, "{\"sets\":[\n{\"size\":3,\"keep\":\"" + pa + "/1\",\"duplicates\":[\"" + pb +
+                     "/2\"],\"done\":[{\"path\":\"" + pb + "/2\",\"done\":\"hard-linked\"}]},\n" +
+                     "{\"size\":5,\"keep\":\"" + pa + "/x\",\"duplicates\":[\"" + pb +
+                     "/y\"],\"hardlinkOf\":\"" + pa + "/x\",\"done\":[{\"path\":\"" + pb +
+                     "/y\",\"done\":\"skipped\",\"hardlinkOf\":\"" + pa + "/x\"}]}\n" +
+                     "],\n\"unreadable\":[],\n\"empty\":[]}\n");
+
+  // Now every set is one file: left out when asked.
+  EXPECT_EQ(scan({"--omit-hardlinks"}, {a, b}), kExitDone) << err;
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace twinnow
+
+#endif  // __linux__
