@@ -145,7 +145,8 @@ TEST_F(DuplicateActTest, NoStepOfALinkOrCloneLosesContentWhateverChangesThere) {
     std::optional<WipeOutcome> link;
     std::optional<WipeOutcome> clone;
     std::map<std::string, std::string> after;
-    bool leftAside = false;  // the duplicate's own file is left where it was held
+    bool leftAside = false;                 // the duplicate's own file is left where it was held
+    bool onlyWhereBlocksAreShared = false;  // the kernel's own comparison is what it shows
   };
   const std::string c = copyContent('c');
   const std::string e = copyContent('e');
@@ -229,7 +230,9 @@ TEST_F(DuplicateActTest, NoStepOfALinkOrCloneLosesContentWhateverChangesThere) {
        },
        std::nullopt,
        WipeOutcome::kCopyChanged,
-       {{"a/p", c}, {"b/q", rewritten}}},
+       {{"a/p", c}, {"b/q", rewritten}},
+       false,
+       true},
   };
 
   const auto runAll = [&](const char* where, bool shares) {
@@ -237,8 +240,7 @@ TEST_F(DuplicateActTest, NoStepOfALinkOrCloneLosesContentWhateverChangesThere) {
       for (const Case& test : cases) {
         std::optional<WipeOutcome> want = which == Act::kLink ? test.link : test.clone;
         if (!want) continue;
-        // Without shared blocks the kernel cannot compare either: the rewrite is not caught.
-        if (which == Act::kClone && !shares && test.link == std::nullopt) continue;
+        if (test.onlyWhereBlocksAreShared && !shares) continue;
         if (which == Act::kClone && !shares && *want == WipeOutcome::kDeleted) {
           want = WipeOutcome::kNotSupported;
         }
