@@ -158,7 +158,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
 
   CancelToken cancel;
   ScanActions actions(
-      fs, options, cancel,
+      fs, options, [&] { return cancel.cancelled() || interruptPending(); },
       [&](const std::string& line) {
         if (progress != nullptr) progress->clear();
         writeLine(err, line);
@@ -167,6 +167,8 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   // With --omit-hardlinks a set's lines wait for the set to be complete, which tells whether
   // its files are all one file.
   std::vector<std::pair<char16_t, std::u16string>> setLines;
+  // The sets to act on once the run is over; json writes them then, with what was done.
+  std::vector<std::size_t> toAct;
   ScanObserver::Io io;
   io.line = [&](char16_t marker, const std::u16string& path, std::int32_t) {
     if (options.omitHardlinks && (marker == kKeepMark || marker == kDuplicateMark)) {
@@ -185,7 +187,10 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
     lines.swap(setLines);
     if (options.omitHardlinks && oneFile) return;
     for (const auto& [marker, path] : lines) writer.line(marker, path);
-    writer.setListed(result, set, actions.actOnSet(result, set));
+    if (options.act != ScanAction::kNone) toAct.push_back(set);
+    if (options.act == ScanAction::kNone || options.format != OutputFormat::kJson) {
+      writer.setListed(result, set);
+    }
   };
   io.statusSink = [&](const std::u16string& text) { writeLine(err, utf16ToUtf8(text)); };
   io.messageSink = [&](const std::u16string& text) {
@@ -248,10 +253,22 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   observer.runStarting();
   engine.run(request, observer);
   observer.runEnded();
-  const std::vector<FileDone> emptyDone =
-      cancel.cancelled() ? std::vector<FileDone>{} : actions.actOnEmpty(engine.result());
-  writer.finish(engine.result(), emptyDone);
   if (progress != nullptr) progress->stop();
+  // The actions come once the run is over, so that an interrupted run changes nothing.
+  const SearchResult& result = engine.result();
+  std::vector<FileDone> emptyDone;
+  if (!cancel.cancelled() && options.act != ScanAction::kNone) {
+    actions.actOnSets(result, toAct, options.threads,
+                      [&](std::size_t k, const std::vector<FileDone>& done) {
+                        if (options.format == OutputFormat::kJson) {
+                          writer.setListed(result, toAct[k], done);
+                        }
+                      });
+    emptyDone = actions.actOnEmpty(result);
+  } else if (options.format == OutputFormat::kJson) {
+    for (const std::size_t set : toAct) writer.setListed(result, set);
+  }
+  writer.finish(result, emptyDone);
   observer.reportLinksNotFollowed();
   if (const std::string summary = actions.summary(); !summary.empty()) message(err, summary);
 

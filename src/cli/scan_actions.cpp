@@ -1,5 +1,11 @@
 #include "cli/scan_actions.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "util/utf8.h"
 
 namespace twinnow {
@@ -55,56 +61,121 @@ std::string count(std::int64_t n, const char* one, const char* many) {
 
 }  // namespace
 
-ScanActions::ScanActions(FileSystem& fs, const ScanOptions& options, const CancelToken& cancel,
+ScanActions::ScanActions(FileSystem& fs, const ScanOptions& options, std::function<bool()> stopped,
                          Report report, Shown shown)
     : fs_(fs),
       options_(options),
-      cancel_(cancel),
+      stopped_(std::move(stopped)),
       report_(std::move(report)),
       shown_(std::move(shown)) {}
 
-std::vector<FileDone> ScanActions::actOnSet(const SearchResult& result, std::size_t set) {
+std::vector<FileDone> ScanActions::decideSet(const SearchResult& result, std::size_t set) const {
   std::vector<FileDone> done;
-  if (options_.act == ScanAction::kNone) return done;
   const std::span<const std::int32_t> members = result.set(set);
   const FileRecord& keep = result.files[members.front()];
   for (std::size_t i = 1; i < members.size(); ++i) {
     const FileRecord& doomed = result.files[members[i]];
     if (sameFileObject(doomed, keep)) {
       // Nothing to free: the two names are one file already.
-      ++linkedAlready_;
-      report_("skipped " + shown_(fs_.rules().plainForm(doomed.path)) +
-              ": already a hard link of the kept copy");
-      done.push_back({FileDone::How::kLinkedAlready, "skipped", {}});
-      continue;
+      done.push_back({FileDone::How::kLinkedAlready,
+                      "skipped",
+                      {},
+                      0,
+                      "skipped " + shown_(fs_.rules().plainForm(doomed.path)) +
+                          ": already a hard link of the kept copy"});
+    } else if (stopped_()) {
+      done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}});
+    } else {
+      done.push_back(options_.dryRun ? preview(doomed, &keep) : act(doomed, &keep));
     }
-    done.push_back(options_.dryRun ? preview(doomed, &keep) : act(doomed, &keep));
   }
   return done;
+}
+
+void ScanActions::actOnSets(
+    const SearchResult& result, const std::vector<std::size_t>& sets, unsigned threads,
+    const std::function<void(std::size_t, const std::vector<FileDone>&)>& each) {
+  if (sets.empty()) return;
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, sets.size()));
+  std::vector<std::vector<FileDone>> done(sets.size());
+  std::vector<bool> ready(sets.size(), false);
+  std::mutex mutex;
+  std::condition_variable readied;
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t k; (k = next.fetch_add(1)) < sets.size();) {
+      std::vector<FileDone> decided = decideSet(result, sets[k]);
+      const std::lock_guard lock(mutex);
+      done[k] = std::move(decided);
+      ready[k] = true;
+      readied.notify_all();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+  // Told in the sets' order as soon as each is done, while the later ones go on.
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    std::vector<FileDone> setDone;
+    {
+      std::unique_lock lock(mutex);
+      readied.wait(lock, [&] { return ready[k]; });
+      setDone = std::move(done[k]);
+    }
+    record(setDone);
+    each(k, setDone);
+  }
+  for (std::thread& worker : workers) worker.join();
 }
 
 std::vector<FileDone> ScanActions::actOnEmpty(const SearchResult& result) {
   std::vector<FileDone> done;
   if (!options_.actZero || options_.act == ScanAction::kNone) return done;
-  for (std::int32_t k = 0; k <= result.lastEmpty && !cancel_.cancelled(); ++k) {
+  for (std::int32_t k = 0; k <= result.lastEmpty; ++k) {
     const FileRecord& zero = result.emptyFiles[k];
+    if (stopped_()) {
+      done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}});
+      continue;
+    }
     done.push_back(options_.dryRun ? preview(zero, nullptr) : act(zero, nullptr));
   }
+  record(done);
   return done;
 }
 
-FileDone ScanActions::act(const FileRecord& doomed, const FileRecord* stays) {
-  const auto going = [this] { return !cancel_.cancelled(); };
-  if (stays == nullptr) {
-    const ListedFile zero = listedFile(doomed);
-    return finish(
-        doomed, options_.act == ScanAction::kTrash ? trashEmpty(fs_, zero) : wipeEmpty(fs_, zero));
+void ScanActions::record(const std::vector<FileDone>& done) {
+  for (const FileDone& file : done) {
+    if (!file.line.empty()) report_(file.line);
+    switch (file.how) {
+      case FileDone::How::kDone:
+        ++done_;
+        bytes_ += file.bytes;
+        break;
+      case FileDone::How::kKept:
+        ++kept_;
+        ++keptWhy_[file.why];
+        break;
+      case FileDone::How::kLinkedAlready:
+        ++linkedAlready_;
+        break;
+      case FileDone::How::kStopped:
+        break;
+    }
   }
-  return finish(doomed,
-                actOnDuplicate(fs_, options_.act, listedFile(doomed), listedFile(*stays), going));
 }
 
-FileDone ScanActions::preview(const FileRecord& doomed, const FileRecord* stays) {
+FileDone ScanActions::act(const FileRecord& doomed, const FileRecord* stays) const {
+  const auto going = [this] { return !stopped_(); };
+  if (stays == nullptr) {
+    const ListedFile zero = listedFile(doomed);
+    return outcome(
+        doomed, options_.act == ScanAction::kTrash ? trashEmpty(fs_, zero) : wipeEmpty(fs_, zero));
+  }
+  return outcome(doomed,
+                 actOnDuplicate(fs_, options_.act, listedFile(doomed), listedFile(*stays), going));
+}
+
+FileDone ScanActions::preview(const FileRecord& doomed, const FileRecord* stays) const {
   WipeResult seen{WipeOutcome::kDeleted};
   FileStatus now;
   FileStatus keptNow;
@@ -121,25 +192,21 @@ FileDone ScanActions::preview(const FileRecord& doomed, const FileRecord* stays)
              now.id.known && keptNow.id.known && now.id.volume != keptNow.id.volume) {
     seen = WipeResult{WipeOutcome::kOtherFileSystem};
   }
-  return finish(doomed, seen);
+  return outcome(doomed, seen);
 }
 
-FileDone ScanActions::finish(const FileRecord& doomed, const WipeResult& result) {
+FileDone ScanActions::outcome(const FileRecord& doomed, const WipeResult& result) const {
   const std::string path = shown_(fs_.rules().plainForm(doomed.path));
   const Verbs verbs = verbsOf(options_.act);
   if (result.deleted()) {
-    ++done_;
-    bytes_ += doomed.size;
     const std::string verb = options_.dryRun ? std::string("would ") + verbs.todo : verbs.done;
-    report_(verb + " " + path);
-    return {FileDone::How::kDone, verb, {}};
+    return {FileDone::How::kDone, verb, {}, doomed.size, verb + " " + path};
   }
-  if (result.outcome == WipeOutcome::kStopped) return {FileDone::How::kKept, "kept", "interrupted"};
+  if (result.outcome == WipeOutcome::kStopped) {
+    return {FileDone::How::kStopped, "kept", "interrupted", 0, {}};
+  }
   const std::string why = reason(result);
-  ++kept_;
-  ++keptWhy_[why];
-  report_("kept " + path + ": " + why);
-  return {FileDone::How::kKept, "kept", why};
+  return {FileDone::How::kKept, "kept", why, 0, "kept " + path + ": " + why};
 }
 
 std::string ScanActions::reason(const WipeResult& result) const {

@@ -365,7 +365,7 @@ TEST_F(SafeWipeTest, LongWipeShowsProgressKeepsTheWindowBusyAndCanBeCancelled) {
   ui.services.onEvents = [&] {
     shown.push_back(ui.textBox("txDir").text());
     busyThroughout = busyThroughout && ui.window.busy();
-    if (shown.size() == 4 && ui.button("btCancel").enabled()) ui.window.btCancel_Click();
+    if (shown.size() == 9 && ui.button("btCancel").enabled()) ui.window.btCancel_Click();
   };
   ui.services.boxAnswers = {kIdYes};
   ui.click("btWipeIdent");
