@@ -278,9 +278,14 @@ class TopTrashTest : public TrashTest {
  public:
   void TearDown() override { unmount(); }
 
-  bool mountOwn() {
+  // With `bind`, a second mount of a folder of the home trash's own file system instead.
+  bool mountOwn(bool bind = false) {
     const fs::path mnt = dir.makeDir("mnt");
-    if (::mount("twinnow-trash", mnt.c_str(), "tmpfs", 0, "mode=0755") != 0) return false;
+    const fs::path source = dir.makeDir("source");
+    if (bind ? ::mount(source.c_str(), mnt.c_str(), nullptr, MS_BIND, nullptr) != 0
+             : ::mount("twinnow-trash", mnt.c_str(), "tmpfs", 0, "mode=0755") != 0) {
+      return false;
+    }
     mounted_ = true;
     dir.writeFile("mnt/a/p", copyContent('c'));
     dir.writeFile("mnt/b/q", copyContent('c'));
@@ -363,6 +368,18 @@ TEST_F(TopTrashTest, AFileOnAnotherFileSystemGoesToItsTopDirectorysTrash) {
     expectRecord(trash, "q", "b/q");
     EXPECT_EQ(modeOf(trash), 0700u);
   }
+}
+
+TEST_F(TopTrashTest, AFileOnAnotherMountOfTheHomeFileSystemGoesToThatMountsTrash) {
+  // One device, two mounts: a rename into the home trash would fail, so the mount's own trash
+  // takes the file.
+  if (!mountOwn(true)) GTEST_SKIP() << "cannot bind-mount here (needs root and a mount namespace)";
+  const WipeResult result = trash("mnt/b/q", "mnt/a/p");
+  const fs::path trash = mnt() / (".Trash-" + std::to_string(::geteuid()));
+  EXPECT_EQ(result.outcome, WipeOutcome::kDeleted);
+  EXPECT_EQ(result.trashedAt, u16((trash / "files/q").string()));
+  EXPECT_TRUE(trashed(homeTrash()).empty());
+  expectRecord(trash, "q", "b/q");
 }
 
 TEST(TrashOutcomeTest, ATrashTheSystemRefusesKeepsTheFileAndSaysWhy) {
