@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "files/wipe.h"
@@ -269,6 +270,24 @@ TEST_F(TrashTest, NoStepOfATrashLosesContentOrLeavesAnythingInTheTrashButTheDupl
     const Files expected = test.inTrash ? Files{{"q", summary(c)}} : Files{};
     EXPECT_EQ(inTrash, expected);
     EXPECT_EQ(result.trashedAt.empty(), !test.inTrash);
+  }
+}
+
+TEST_F(TrashTest, ExchangeLoopsDuringTrashesLoseNothingAndTrashOnlyTheDuplicate) {
+  // Another program exchanging the duplicate with an unrelated file, or its folder with a
+  // sibling, as fast as it can while the trash runs.
+  for (const bool folders : {false, true}) {
+    SCOPED_TRACE(folders ? "folders exchanged" : "files exchanged");
+    for (int round = 0; round < 20; ++round) {
+      const WipeResult result = wipeWhileExchanging(folders, &trashDuplicate);
+      const std::multiset<std::string> left = contents(tree());  // the trash's files included
+      EXPECT_EQ(left.count("unrelated"), 1u) << "round " << round;
+      EXPECT_EQ(left.count("sibling"), 1u) << "round " << round;
+      EXPECT_EQ(left.count(copyContent('c')), 2u) << "round " << round;
+      const std::map<std::string, std::string> inTrash = trashed(homeTrash());
+      EXPECT_EQ(inTrash.size(), result.deleted() ? 1u : 0u) << "round " << round;
+      for (const auto& [name, content] : inTrash) EXPECT_EQ(content, summary(copyContent('c')));
+    }
   }
 }
 
