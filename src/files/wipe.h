@@ -56,7 +56,7 @@ struct WipeResult {
       : outcome(why), error(failure), leftAt(std::move(left)) {}
 
   WipeOutcome outcome;
-  // For kNotDeleted: the system's failure.
+  // For kNotDeleted and kNotSupported: the system's failure.
   Status error;
   // Where the file was left when it could not be put back under its name, which something
   // else took meanwhile; empty otherwise (the file is where it was found).

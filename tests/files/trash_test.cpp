@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "files/wipe.h"
@@ -272,15 +273,38 @@ TEST_F(TrashTest, NoStepOfATrashLosesContentOrLeavesAnythingInTheTrashButTheDupl
   }
 }
 
+TEST_F(TrashTest, ExchangeLoopsDuringTrashesLoseNothingAndTrashOnlyTheDuplicate) {
+  // Another program exchanging the duplicate with an unrelated file, or its folder with a
+  // sibling, as fast as it can while the trash runs.
+  for (const bool folders : {false, true}) {
+    SCOPED_TRACE(folders ? "folders exchanged" : "files exchanged");
+    for (int round = 0; round < 20; ++round) {
+      const WipeResult result = wipeWhileExchanging(folders, &trashDuplicate);
+      const std::multiset<std::string> left = contents(tree());  // the trash's files included
+      EXPECT_EQ(left.count("unrelated"), 1u) << "round " << round;
+      EXPECT_EQ(left.count("sibling"), 1u) << "round " << round;
+      EXPECT_EQ(left.count(copyContent('c')), 2u) << "round " << round;
+      const std::map<std::string, std::string> inTrash = trashed(homeTrash());
+      EXPECT_EQ(inTrash.size(), result.deleted() ? 1u : 0u) << "round " << round;
+      for (const auto& [name, content] : inTrash) EXPECT_EQ(content, summary(copyContent('c')));
+    }
+  }
+}
+
 // A file system of its own (tmpfs) at mnt/, holding a/p and its duplicate b/q, so that the
 // home trash is on another one.
 class TopTrashTest : public TrashTest {
  public:
   void TearDown() override { unmount(); }
 
-  bool mountOwn() {
+  // With `bind`, a second mount of a folder of the home trash's own file system instead.
+  bool mountOwn(bool bind = false) {
     const fs::path mnt = dir.makeDir("mnt");
-    if (::mount("twinnow-trash", mnt.c_str(), "tmpfs", 0, "mode=0755") != 0) return false;
+    const fs::path source = dir.makeDir("source");
+    if (bind ? ::mount(source.c_str(), mnt.c_str(), nullptr, MS_BIND, nullptr) != 0
+             : ::mount("twinnow-trash", mnt.c_str(), "tmpfs", 0, "mode=0755") != 0) {
+      return false;
+    }
     mounted_ = true;
     dir.writeFile("mnt/a/p", copyContent('c'));
     dir.writeFile("mnt/b/q", copyContent('c'));
@@ -363,6 +387,18 @@ TEST_F(TopTrashTest, AFileOnAnotherFileSystemGoesToItsTopDirectorysTrash) {
     expectRecord(trash, "q", "b/q");
     EXPECT_EQ(modeOf(trash), 0700u);
   }
+}
+
+TEST_F(TopTrashTest, AFileOnAnotherMountOfTheHomeFileSystemGoesToThatMountsTrash) {
+  // One device, two mounts: a rename into the home trash would fail, so the mount's own trash
+  // takes the file.
+  if (!mountOwn(true)) GTEST_SKIP() << "cannot bind-mount here (needs root and a mount namespace)";
+  const WipeResult result = trash("mnt/b/q", "mnt/a/p");
+  const fs::path trash = mnt() / (".Trash-" + std::to_string(::geteuid()));
+  EXPECT_EQ(result.outcome, WipeOutcome::kDeleted);
+  EXPECT_EQ(result.trashedAt, u16((trash / "files/q").string()));
+  EXPECT_TRUE(trashed(homeTrash()).empty());
+  expectRecord(trash, "q", "b/q");
 }
 
 TEST(TrashOutcomeTest, ATrashTheSystemRefusesKeepsTheFileAndSaysWhy) {

@@ -15,14 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "support/race_tree.h"
 #include "support/temp_dir.h"
@@ -153,20 +151,7 @@ TEST_F(WipeRaceTest, ExchangeLoopsDuringWipesLoseNothing) {
   for (const bool folders : {false, true}) {
     SCOPED_TRACE(folders ? "folders exchanged" : "files exchanged");
     for (int round = 0; round < 30; ++round) {
-      reset();
-      dir.writeFile("b/x", "unrelated");
-      dir.writeFile("s/q", "sibling");
-      const fs::path one = folders ? dir.path() / "b" : dir.path() / "b/q";
-      const fs::path two = folders ? dir.path() / "s" : dir.path() / "b/x";
-      const ListedFile doomed = listed("b/q");
-      const ListedFile kept = listed("a/p");
-      std::atomic<bool> stop{false};
-      std::thread racer([&] {
-        while (!stop) ::renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, two.c_str(), RENAME_EXCHANGE);
-      });
-      const WipeResult result = wipeDuplicate(*files, doomed, kept, nullptr);
-      stop = true;
-      racer.join();
+      const WipeResult result = wipeWhileExchanging(folders, &wipeDuplicate);
       // Only the duplicate may go.
       std::multiset<std::string> left = contents(tree());
       for (const std::string& content : {std::string("unrelated"), std::string("sibling")}) {

@@ -14,12 +14,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "files/platform_wrapper.h"
 #include "files/wipe.h"
@@ -196,6 +198,30 @@ class RaceTreeTest : public ::testing::Test {
       if (entry.path().filename().string().starts_with(".twinnow-wipe-")) return false;
     }
     return true;
+  }
+
+  // A wipe's way of ending (wipeDuplicate, trashDuplicate).
+  using Wipe = WipeResult (*)(FileSystem&, const ListedFile&, const ListedFile&,
+                              const std::function<bool()>&);
+  // Runs `wipe` of b/q against a/p on a fresh tree while another program exchanges the
+  // duplicate with the unrelated file b/x, or (`folders`) its folder with the sibling s holding
+  // s/q "sibling", as fast as it can.
+  WipeResult wipeWhileExchanging(bool folders, Wipe wipe) {
+    reset();
+    dir.writeFile("b/x", "unrelated");
+    dir.writeFile("s/q", "sibling");
+    const std::filesystem::path one = folders ? dir.path() / "b" : dir.path() / "b/q";
+    const std::filesystem::path two = folders ? dir.path() / "s" : dir.path() / "b/x";
+    const ListedFile doomed = listed("b/q");
+    const ListedFile kept = listed("a/p");
+    std::atomic<bool> stop{false};
+    std::thread racer([&] {
+      while (!stop) ::renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, two.c_str(), RENAME_EXCHANGE);
+    });
+    const WipeResult result = wipe(*files, doomed, kept, nullptr);
+    stop = true;
+    racer.join();
+    return result;
   }
 
   TempDir dir;

@@ -167,6 +167,32 @@ TEST_P(WindowsWipeTest, ACloneWhereTheVolumeCannotShareBlocksChangesNothing) {
   EXPECT_EQ(now.lastWrite, q.lastWrite);
 }
 
+TEST_P(WindowsWipeTest, ATrashedDuplicateGoesToTheRecycleBinOnlyAfterItsChecks) {
+  const std::u16string kept = write("a\\p.bin", std::string(70000, 'p'));
+  const std::u16string doomed = write("b\\q.bin", std::string(70000, 'p'));
+  const ListedFile q = listed(doomed);
+  // A duplicate rewritten since the listing stays where it is.
+  write("b\\q.bin", std::string(70000, 'q'));
+  EXPECT_EQ(trashDuplicate(fs_, q, listed(kept), nullptr).outcome, WipeOutcome::kChanged);
+  EXPECT_TRUE(exists(doomed));
+
+  write("b\\q.bin", std::string(70000, 'p'));
+  const WipeResult result = trashDuplicate(fs_, listed(doomed), listed(kept), nullptr);
+  if (result.outcome == WipeOutcome::kNotSupported) {
+    EXPECT_TRUE(exists(doomed));
+    GTEST_SKIP() << "this system's shell has no Recycle Bin for the temporary folder";
+  }
+  EXPECT_EQ(result.outcome, WipeOutcome::kDeleted);
+  EXPECT_FALSE(exists(doomed));
+  EXPECT_TRUE(exists(kept));
+  // Where the shell tells, the file is there: taken out again, so the bin keeps nothing of it.
+  if (!result.trashedAt.empty()) {
+    EXPECT_TRUE(exists(result.trashedAt));
+    SetFileAttributesW(wideText(result.trashedAt), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(wideText(result.trashedAt));
+  }
+}
+
 TWINNOW_BOTH_FAMILIES(WindowsWipeTest);
 
 }  // namespace

@@ -88,6 +88,8 @@ Status loadModule(const std::string& name, std::uint32_t flags,
 // does not exist (the 9x family, NT before Vista).
 std::u16string finalPathW(const std::u16string& path);
 std::string finalPathA(const std::string& path);
+// The same for an open handle (a HANDLE): where its file is now, wherever it has been moved.
+std::u16string finalPathOfHandle(void* handle);
 
 // kernel32's routine `name`, nullptr where this system has none: routines newer than the
 // oldest system the program runs on are looked up, so that it still starts there.

@@ -52,6 +52,18 @@ std::u16string finalPathW(const std::u16string& path) {
   return std::u16string(reinterpret_cast<const char16_t*>(name.data()), name.size());
 }
 
+std::u16string finalPathOfHandle(void* handle) {
+  using Routine = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+  static const auto routine = kernelRoutine<Routine>("GetFinalPathNameByHandleW");
+  const std::wstring name = finalName<wchar_t>(routine, [&] {
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    const HANDLE self = GetCurrentProcess();
+    DuplicateHandle(self, handle, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    return copy;
+  });
+  return std::u16string(reinterpret_cast<const char16_t*>(name.data()), name.size());
+}
+
 std::string finalPathA(const std::string& path) {
   using Routine = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
   static const auto routine = kernelRoutine<Routine>("GetFinalPathNameByHandleA");

@@ -191,10 +191,12 @@ class NtHeldFile final : public HeldFile {
   }
 
   // The shell moves the file by its path and opens it itself, which this handle's sharing
-  // refuses: the hold lets go, and the path must still name the held file, by its file ID and
-  // as it was, before the shell is given it. What remains open is the moment between that look
-  // and the shell's own open: a file swapped in then goes to the bin in its place (from where it
-  // can be restored), and the held one stays where it was put.
+  // refuses: the hold lets go, and the file is opened again by its path, for its attributes
+  // only and sharing reading and deleting, so that the shell can move it but nobody can write it
+  // meanwhile. It must be the held file, by its file ID and as it was, and afterwards its path
+  // must no longer name it. What remains open is a rename by another program between that open
+  // and the shell's own: a file swapped in then goes to the bin in its place (from where it can
+  // be restored), and the held one stays where that program put it, though reported trashed.
   Status trash(std::u16string* trashedAt) override {
     trashedAt->clear();
     if (file_ == INVALID_HANDLE_VALUE) return Status::failure(ERROR_FILE_NOT_FOUND);
@@ -205,12 +207,30 @@ class NtHeldFile final : public HeldFile {
     if (!held.id.known) return Status::failure(ERROR_NOT_SUPPORTED);
     CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
+    const HANDLE watch =
+        CreateFileW(wide(path_), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (watch == INVALID_HANDLE_VALUE) return Status::failure(ERROR_FILE_INVALID);
     FileStatus now;
-    if (!fileStatus(path_, &now).ok() || !now.regular || now.id != held.id ||
-        now.size != held.size || now.lastWrite != held.lastWrite) {
+    Status done = statusOfHandle(watch, &now);
+    if (!done.ok() || !now.regular || now.id != held.id || now.size != held.size ||
+        now.lastWrite != held.lastWrite) {
+      CloseHandle(watch);
       return Status::failure(ERROR_FILE_INVALID);
     }
-    return recycleFile(path_, trashedAt);
+    const std::u16string before = finalPathOfHandle(watch);
+    done = recycleFile(path_, trashedAt);
+    FileStatus left;
+    if (done.ok() && fileStatus(path_, &left).ok() && left.id == held.id) {
+      done = Status::failure(ERROR_FILE_INVALID);  // the shell moved something else, or nothing
+    } else if (done.ok() && trashedAt->empty()) {
+      // Where the shell does not tell, the file's own place does, where the system follows it
+      // (Wine does not).
+      const std::u16string after = finalPathOfHandle(watch);
+      if (after != before) *trashedAt = after;
+    }
+    CloseHandle(watch);
+    return done;
   }
 
  private:
