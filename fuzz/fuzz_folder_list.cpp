@@ -22,7 +22,7 @@
 #include "fuzz_check.h"
 #include "support/fake_platform.h"
 #include "ui/memory_window.h"
-#include "util/memory_controls.h"
+#include "frontend/memory_controls.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "files/path_rules.h"
-#include "util/toolkit.h"
+#include "frontend/toolkit.h"
 
 namespace twinnow {
 

@@ -9,7 +9,7 @@
 #include "frontend/status_throttle.h"
 #include "frontend/window_hooks.h"
 #include "search/cancel_token.h"
-#include "util/toolkit.h"
+#include "frontend/toolkit.h"
 
 namespace twinnow {
 

@@ -5,7 +5,7 @@
 
 #include "files/walker.h"
 #include "search/counted_status.h"
-#include "util/toolkit.h"
+#include "frontend/toolkit.h"
 
 namespace twinnow {
 

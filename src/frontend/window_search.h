@@ -11,7 +11,7 @@
 #include "search/md5_loader.h"
 #include "util/str_list.h"
 #include "util/text_file.h"
-#include "util/toolkit.h"
+#include "frontend/toolkit.h"
 
 namespace twinnow {
 

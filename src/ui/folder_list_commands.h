@@ -5,7 +5,7 @@
 #include <string>
 
 #include "files/path_rules.h"
-#include "util/toolkit_services.h"
+#include "frontend/toolkit_services.h"
 
 namespace twinnow {
 

@@ -6,8 +6,8 @@
 
 #include "files/file_system.h"
 #include "util/text_file.h"
-#include "util/toolkit.h"
-#include "util/toolkit_services.h"
+#include "frontend/toolkit.h"
+#include "frontend/toolkit_services.h"
 
 namespace twinnow {
 

@@ -13,8 +13,8 @@
 #include "search/md5_loader.h"
 #include "ui/main_controls.h"
 #include "util/text_file.h"
-#include "util/toolkit.h"
-#include "util/toolkit_services.h"
+#include "frontend/toolkit.h"
+#include "frontend/toolkit_services.h"
 
 namespace twinnow {
 

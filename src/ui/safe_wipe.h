@@ -9,7 +9,7 @@
 
 #include "files/wipe.h"
 #include "search/result.h"
-#include "util/toolkit.h"
+#include "frontend/toolkit.h"
 
 namespace twinnow {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "util/str_list.h"
-#include "util/toolkit.h"
+#include "frontend/toolkit.h"
 
 namespace twinnow {
 

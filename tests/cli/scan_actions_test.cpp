@@ -200,6 +200,8 @@ TEST_F(ScanActionTest, EveryActionLeavesEveryContentWhateverStandsWhenItComes) {
     for (std::size_t s = 0; s < std::size(stands); ++s) {
       const Stand& stand = stands[s];
       SCOPED_TRACE(std::string(action.name) + ", " + stand.name);
+      const bool shmTrashWasThere =
+          fs::exists(fs::path("/dev/shm") / (".Trash-" + std::to_string(::getuid())));
       const ShmDir shm;
       if (stand.otherFileSystem && shm.path().empty()) {
         std::printf("skipped: %s, %s: no /dev/shm\n", action.name, stand.name);
@@ -257,6 +259,9 @@ TEST_F(ScanActionTest, EveryActionLeavesEveryContentWhateverStandsWhenItComes) {
         EXPECT_TRUE(fs::exists(trash / "info" / "dup.trashinfo"));
         fs::remove(trash / "files" / "dup");
         fs::remove(trash / "info" / "dup.trashinfo");
+        // A trash this test made in /dev/shm goes with it.
+        std::error_code ignored;
+        if (stand.otherFileSystem && !shmTrashWasThere) fs::remove_all(trash, ignored);
       }
     }
   }

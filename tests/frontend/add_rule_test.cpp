@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "util/memory_controls.h"
+#include "frontend/memory_controls.h"
 #include "util/utf8.h"
 
 namespace twinnow {

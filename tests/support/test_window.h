@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/front_window.h"
-#include "util/memory_controls.h"
+#include "frontend/memory_controls.h"
 
 namespace twinnow::testing {
 

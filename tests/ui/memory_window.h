@@ -12,7 +12,7 @@
 #include "ui/main_window.h"
 #include "ui/scripted_services.h"
 #include "util/lower_case.h"
-#include "util/memory_controls.h"
+#include "frontend/memory_controls.h"
 
 namespace twinnow::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "util/toolkit_services.h"
+#include "frontend/toolkit_services.h"
 
 namespace twinnow::testing {
 

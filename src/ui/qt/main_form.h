@@ -10,7 +10,7 @@
 #include "files/platform.h"
 #include "ui/main_window.h"
 #include "ui/qt/qt_controls.h"
-#include "util/toolkit_services.h"
+#include "frontend/toolkit_services.h"
 
 namespace twinnow {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "util/toolkit_services.h"
+#include "frontend/toolkit_services.h"
 
 namespace twinnow {
 

@@ -11,7 +11,7 @@
 #include "ui/main_window.h"
 #include "ui/win32/twips.h"
 #include "ui/win32/win32_controls.h"
-#include "util/toolkit_services.h"
+#include "frontend/toolkit_services.h"
 
 namespace twinnow {
 

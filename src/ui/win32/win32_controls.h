@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ui/win32/twips.h"
-#include "util/toolkit.h"
-#include "util/toolkit_services.h"
+#include "frontend/toolkit.h"
+#include "frontend/toolkit_services.h"
 
 namespace twinnow {
 

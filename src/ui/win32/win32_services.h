@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "ui/win32/twips.h"
-#include "util/toolkit_services.h"
+#include "frontend/toolkit_services.h"
 
 namespace twinnow {
 

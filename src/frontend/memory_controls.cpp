@@ -1,4 +1,4 @@
-#include "util/memory_controls.h"
+#include "frontend/memory_controls.h"
 
 namespace twinnow {
 

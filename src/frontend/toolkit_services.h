@@ -1,10 +1,10 @@
-#ifndef TWINNOW_UTIL_TOOLKIT_SERVICES_H_
-#define TWINNOW_UTIL_TOOLKIT_SERVICES_H_
+#ifndef TWINNOW_FRONTEND_TOOLKIT_SERVICES_H_
+#define TWINNOW_FRONTEND_TOOLKIT_SERVICES_H_
 
 #include <cstdint>
 #include <string>
 
-#include "util/toolkit.h"
+#include "frontend/toolkit.h"
 
 namespace twinnow {
 
@@ -94,4 +94,4 @@ class ToolkitServices {
 
 }  // namespace twinnow
 
-#endif  // TWINNOW_UTIL_TOOLKIT_SERVICES_H_
+#endif  // TWINNOW_FRONTEND_TOOLKIT_SERVICES_H_

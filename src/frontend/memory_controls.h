@@ -1,12 +1,12 @@
-#ifndef TWINNOW_UTIL_MEMORY_CONTROLS_H_
-#define TWINNOW_UTIL_MEMORY_CONTROLS_H_
+#ifndef TWINNOW_FRONTEND_MEMORY_CONTROLS_H_
+#define TWINNOW_FRONTEND_MEMORY_CONTROLS_H_
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "util/toolkit.h"
-#include "util/toolkit_services.h"
+#include "frontend/toolkit.h"
+#include "frontend/toolkit_services.h"
 
 namespace twinnow {
 
@@ -132,4 +132,4 @@ class MemoryFrame : public Window {
 
 }  // namespace twinnow
 
-#endif  // TWINNOW_UTIL_MEMORY_CONTROLS_H_
+#endif  // TWINNOW_FRONTEND_MEMORY_CONTROLS_H_

@@ -1,5 +1,5 @@
-#ifndef TWINNOW_UTIL_TOOLKIT_H_
-#define TWINNOW_UTIL_TOOLKIT_H_
+#ifndef TWINNOW_FRONTEND_TOOLKIT_H_
+#define TWINNOW_FRONTEND_TOOLKIT_H_
 
 #include <cstdint>
 #include <string>
@@ -7,7 +7,7 @@
 namespace twinnow {
 
 // The controls of the window as the commands and the search see them. The desktop program
-// implements them with Qt widgets; util/memory_controls.h has plain in-memory ones for the
+// implements them with Qt widgets; frontend/memory_controls.h has plain in-memory ones for the
 // scanner and for tests.
 
 class Control {
@@ -76,4 +76,4 @@ class CheckBox : public Control {
 
 }  // namespace twinnow
 
-#endif  // TWINNOW_UTIL_TOOLKIT_H_
+#endif  // TWINNOW_FRONTEND_TOOLKIT_H_
