@@ -158,7 +158,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
 
   CancelToken cancel;
   ScanActions actions(
-      fs, options, [&] { return cancel.cancelled() || interruptPending(); },
+      fs, options, cancel, interruptPending,
       [&](const std::string& line) {
         if (progress != nullptr) progress->clear();
         writeLine(err, line);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -61,11 +62,12 @@ std::string count(std::int64_t n, const char* one, const char* many) {
 
 }  // namespace
 
-ScanActions::ScanActions(FileSystem& fs, const ScanOptions& options, std::function<bool()> stopped,
-                         Report report, Shown shown)
+ScanActions::ScanActions(FileSystem& fs, const ScanOptions& options, CancelToken& cancel,
+                         std::function<bool()> interrupted, Report report, Shown shown)
     : fs_(fs),
       options_(options),
-      stopped_(std::move(stopped)),
+      cancel_(cancel),
+      interrupted_(std::move(interrupted)),
       report_(std::move(report)),
       shown_(std::move(shown)) {}
 
@@ -83,7 +85,7 @@ std::vector<FileDone> ScanActions::decideSet(const SearchResult& result, std::si
                       0,
                       "skipped " + shown_(fs_.rules().plainForm(doomed.path)) +
                           ": already a hard link of the kept copy"});
-    } else if (stopped_()) {
+    } else if (stopped()) {
       done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}});
     } else {
       done.push_back(options_.dryRun ? preview(doomed, &keep) : act(doomed, &keep));
@@ -119,7 +121,11 @@ void ScanActions::actOnSets(
     std::vector<FileDone> setDone;
     {
       std::unique_lock lock(mutex);
-      readied.wait(lock, [&] { return ready[k]; });
+      while (!readied.wait_for(lock, std::chrono::milliseconds(50), [&] { return ready[k]; })) {
+        lock.unlock();
+        pollInterrupt();
+        lock.lock();
+      }
       setDone = std::move(done[k]);
     }
     record(setDone);
@@ -133,7 +139,8 @@ std::vector<FileDone> ScanActions::actOnEmpty(const SearchResult& result) {
   if (!options_.actZero || options_.act == ScanAction::kNone) return done;
   for (std::int32_t k = 0; k <= result.lastEmpty; ++k) {
     const FileRecord& zero = result.emptyFiles[k];
-    if (stopped_()) {
+    pollInterrupt();
+    if (stopped()) {
       done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}});
       continue;
     }
@@ -141,6 +148,10 @@ std::vector<FileDone> ScanActions::actOnEmpty(const SearchResult& result) {
   }
   record(done);
   return done;
+}
+
+void ScanActions::pollInterrupt() {
+  if (interrupted_ && interrupted_()) cancel_.cancel();
 }
 
 void ScanActions::record(const std::vector<FileDone>& done) {
@@ -165,7 +176,7 @@ void ScanActions::record(const std::vector<FileDone>& done) {
 }
 
 FileDone ScanActions::act(const FileRecord& doomed, const FileRecord* stays) const {
-  const auto going = [this] { return !stopped_(); };
+  const auto going = [this] { return !stopped(); };
   if (stays == nullptr) {
     const ListedFile zero = listedFile(doomed);
     return outcome(

@@ -11,6 +11,7 @@
 #include "cli/scan_options.h"
 #include "files/file_system.h"
 #include "files/wipe.h"
+#include "search/cancel_token.h"
 #include "search/result.h"
 
 namespace twinnow {
@@ -41,9 +42,10 @@ class ScanActions {
   // Paths as the user sees them (quoted where they must be).
   using Shown = std::function<std::string(const std::u16string& path)>;
 
-  // `stopped` is asked between files and between chunks of a comparison (any thread).
-  ScanActions(FileSystem& fs, const ScanOptions& options, std::function<bool()> stopped,
-              Report report, Shown shown);
+  // The actions stop at the next file or chunk of a comparison once `cancel` is set, which
+  // they do themselves when `interrupted` (asked on the constructing thread only) says so.
+  ScanActions(FileSystem& fs, const ScanOptions& options, CancelToken& cancel,
+              std::function<bool()> interrupted, Report report, Shown shown);
 
   // Acts on the duplicates of the sets `sets` of `result` with up to `threads` threads (0: one
   // per core), then, in the sets' order on this thread, tells each file's line and hands
@@ -71,7 +73,12 @@ class ScanActions {
 
   FileSystem& fs_;
   const ScanOptions& options_;
-  std::function<bool()> stopped_;
+  bool stopped() const { return cancel_.cancelled(); }
+  // On the constructing thread: an interrupt cancels.
+  void pollInterrupt();
+
+  CancelToken& cancel_;
+  std::function<bool()> interrupted_;
   Report report_;
   Shown shown_;
 
