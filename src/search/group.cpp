@@ -34,7 +34,8 @@ struct Comparison {
 // Sorts files[g..e] into classes of equal content, gives them their hash texts, sorts them by
 // hash and emits every run of two or more equal hashes. False when a Cancel press abandoned the
 // group: its runs are never emitted, nor any "x" line after the press.
-bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, std::int32_t e) {
+bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, std::int32_t e,
+                  const ContentClasses* known) {
   SearchResult& result = ctx.result;
   const bool fast = ctx.request.fast;
   // A front end that can take no more lines stops the run from inside a group's own lines;
@@ -66,12 +67,14 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, st
   const std::uint64_t size = result.files[g].size;
   // The records stay where they are until the comparison is done.
   const RecordTable& files = result.files;
-  const ContentClasses found = comparison.comparer.classify(
-      static_cast<std::size_t>(e - g + 1),
-      [&files, g](std::size_t i) -> const std::u16string& {
-        return files[static_cast<std::size_t>(g) + i].path;
-      },
-      size, fast ? CompareMode::kFast : CompareMode::kFull, poll);
+  const ContentClasses found =
+      known != nullptr ? *known
+                       : comparison.comparer.classify(
+                             static_cast<std::size_t>(e - g + 1),
+                             [&files, g](std::size_t i) -> const std::u16string& {
+                               return files[static_cast<std::size_t>(g) + i].path;
+                             },
+                             size, fast ? CompareMode::kFast : CompareMode::kFull, poll);
   if (found.cancelled) return false;
 
   for (std::int32_t k = g; k <= e; ++k) {
@@ -112,6 +115,70 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, st
   }
   if (e - runStart + 1 >= 2 && !emitFrom(runStart, e)) return false;
   return true;
+}
+
+// The size groups of files[from..] (two files or more each), first to last.
+struct GroupRange {
+  std::int32_t first;
+  std::int32_t last;
+};
+
+// Whether a group is so small that comparing it costs less than handing it to a worker.
+bool smallGroup(const SearchResult& result, const GroupRange& group) {
+  const auto count = static_cast<std::size_t>(group.last - group.first + 1);
+  return WorkerPool::runsInline(count, count * result.files[group.first].size);
+}
+
+// The small groups that come next from index `from` on: consecutive ones only, up to a bound in
+// groups and bytes, so that looking ahead never holds much.
+std::vector<GroupRange> smallGroupsFrom(const SearchResult& result, std::int32_t from) {
+  constexpr std::size_t kMostGroups = 512;
+  constexpr std::uint64_t kMostBytes = 32 * 1024 * 1024;
+  std::vector<GroupRange> groups;
+  std::uint64_t bytes = 0;
+  std::int32_t start = from;
+  for (std::int32_t l = from + 1; l <= result.lastFile && groups.size() < kMostGroups; ++l) {
+    if (sameSize(result.files[l], result.files[start])) continue;
+    if (l > start + 1) {
+      const GroupRange group{start, l - 1};
+      if (!smallGroup(result, group)) break;
+      bytes += static_cast<std::uint64_t>(l - start) * result.files[start].size;
+      if (bytes > kMostBytes) break;
+      groups.push_back(group);
+    }
+    start = l;
+  }
+  return groups;
+}
+
+// Sorts the small groups into classes of equal content, several groups at once on the pool's
+// workers, each group on one worker; the run's thread answers its front end meanwhile. A cancel
+// leaves the groups not yet begun unclassified (cancelled).
+std::vector<ContentClasses> classifySmallGroups(SearchContext& ctx, Comparison& comparison,
+                                                const std::vector<GroupRange>& groups) {
+  std::vector<ContentClasses> found(groups.size());
+  const RecordTable& files = ctx.result.files;
+  const CompareMode mode = ctx.request.fast ? CompareMode::kFast : CompareMode::kFull;
+  const std::uint64_t fastChunk = fastChunkLength(kFastChunkLength, ctx.granularity);
+  comparison.pool.run(
+      groups.size(),
+      [&](std::size_t k) {
+        if (ctx.cancel.stopNow()) {
+          found[k].cancelled = true;
+          return;
+        }
+        // A comparer of its own: its reads are few and small, so they run on this worker.
+        ContentComparer comparer(comparison.reader, comparison.pool, fastChunk);
+        const GroupRange& group = groups[k];
+        found[k] = comparer.classify(
+            static_cast<std::size_t>(group.last - group.first + 1),
+            [&files, &group](std::size_t i) -> const std::u16string& {
+              return files[static_cast<std::size_t>(group.first) + i].path;
+            },
+            files[group.first].size, mode);
+      },
+      [&ctx] { ctx.observer.poll(); });
+  return found;
 }
 
 }  // namespace
@@ -159,13 +226,30 @@ void groupDuplicates(SearchContext& ctx) {
   if (ctx.cancel.cancelled()) return;
 
   std::optional<Comparison> comparison;
+  // Where small groups are compared on the run's own thread, the next ones are compared ahead
+  // of their turn, many at once on the workers; each is then taken in its turn as before.
+  const bool lookAhead = ctx.request.smallBatchesOnRunThread;
+  std::vector<GroupRange> ahead;
+  std::vector<ContentClasses> aheadFound;
+  std::size_t nextAhead = 0;
   std::int32_t groupStart = 0;
   for (std::int32_t l = 0; l <= result.lastFile; ++l) {
     ctx.observer.countedStatus({u"comparing (", l, result.lastFile});
     if (l != groupStart && !sameSize(result.files[l], result.files[groupStart])) {
       if (l > groupStart + 1) {
         if (!comparison) comparison.emplace(ctx);
-        if (!processGroup(ctx, *comparison, groupStart, l - 1)) break;
+        const GroupRange group{groupStart, l - 1};
+        const ContentClasses* known = nullptr;
+        if (lookAhead && nextAhead == ahead.size() && smallGroup(result, group)) {
+          ahead = smallGroupsFrom(result, groupStart);
+          aheadFound = classifySmallGroups(ctx, *comparison, ahead);
+          nextAhead = 0;
+        }
+        if (nextAhead < ahead.size() && ahead[nextAhead].first == group.first) {
+          if (!aheadFound[nextAhead].cancelled) known = &aheadFound[nextAhead];
+          ++nextAhead;
+        }
+        if (!processGroup(ctx, *comparison, group.first, group.last, known)) break;
       }
       groupStart = l;
     }

@@ -181,5 +181,40 @@ TEST_F(EngineTest, TheRequestDecidesWhatIsListed) {
   }
 }
 
+// Small size groups compared ahead of their turn, many at once, list what one at a time lists:
+// every line in its order, at any thread count.
+TEST_F(EngineTest, SmallGroupsComparedAheadListTheSameLines) {
+  // Sizes of one to three hundred bytes: per size two or three copies of two contents, a file
+  // of its own content, and now and then one that cannot be read.
+  for (int size = 1; size <= 300; ++size) {
+    const std::string a(static_cast<std::size_t>(size), static_cast<char>('a' + size % 7));
+    const std::string b(static_cast<std::size_t>(size), static_cast<char>('A' + size % 5));
+    const std::string n = std::to_string(size);
+    write("t/" + n + "/a1", a);
+    write("u/" + n + "/a2", a);
+    if (size % 3 == 0) write("t/" + n + "/a3", a);
+    write("t/" + n + "/b1", b);
+    write("u/" + n + "/b2", b);
+    write("u/" + n + "/c", std::string(static_cast<std::size_t>(size), '#'));
+    if (size % 11 == 0) {
+      write("t/" + n + "/bad", a);
+      platform.failOpen(at("t/" + n + "/bad"));
+    }
+  }
+  request.threads = 1;
+  request.smallBatchesOnRunThread = false;
+  run({at("u"), at("t")});
+  const Lines expected = observer.lines;
+  ASSERT_GT(expected.size(), 1000u);
+  for (const unsigned threads : {1u, 2u, 16u}) {
+    SCOPED_TRACE(threads);
+    observer = RecordingObserver{};
+    request.threads = threads;
+    request.smallBatchesOnRunThread = true;
+    run({at("u"), at("t")});
+    EXPECT_EQ(observer.lines, expected);
+  }
+}
+
 }  // namespace
 }  // namespace twinnow::testing
