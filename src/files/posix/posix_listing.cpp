@@ -43,19 +43,6 @@ constexpr rlim_t kMostHandles = 512;
 
 std::atomic<rlim_t> openHandles{0};
 
-class PosixFolderHandle final : public FolderHandle {
- public:
-  explicit PosixFolderHandle(int fd) : fd_(fd) {}
-  ~PosixFolderHandle() override {
-    ::close(fd_);
-    --openHandles;
-  }
-  int fd() const { return fd_; }
-
- private:
-  const int fd_;
-};
-
 // Room for one more handle: counted in when there is.
 bool reserveHandle() {
   struct rlimit limit;
@@ -77,43 +64,121 @@ int statAt(int dirFd, const char* name, bool follow, struct stat* st) {
   return ::fstatat(dirFd, name, st, flags);
 }
 
+// An open folder's descriptor, shared by its listing and, once lent, by the subfolders opened
+// from it.
+class PosixFolderHandle final : public FolderHandle {
+ public:
+  explicit PosixFolderHandle(int fd) : fd_(fd) {}
+  ~PosixFolderHandle() override {
+    ::close(fd_);
+    if (lent_) --openHandles;
+  }
+  int fd() const { return fd_; }
+  // Whether it may be kept open for subfolders: counted among the handles held when so. By its
+  // listing's thread, once.
+  bool lend() {
+    lent_ = reserveHandle();
+    return lent_;
+  }
+
+ private:
+  const int fd_;
+  bool lent_ = false;
+};
+
+#ifdef __linux__
+// A folder's entries straight from the system, in batches as readdir takes them, without the
+// descriptor checks fdopendir makes.
+class EntryReader {
+ public:
+  explicit EntryReader(int fd) : fd_(fd) {}
+  // The next entry's name and type (DT_*); false at the end (errno 0) or on a failure (errno).
+  bool next(const char** name, unsigned char* type) {
+    if (at_ >= filled_) {
+      const ssize_t got = ::getdents64(fd_, buffer_.get(), kBufferSize);
+      if (got <= 0) {
+        if (got == 0) errno = 0;
+        return false;
+      }
+      filled_ = static_cast<std::size_t>(got);
+      at_ = 0;
+    }
+    const auto* found = reinterpret_cast<const struct dirent64*>(buffer_.get() + at_);
+    at_ += found->d_reclen;
+    *name = found->d_name;
+    *type = found->d_type;
+    return true;
+  }
+  static bool ready() { return true; }
+
+ private:
+  // As large as readdir's own.
+  static constexpr std::size_t kBufferSize = 32768;
+  const int fd_;
+  std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  std::size_t filled_ = 0;
+  std::size_t at_ = 0;
+};
+#else
+// A folder's entries through readdir, on a descriptor of its own so that the folder's stays open
+// for its subfolders.
+class EntryReader {
+ public:
+  explicit EntryReader(int fd) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own >= 0 && (dir_ = ::fdopendir(own)) == nullptr) ::close(own);
+  }
+  ~EntryReader() {
+    if (dir_ != nullptr) ::closedir(dir_);
+  }
+  EntryReader(const EntryReader&) = delete;
+  EntryReader& operator=(const EntryReader&) = delete;
+  bool next(const char** name, unsigned char* type) {
+    errno = 0;
+    const dirent* found = ::readdir(dir_);
+    if (found == nullptr) return false;
+    *name = found->d_name;
+    *type = found->d_type;
+    return true;
+  }
+  bool ready() const { return dir_ != nullptr; }
+
+ private:
+  DIR* dir_ = nullptr;
+};
+#endif
+
 class PosixListing final : public FolderListing {
  public:
-  PosixListing(DIR* dir, FileIdentity folder) : FolderListing(folder), dir_(dir) {}
-  ~PosixListing() override { ::closedir(dir_); }
+  PosixListing(std::shared_ptr<PosixFolderHandle> folder, FileIdentity identity)
+      : FolderListing(identity), folder_(std::move(folder)), entries_(folder_->fd()) {}
+
+  bool ready() const { return entries_.ready(); }
 
   std::shared_ptr<const FolderHandle> handle() override {
     if (!askedForHandle_) {
       askedForHandle_ = true;
-      if (reserveHandle()) {
-        const int fd = ::fcntl(::dirfd(dir_), F_DUPFD_CLOEXEC, 0);
-        if (fd >= 0) {
-          handle_ = std::make_shared<PosixFolderHandle>(fd);
-        } else {
-          --openHandles;
-        }
-      }
+      lent_ = folder_->lend();
     }
-    return handle_;
+    return lent_ ? folder_ : nullptr;
   }
 
   bool next(FolderEntry* entry) override {
+    const char* name = nullptr;
+    unsigned char type = DT_UNKNOWN;
     for (;;) {
-      errno = 0;
-      const dirent* found = ::readdir(dir_);
-      if (found == nullptr) {
+      if (!entries_.next(&name, &type)) {
         if (errno != 0) end(posixError(errno));
         return false;
       }
-      if (describe(*found, entry)) return true;
+      if (describe(name, type, entry)) return true;
     }
   }
 
  private:
-  // Fills `entry` for `found`; false when the walker may not see it (a link to a non-folder, a
-  // dangling link, a FIFO, socket or device).
-  bool describe(const dirent& found, FolderEntry* entry) {
-    const char* name = found.d_name;
+  // Fills `entry` for `name`, of the type the listing gave; false when the walker may not see it
+  // (a link to a non-folder, a dangling link, a FIFO, socket or device).
+  bool describe(const char* name, unsigned char type, FolderEntry* entry) {
     // "." and ".." are never walked: named as folders without asking the system about them.
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
       *entry = FolderEntry{};
@@ -123,7 +188,7 @@ class PosixListing final : public FolderListing {
     }
     // Where the file system gives the type, what the walk passes over costs no stat, and a link
     // only the one that follows it.
-    switch (found.d_type) {
+    switch (type) {
       case DT_FIFO:
       case DT_CHR:
       case DT_BLK:
@@ -132,9 +197,9 @@ class PosixListing final : public FolderListing {
       default:
         break;
     }
-    const int dirFd = ::dirfd(dir_);
+    const int dirFd = folder_->fd();
     struct stat st;
-    bool link = found.d_type == DT_LNK;
+    bool link = type == DT_LNK;
     if (!link) {
       if (statAt(dirFd, name, false, &st) != 0) return false;
       link = S_ISLNK(st.st_mode);
@@ -157,25 +222,32 @@ class PosixListing final : public FolderListing {
     return true;
   }
 
-  DIR* dir_;
+  const std::shared_ptr<PosixFolderHandle> folder_;
+  EntryReader entries_;
   bool askedForHandle_ = false;
-  std::shared_ptr<const FolderHandle> handle_;
+  bool lent_ = false;
 };
 
-Status listingOf(DIR* dir, std::unique_ptr<FolderListing>* listing) {
+// The listing of the folder open as `fd`, which it takes over.
+Status listingOf(int fd, std::unique_ptr<FolderListing>* listing) {
   struct stat st;
   FileIdentity identity;
-  if (::fstat(::dirfd(dir), &st) == 0) identity = identityOf(st);
-  *listing = std::make_unique<PosixListing>(dir, identity);
+  if (::fstat(fd, &st) == 0) identity = identityOf(st);
+  auto opened = std::make_unique<PosixListing>(std::make_shared<PosixFolderHandle>(fd), identity);
+  if (!opened->ready()) return posixError(errno);
+  *listing = std::move(opened);
   return Status::success();
 }
+
+// As opendir opens a folder.
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 
 }  // namespace
 
 Status listFolder(const std::string& folder, std::unique_ptr<FolderListing>* listing) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return posixError(errno);
-  return listingOf(dir, listing);
+  const int fd = ::open(folder.c_str(), kFolderFlags);
+  if (fd < 0) return posixError(errno);
+  return listingOf(fd, listing);
 }
 
 Status listSubfolder(const FolderHandle* parent, const std::u16string& folder,
@@ -188,13 +260,9 @@ Status listSubfolder(const FolderHandle* parent, const std::u16string& folder,
     // The name lies between the separator before it and the trailing one.
     const std::string name =
         utf16ToUtf8(std::u16string_view(folder).substr(folder.size() - 1 - nameLength, nameLength));
-    // As opendir opens; a folder that is not a link must not have become one.
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (link ? 0 : O_NOFOLLOW);
-    const int fd = ::openat(held->fd(), name.c_str(), flags);
-    if (fd >= 0) {
-      if (DIR* dir = ::fdopendir(fd)) return listingOf(dir, listing);
-      ::close(fd);
-    }
+    // A folder that is not a link must not have become one.
+    const int fd = ::openat(held->fd(), name.c_str(), kFolderFlags | (link ? 0 : O_NOFOLLOW));
+    if (fd >= 0) return listingOf(fd, listing);
   }
   return listFolder(path, listing);
 }
