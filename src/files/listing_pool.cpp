@@ -35,9 +35,12 @@ constexpr std::size_t kLeftPerThread = 4;
 struct ReadAhead {
   enum class Stage { kQueued, kListing, kLeft, kDone, kTaken };
 
-  explicit ReadAhead(std::u16string path) : folder(std::move(path)) {}
+  ReadAhead(std::u16string path, Subfolder where)
+      : folder(std::move(path)), from(std::move(where)) {}
 
   const std::u16string folder;
+  // Given up once the folder is opened, or once no thread will open it.
+  Subfolder from;
   // The rest under the pool's lock.
   Stage stage = Stage::kQueued;
   // The walk has reached the folder and takes its entries as they come.
@@ -50,6 +53,8 @@ struct ReadAhead {
   bool below = false;
   Status openStatus;
   FileIdentity identity;
+  // The listing's handle, taken before the first subfolder among the entries is handed over.
+  std::shared_ptr<const FolderHandle> handle;
   std::vector<FolderEntry> entries;
   // The rest of a listing a thread left unread (kLeft).
   std::unique_ptr<FolderListing> rest;
@@ -88,18 +93,18 @@ ListingPool::~ListingPool() {
   // The jthreads join as they go.
 }
 
-std::shared_ptr<ReadAhead> ListingPool::queueLocked(std::u16string folder) {
-  auto job = std::make_shared<ReadAhead>(std::move(folder));
+std::shared_ptr<ReadAhead> ListingPool::queueLocked(std::u16string folder, Subfolder from) {
+  auto job = std::make_shared<ReadAhead>(std::move(folder), std::move(from));
   ++ahead_;
   queue_.push_back(job);
   return job;
 }
 
-std::shared_ptr<ReadAhead> ListingPool::readAhead(const std::u16string& folder) {
+std::shared_ptr<ReadAhead> ListingPool::readAhead(const std::u16string& folder, Subfolder from) {
   std::shared_ptr<ReadAhead> job;
   {
     std::lock_guard lock(mutex_);
-    job = queueLocked(folder);
+    job = queueLocked(folder, std::move(from));
   }
   work_.notify_one();
   // One more thread for each folder handed out until all are running: the threads start only
@@ -119,12 +124,18 @@ void ListingPool::queueSubfoldersLocked(ReadAhead& job, const std::vector<std::u
   const std::size_t room = maxAhead_ > ahead_ ? maxAhead_ - ahead_ : 0;
   // The last found is queued last, so that a thread begins it first.
   for (std::size_t i = names.size() - std::min(names.size(), room); i < names.size(); ++i) {
-    job.subfolders.push_back(queueLocked(job.folder + names[i] + separator_));
+    job.subfolders.push_back(
+        queueLocked(job.folder + names[i] + separator_, {job.handle, names[i].size(), false}));
     job.subfolders.back()->below = true;
   }
 }
 
 const std::u16string& ListingPool::folderOf(const ReadAhead& job) { return job.folder; }
+
+std::shared_ptr<const FolderHandle> ListingPool::handle(ReadAhead& job) {
+  std::lock_guard lock(mutex_);
+  return job.handle;
+}
 
 ListingPool::Begun ListingPool::begin(ReadAhead& job, Status* opened, FileIdentity* folder) {
   std::unique_lock lock(mutex_);
@@ -134,6 +145,7 @@ ListingPool::Begun ListingPool::begin(ReadAhead& job, Status* opened, FileIdenti
   }
   if (job.stage == ReadAhead::Stage::kQueued) {
     job.stage = ReadAhead::Stage::kTaken;
+    job.from = {};
     return Begun::kYours;
   }
   job.reached = true;
@@ -190,7 +202,11 @@ void ListingPool::drop(ReadAhead& job) {
         --ahead_;
       }
       // No thread begins it now.
-      if (next.stage == ReadAhead::Stage::kQueued) next.stage = ReadAhead::Stage::kTaken;
+      if (next.stage == ReadAhead::Stage::kQueued) {
+        next.stage = ReadAhead::Stage::kTaken;
+        next.from = {};
+      }
+      next.handle.reset();
       buffered_ -= next.entries.size();
       next.entries.clear();
       if (next.rest) {
@@ -226,9 +242,12 @@ void ListingPool::work() {
 
 void ListingPool::list(ReadAhead& job) {
   std::unique_ptr<FolderListing> listing;
-  const Status opened = platform_.listFolder(job.folder, &listing);
+  // Only this thread reads `from` once the folder is begun.
+  const Status opened = platform_.listSubfolder(job.from.parent, job.folder, job.from.nameLength,
+                                                job.from.link, &listing);
   {
     std::lock_guard lock(mutex_);
+    job.from = {};
     job.opened = true;
     job.openStatus = opened;
     if (listing) job.identity = listing->folder();
@@ -241,6 +260,8 @@ void ListingPool::list(ReadAhead& job) {
   batch.reserve(kBatch);
   // The last subfolders found, not links: those the walk judges itself.
   std::vector<std::u16string> names;
+  std::shared_ptr<const FolderHandle> handle;
+  bool handleAsked = false;
   for (;;) {
     bool more = true;
     while (batch.size() < kBatch && !stopping_) {
@@ -250,6 +271,10 @@ void ListingPool::list(ReadAhead& job) {
         break;
       }
       if (!keepEntry(entry, pattern_)) continue;
+      if ((entry.attributes & kAttrDirectory) != 0 && !handleAsked) {
+        handleAsked = true;
+        handle = listing->handle();
+      }
       if ((entry.attributes & (kAttrDirectory | kAttrReparsePoint)) == kAttrDirectory) {
         if (names.size() == kSubfoldersQueued) names.erase(names.begin());
         names.push_back(entry.name);
@@ -261,6 +286,7 @@ void ListingPool::list(ReadAhead& job) {
       job.stage = ReadAhead::Stage::kDone;
       break;
     }
+    if (handle && !job.handle) job.handle = handle;
     buffered_ += batch.size();
     if (job.entries.empty()) {
       job.entries.swap(batch);

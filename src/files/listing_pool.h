@@ -21,6 +21,15 @@ bool keepEntry(FolderEntry& entry, const std::u16string& pattern);
 // One folder handed to the listing threads, listed ahead of the walk.
 struct ReadAhead;
 
+// Where a folder lies as Platform::listSubfolder takes it: the handle of the folder that holds
+// it (null for a root, or where that folder gave none), the length of its own name, and whether
+// it was listed as a link.
+struct Subfolder {
+  std::shared_ptr<const FolderHandle> parent;
+  std::size_t nameLength = 0;
+  bool link = false;
+};
+
 // Threads that list the folders a walk will reach soon, so that the walk's own thread, which
 // takes each folder in its order, mostly finds the entries read already (on POSIX each entry
 // costs a stat). A folder no thread has begun is left to the walk's thread to list itself. A
@@ -41,9 +50,9 @@ class ListingPool {
   // The listing threads the pool may start.
   unsigned threads() const { return limit_; }
 
-  // Queues `folder`; the folder queued last is begun first, as the walk takes the last folder
-  // pushed first.
-  std::shared_ptr<ReadAhead> readAhead(const std::u16string& folder);
+  // Queues `folder`, opened as `from` says; the folder queued last is begun first, as the walk
+  // takes the last folder pushed first.
+  std::shared_ptr<ReadAhead> readAhead(const std::u16string& folder, Subfolder from);
 
   // What begin gives the walk's thread.
   enum class Begun { kYours, kOpened };
@@ -59,6 +68,9 @@ class ListingPool {
              std::unique_ptr<FolderListing>* listing, Status* ending);
   // After kEnd: the subfolders a thread queued for the folder, in the order it found them.
   std::vector<std::shared_ptr<ReadAhead>> subfolders(ReadAhead& job);
+  // Once begun: the handle of the folder's listing (FolderListing::handle) when a thread took
+  // one for the subfolders among the entries it has handed over; else null.
+  std::shared_ptr<const FolderHandle> handle(ReadAhead& job);
   // The folder, ending in the separator, as readAhead or a listing thread queued it.
   static const std::u16string& folderOf(const ReadAhead& job);
   // The walk does not want the folder's entries (it was listed before, or it is a subfolder
@@ -68,7 +80,7 @@ class ListingPool {
  private:
   void work();
   void list(ReadAhead& job);
-  std::shared_ptr<ReadAhead> queueLocked(std::u16string folder);
+  std::shared_ptr<ReadAhead> queueLocked(std::u16string folder, Subfolder from);
   // Queues the last of `names`, subfolders of `job` in the order found, as room allows.
   void queueSubfoldersLocked(ReadAhead& job, const std::vector<std::u16string>& names);
   // Whether a thread may queue or begin another subfolder.

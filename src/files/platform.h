@@ -16,6 +16,7 @@
 // even of one file, by as many as like. The current folder and the environment belong to the
 // process: changing them while other threads resolve paths gives those threads either state.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,6 +52,14 @@ struct FolderEntry {
   FileIdentity id;
 };
 
+// An open folder that its subfolders can be opened from by name (Platform::listSubfolder), so
+// that the system looks up one name instead of every folder on the way down. Closed when the
+// last holder lets go. Shared by any number of threads.
+class FolderHandle {
+ public:
+  virtual ~FolderHandle() = default;
+};
+
 // The entries of one folder, in the order the system gives them. Closes its enumeration when
 // it goes.
 class FolderListing {
@@ -59,6 +68,11 @@ class FolderListing {
   virtual ~FolderListing() = default;
   FolderListing(const FolderListing&) = delete;
   FolderListing& operator=(const FolderListing&) = delete;
+
+  // A handle of the folder being listed, for listing its subfolders; the same one on every
+  // call. Null where the platform has none, or where the process is short of open files (the
+  // handle holds one open until it goes).
+  virtual std::shared_ptr<const FolderHandle> handle() { return nullptr; }
 
   // The next entry (".", ".." included where the system reports them) into `*entry`; false at
   // the end and on any failure, after which the listing gives nothing more.
@@ -233,6 +247,17 @@ class Platform : public ByteFiles {
   // leaves `*listing` empty. Several threads at once.
   virtual Status listFolder(const std::u16string& folder,
                             std::unique_ptr<FolderListing>* listing) = 0;
+  // Opens the listing of `folder` as listFolder does, where `parent` (from the listing of the
+  // folder that holds it; may be null) lets the system find it by its own name, the last
+  // `nameLength` characters before the final separator. `link`: the entry was listed as a
+  // link to a folder, which is followed; any other entry must be the folder itself. Whatever
+  // fails by name (a descriptor limit included) is opened by the whole path, so the outcome is
+  // listFolder's. Several threads at once.
+  virtual Status listSubfolder(const std::shared_ptr<const FolderHandle>& /*parent*/,
+                               const std::u16string& folder, std::size_t /*nameLength*/,
+                               bool /*link*/, std::unique_ptr<FolderListing>* listing) {
+    return listFolder(folder, listing);
+  }
 
   // Where `path` (an existing folder or file) really is, every link and junction on the way
   // resolved, in the family's form (long-path form on NT). Fails where the system cannot tell

@@ -29,10 +29,12 @@ constexpr std::size_t kMaxLongSearch = 32767;
 constexpr std::size_t kReadAheadPerThread = 2;
 constexpr std::size_t kWaitingPerThread = 4;
 
-// A folder still to be listed, ending in a separator, and its listing once handed out.
+// A folder still to be listed, ending in a separator, and its listing once handed out. Where the
+// folder that holds it gave a handle, it is opened by its own name from there.
 struct StackedFolder {
   std::u16string path;
   std::shared_ptr<ReadAhead> ahead;
+  Subfolder from;
 };
 
 // Past this many, more listing threads only hold more read ahead in memory.
@@ -89,7 +91,7 @@ class FolderEntries {
   FolderEntries(const FolderEntries&) = delete;
   FolderEntries& operator=(const FolderEntries&) = delete;
 
-  Status open() {
+  Status open(Subfolder from) {
     if (ahead_) {
       Status opened;
       if (state_.pool.begin(*ahead_, &opened, &folder_) == ListingPool::Begun::kOpened) {
@@ -97,9 +99,22 @@ class FolderEntries {
       }
       ahead_.reset();
     }
-    const Status opened = state_.fs.platform().listFolder(state_.sFolder, &listing_);
+    const Status opened = state_.fs.platform().listSubfolder(from.parent, state_.sFolder,
+                                                             from.nameLength, from.link, &listing_);
     if (listing_) folder_ = listing_->folder();
     return opened;
+  }
+  // A handle of the folder for opening its subfolders by name; null where there is none.
+  const std::shared_ptr<const FolderHandle>& handle() {
+    if (!handleAsked_) {
+      handleAsked_ = true;
+      if (listing_) {
+        handle_ = listing_->handle();
+      } else if (ahead_) {
+        handle_ = state_.pool.handle(*ahead_);
+      }
+    }
+    return handle_;
   }
   // The folder's identity, once opened.
   const FileIdentity& folder() const { return folder_; }
@@ -150,6 +165,8 @@ class FolderEntries {
   std::vector<FolderEntry> batch_;
   std::vector<std::shared_ptr<ReadAhead>> subfolders_;
   std::size_t nextInBatch_ = 0;
+  bool handleAsked_ = false;
+  std::shared_ptr<const FolderHandle> handle_;
   FileIdentity folder_;
   Status ending_;
 };
@@ -162,17 +179,18 @@ bool firstListing(WalkState& state, const FileIdentity& folder) {
 
 // Handles one kept entry of the current folder: folders are stacked and reported, files
 // reported. The entry's name is moved into the reported record.
-void visitEntry(WalkState& state, FolderEntry& data) {
+void visitEntry(WalkState& state, FolderEntries& entries, FolderEntry& data) {
   if (data.attributes & kAttrDirectory) {
     std::u16string path = state.sFolder + data.name;
+    const bool link = (data.attributes & kAttrReparsePoint) != 0;
     // A link to "/" or to /proc would take the walk over the whole file system, and a later
     // wipe to files nobody listed.
-    if ((data.attributes & kAttrReparsePoint) != 0 && !state.bounds.contains(path)) {
+    if (link && !state.bounds.contains(path)) {
       if (state.reports.linkNotFollowed) state.reports.linkNotFollowed(path);
       return;
     }
     path += state.fs.rules().separator();
-    state.stack.push_back({std::move(path), nullptr});
+    state.stack.push_back({std::move(path), nullptr, {entries.handle(), data.name.size(), link}});
   }
   fillFindEntry(data, state.entry);
   state.entry.sName = std::move(data.name);
@@ -214,7 +232,7 @@ void handOut(WalkState& state) {
        i < size && state.handedOut < kWaitingPerThread * threads; ++i) {
     StackedFolder& folder = state.stack[i];
     if (folder.ahead) continue;
-    folder.ahead = state.pool.readAhead(folder.path);
+    folder.ahead = state.pool.readAhead(folder.path, folder.from);
     ++state.handedOut;
   }
 }
@@ -246,7 +264,7 @@ void walkStack(WalkState& state) {
     if (top.ahead) --state.handedOut;
     state.sFolder = std::move(top.path);
     FolderEntries entries(state, std::move(top.ahead));
-    const Status opened = entries.open();
+    const Status opened = entries.open(std::move(top.from));
     if (!opened.ok()) {
       openFailed(state, opened.code());
       continue;
@@ -257,7 +275,7 @@ void walkStack(WalkState& state) {
     const std::size_t stacked = state.stack.size();
     while (entries.next(&data)) {
       if (state.cancelled()) return;
-      visitEntry(state, data);
+      visitEntry(state, entries, data);
     }
     if (state.cancelled()) return;
     // Anything but the end cut the listing short.
@@ -292,7 +310,7 @@ void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16strin
   // An empty root would become the top of a drive or of the whole file system.
   if (sRoot.empty()) return;
   WalkState state(fs, collect, bounds, reports, control, lowerCase(sPattern));
-  state.stack.push_back({fs.rules().rootPrefix(sRoot), nullptr});
+  state.stack.push_back({fs.rules().rootPrefix(sRoot), nullptr, {}});
   walkStack(state);
 }
 

@@ -18,6 +18,13 @@
 #include "support/temp_dir.h"
 #include "util/utf8.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#endif
+
 namespace twinnow {
 namespace {
 
@@ -394,6 +401,67 @@ TEST(ParallelWalkTest, SameOnTheSystemPlatform) {
     EXPECT_EQ(walkTree(files, threads, -1, root).events, one.events) << threads << " threads";
   }
 }
+
+#ifndef _WIN32
+// In a child process with 16 open files to spare: 0 when walks with 1, 2 and 4 threads give
+// `expected`, and a file can be opened at every entry, as the reads behind a walk open them.
+int walkShortOfOpenFiles(FileSystem& files, const std::u16string& root, const Walked& expected) {
+  int open = 0;
+  for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++open;
+  }
+  const rlim_t limit = static_cast<rlim_t>(open) + 16;
+  const struct rlimit few = {limit, limit};
+  if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return 2;
+  FolderBounds bounds(files);
+  bounds.addRoot(root);
+  for (const unsigned threads : {1u, 2u, 4u}) {
+    if (walkTree(files, threads, -1, root).events != expected.events) {
+      std::fprintf(stderr, "differs with %u threads\n", threads);
+      return 1;
+    }
+    int refused = 0;
+    WalkControl control;
+    control.listingThreads = threads;
+    walkFolder(
+        files, root, u"*",
+        [&](const tFindEntry&) {
+          std::unique_ptr<ReadableFile> file;
+          if (!systemPlatform().openForReading(root, &file).ok()) ++refused;
+        },
+        bounds, {}, control);
+    if (refused != 0) {
+      std::fprintf(stderr, "%d opens refused with %u threads\n", refused, threads);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Folders are opened by name from the folder above, which holds a descriptor while its
+// subfolders wait; with few descriptors to spare the walk still lists every folder.
+TEST(ParallelWalkTest, SameWhenTheProcessIsShortOfOpenFiles) {
+  namespace fs = std::filesystem;
+  const testing::TempDir tmp;
+  // A chain 40 deep with two side folders at every level, so that many folders above the one
+  // being listed have subfolders still to come; and a link the walk follows.
+  std::string chain;
+  for (int level = 0; level < 40; ++level) {
+    chain.append("c").append(std::to_string(level)).append("/");
+    tmp.writeFile(chain + "f", "f");
+    tmp.writeFile(chain + "s1/x", "x");
+    tmp.writeFile(chain + "s2/y", "y");
+  }
+  fs::create_directory_symlink(tmp.path() / "c0" / "c1", tmp.path() / "c0" / "s1" / "link");
+  FileSystem files(systemPlatform());
+  files.detectPlatform();
+  const std::u16string root = systemPlatform().fromNarrow(tmp.path().string());
+  const Walked unlimited = walkTree(files, 1, -1, root);
+  ASSERT_EQ(unlimited.notListed, 0);
+  EXPECT_EXIT(std::exit(walkShortOfOpenFiles(files, root, unlimited)), ::testing::ExitedWithCode(0),
+              "");
+}
+#endif
 
 }  // namespace
 }  // namespace twinnow

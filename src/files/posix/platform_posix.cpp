@@ -106,6 +106,11 @@ class PosixPlatform final : public Platform {
                     std::unique_ptr<FolderListing>* listing) override {
     return posix::listFolder(utf16ToUtf8(folder), listing);
   }
+  Status listSubfolder(const std::shared_ptr<const FolderHandle>& parent,
+                       const std::u16string& folder, std::size_t nameLength, bool link,
+                       std::unique_ptr<FolderListing>* listing) override {
+    return posix::listSubfolder(parent.get(), folder, nameLength, link, listing);
+  }
 
   Status finalPath(const std::u16string& path, std::u16string* resolved) override {
     // With no buffer given realpath allocates one, so a result longer than PATH_MAX is refused

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,11 @@ FileIdentity identityOf(const struct stat& st);
 // The listing of `folder` (UTF-8 bytes): ".", "..", folders (a symbolic link to one with the
 // link bit 0x400) and regular files; everything else is passed over.
 Status listFolder(const std::string& folder, std::unique_ptr<FolderListing>* listing);
+// The listing of `folder` as listFolder gives it, opened by its own name (its last `nameLength`
+// units before the trailing "/") below `parent`, a handle of this backend's listings, where
+// that works; else, or without such a parent, by the whole path.
+Status listSubfolder(const FolderHandle* parent, const std::u16string& folder,
+                     std::size_t nameLength, bool link, std::unique_ptr<FolderListing>* listing);
 
 }  // namespace twinnow::posix
 
