@@ -61,8 +61,7 @@ void BM_Walk(benchmark::State& state) {
   std::int64_t entries = 0;
   for (auto _ : state) {
     twinnow::walkFolder(
-        fileSystem, root, u"*", [&](const twinnow::tFindEntry&) { ++entries; }, bounds, {},
-        control);
+        fileSystem, root, u"*", [&](const twinnow::WalkEntry&) { ++entries; }, bounds, {}, control);
   }
   state.SetItemsProcessed(entries);
 }

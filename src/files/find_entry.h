@@ -8,20 +8,20 @@
 
 namespace twinnow {
 
-// What the walker hands to its callback for each entry. Size low half first.
-struct tFindEntry {
-  std::uint32_t lAttributes = 0;
-  std::uint64_t ftCreation = 0;
-  std::uint64_t ftLastAccess = 0;
-  std::uint64_t ftLastWrite = 0;
-  std::uint32_t lSizeLow = 0;
-  std::uint32_t lSizeHigh = 0;
+// What the walker hands to its callback for each entry.
+struct WalkEntry {
+  std::uint32_t attributes = 0;
+  // FILETIME units, as FolderEntry's.
+  std::uint64_t creationTime = 0;
+  std::uint64_t lastAccessTime = 0;
+  std::uint64_t lastWrite = 0;
+  std::uint64_t size = 0;
   // The folder being listed, as taken from the stack; ends in a separator.
-  std::u16string sFolder;
-  std::u16string sName;
+  std::u16string folder;
+  std::u16string name;
   // Identity of the folder being listed and of the entry (unknown where the platform has none).
   FileIdentity folderId;
-  FileIdentity entryId;
+  FileIdentity id;
 };
 
 }  // namespace twinnow

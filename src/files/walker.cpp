@@ -74,10 +74,10 @@ struct WalkState {
   std::vector<StackedFolder> stack;
   // How many of them are handed out.
   std::size_t handedOut = 0;
-  std::u16string sFolder;
+  std::u16string folder;
   // Folders listed so far in this walk, so that a link back to an ancestor is listed once.
   std::set<std::pair<std::uint64_t, std::uint64_t>> listed;
-  tFindEntry entry;
+  WalkEntry entry;
   ListingPool pool;
 };
 
@@ -99,7 +99,7 @@ class FolderEntries {
       }
       ahead_.reset();
     }
-    const Status opened = state_.fs.platform().listSubfolder(from.parent, state_.sFolder,
+    const Status opened = state_.fs.platform().listSubfolder(from.parent, state_.folder,
                                                              from.nameLength, from.link, &listing_);
     if (listing_) folder_ = listing_->folder();
     return opened;
@@ -181,7 +181,7 @@ bool firstListing(WalkState& state, const FileIdentity& folder) {
 // reported. The entry's name is moved into the reported record.
 void visitEntry(WalkState& state, FolderEntries& entries, FolderEntry& data) {
   if (data.attributes & kAttrDirectory) {
-    std::u16string path = state.sFolder + data.name;
+    std::u16string path = state.folder + data.name;
     const bool link = (data.attributes & kAttrReparsePoint) != 0;
     // A link to "/" or to /proc would take the walk over the whole file system, and a later
     // wipe to files nobody listed.
@@ -192,13 +192,13 @@ void visitEntry(WalkState& state, FolderEntries& entries, FolderEntry& data) {
     path += state.fs.rules().separator();
     state.stack.push_back({std::move(path), nullptr, {entries.handle(), data.name.size(), link}});
   }
-  fillFindEntry(data, state.entry);
-  state.entry.sName = std::move(data.name);
+  fillWalkEntry(data, state.entry);
+  state.entry.name = std::move(data.name);
   state.collect(state.entry);
 }
 
 void reportNotListed(WalkState& state, NotListed why) {
-  if (state.reports.folderNotListed) state.reports.folderNotListed(state.sFolder, why);
+  if (state.reports.folderNotListed) state.reports.folderNotListed(state.folder, why);
 }
 
 // Reports the current folder after its listing failed to open with `error`, unless the folder
@@ -206,7 +206,7 @@ void reportNotListed(WalkState& state, NotListed why) {
 void openFailed(WalkState& state, std::uint32_t error) {
   const PathRules& rules = state.fs.rules();
   // The search text the system was handed: the folder and "*", in its code page on 9x.
-  const std::u16string search = state.sFolder + u"*";
+  const std::u16string search = state.folder + u"*";
   const std::size_t length = rules.family() == PathFamily::kWin9x
                                  ? state.fs.platform().toNarrow(search).size()
                                  : search.size();
@@ -262,7 +262,7 @@ void walkStack(WalkState& state) {
     StackedFolder top = std::move(state.stack.back());
     state.stack.pop_back();
     if (top.ahead) --state.handedOut;
-    state.sFolder = std::move(top.path);
+    state.folder = std::move(top.path);
     FolderEntries entries(state, std::move(top.ahead));
     const Status opened = entries.open(std::move(top.from));
     if (!opened.ok()) {
@@ -270,7 +270,7 @@ void walkStack(WalkState& state) {
       continue;
     }
     if (!firstListing(state, entries.folder())) continue;
-    state.entry.sFolder = state.sFolder;
+    state.entry.folder = state.folder;
     state.entry.folderId = entries.folder();
     const std::size_t stacked = state.stack.size();
     while (entries.next(&data)) {
@@ -286,14 +286,13 @@ void walkStack(WalkState& state) {
 
 }  // namespace
 
-void fillFindEntry(const FolderEntry& data, tFindEntry& entry) {
-  entry.lAttributes = data.attributes;
-  entry.ftCreation = data.creationTime;
-  entry.ftLastAccess = data.lastAccessTime;
-  entry.ftLastWrite = data.lastWriteTime;
-  entry.lSizeLow = static_cast<std::uint32_t>(data.size);
-  entry.lSizeHigh = static_cast<std::uint32_t>(data.size >> 32);
-  entry.entryId = data.id;
+void fillWalkEntry(const FolderEntry& data, WalkEntry& entry) {
+  entry.attributes = data.attributes;
+  entry.creationTime = data.creationTime;
+  entry.lastAccessTime = data.lastAccessTime;
+  entry.lastWrite = data.lastWriteTime;
+  entry.size = data.size;
+  entry.id = data.id;
 }
 
 void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16string& sPattern,

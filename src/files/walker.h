@@ -10,7 +10,7 @@
 
 namespace twinnow {
 
-using CollectFn = std::function<void(const tFindEntry&)>;
+using CollectFn = std::function<void(const WalkEntry&)>;
 
 // Why a folder of the walk was not listed.
 enum class NotListed {
@@ -51,7 +51,7 @@ void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16strin
                 const CollectFn& collect);
 
 // Copies attributes, time stamps and size (cut into its halves) from a listed entry.
-void fillFindEntry(const FolderEntry& data, tFindEntry& entry);
+void fillWalkEntry(const FolderEntry& data, WalkEntry& entry);
 
 }  // namespace twinnow
 

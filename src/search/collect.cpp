@@ -41,17 +41,17 @@ bool isNewPath(const SearchContext& ctx, const std::u16string& path) {
   return !ctx.recorded.hasPath(path);
 }
 
-void collectFile(SearchContext& ctx, const tFindEntry& entry) {
+void collectFile(SearchContext& ctx, const WalkEntry& entry) {
   SearchResult& result = ctx.result;
   const SearchRequest& request = ctx.request;
   if (ctx.cancel.cancelled()) return;
-  if (entry.lAttributes & kAttrDirectory) return;
+  if (entry.attributes & kAttrDirectory) return;
 
   // Exactly as long as it must be: the record keeps it, and folder + name would leave it room
   // for twice the folder.
   std::u16string path;
-  path.reserve(entry.sFolder.size() + entry.sName.size());
-  path.append(entry.sFolder).append(entry.sName);
+  path.reserve(entry.folder.size() + entry.name.size());
+  path.append(entry.folder).append(entry.name);
   // Every file passes "*" and nothing is excluded: no key to build, as in most runs.
   // No include pattern: "*".
   if (!request.exclude.empty() || (!request.include.empty() && !anyMatchesAll(request.include))) {
@@ -63,22 +63,21 @@ void collectFile(SearchContext& ctx, const tFindEntry& entry) {
     }
   }
 
-  if (entry.lSizeLow == 0 && entry.lSizeHigh == 0) {
+  if (entry.size == 0) {
     if (!request.reportEmpty) return;
     appendRecord(result.emptyFiles, result.lastEmpty, ctx.growStep,
-                 FileRecord{0, path, {}, entry.ftLastWrite, entry.entryId});
+                 FileRecord{0, path, {}, entry.lastWrite, entry.id});
     emitLine(ctx, kEmptyMark, result.emptyFiles[result.lastEmpty].path, result.lastEmpty);
     return;
   }
 
   // A second path to the same directory entry (a folder reached through a link, or listed
   // again by another root) is the same file, never a duplicate of itself.
-  const RecordedPaths::Probe probe = ctx.recorded.probe(path, entry.folderId, entry.sName);
+  const RecordedPaths::Probe probe = ctx.recorded.probe(path, entry.folderId, entry.name);
   if (!probe.recorded) {
-    const std::uint64_t size = (std::uint64_t{entry.lSizeHigh} << 32) | entry.lSizeLow;
     appendRecord(result.files, result.lastFile, ctx.growStep,
-                 FileRecord{size, std::move(path), {}, entry.ftLastWrite, entry.entryId});
-    ctx.recorded.add(result.lastFile, entry.folderId, entry.sName.size(), probe);
+                 FileRecord{entry.size, std::move(path), {}, entry.lastWrite, entry.id});
+    ctx.recorded.add(result.lastFile, entry.folderId, entry.name.size(), probe);
   }
   ctx.observer.countedStatus({u"listing files (", result.lastFile});
 }

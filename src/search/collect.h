@@ -14,7 +14,7 @@ namespace twinnow {
 // records it in the result's files (one byte or more, once per file) or, when zero-byte files
 // are reported, in its zero-byte files with a "0" line. Folders and every entry after a cancel
 // are ignored.
-void collectFile(SearchContext& ctx, const tFindEntry& entry);
+void collectFile(SearchContext& ctx, const WalkEntry& entry);
 
 // True when no record of the files collected in this run has exactly this path.
 bool isNewPath(const SearchContext& ctx, const std::u16string& path);

@@ -31,7 +31,7 @@ void walkRoots(SearchContext& ctx) {
   for (const std::u16string& root : roots) bounds.addRoot(root);
   const WalkReports reports = passedOverReports(ctx);
 
-  const CollectFn collect = [&ctx](const tFindEntry& entry) { collectFile(ctx, entry); };
+  const CollectFn collect = [&ctx](const WalkEntry& entry) { collectFile(ctx, entry); };
   // Folders are listed by as many threads as read content (one on a rotational disk); cancel
   // ends the walk at once, as collectFile ignores everything after it.
   WalkControl control;

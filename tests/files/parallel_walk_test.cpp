@@ -270,16 +270,16 @@ Walked walkTree(FileSystem& fs, unsigned threads, int cancelAfter = -1,
   control.cancelled = [&] { return w.collected == cancelAfter; };
   walkFolder(
       fs, root, u"*",
-      [&](const tFindEntry& e) {
+      [&](const WalkEntry& e) {
         EXPECT_NE(w.collected, cancelAfter) << "collected after cancel";
         ++w.collected;
-        if (e.sFolder.find(u"hold") != std::u16string::npos) {
+        if (e.folder.find(u"hold") != std::u16string::npos) {
           std::this_thread::sleep_for(std::chrono::microseconds(5));
         }
-        w.events.push_back(e.sFolder + e.sName + u" " + u16(std::to_string(e.lAttributes)) + u" " +
-                           u16(std::to_string(e.lSizeLow)) + u" " +
+        w.events.push_back(e.folder + e.name + u" " + u16(std::to_string(e.attributes)) + u" " +
+                           u16(std::to_string(e.size)) + u" " +
                            u16(std::to_string(e.folderId.file)) + u" " +
-                           u16(std::to_string(e.entryId.file)));
+                           u16(std::to_string(e.id.file)));
       },
       bounds, reports, control);
   return w;
@@ -425,7 +425,7 @@ int walkShortOfOpenFiles(FileSystem& files, const std::u16string& root, const Wa
     control.listingThreads = threads;
     walkFolder(
         files, root, u"*",
-        [&](const tFindEntry&) {
+        [&](const WalkEntry&) {
           std::unique_ptr<ReadableFile> file;
           if (!systemPlatform().openForReading(root, &file).ok()) ++refused;
         },

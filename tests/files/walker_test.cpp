@@ -28,18 +28,17 @@ using testing::FakePlatform;
 using testing::TempDir;
 
 struct Seen {
-  std::u16string sFolder;
-  std::u16string sName;
-  std::uint32_t lAttributes;
-  std::uint32_t lSizeLow;
-  std::uint32_t lSizeHigh;
+  std::u16string folder;
+  std::u16string name;
+  std::uint32_t attributes;
+  std::uint64_t size;
 };
 
 std::vector<Seen> walk(FileSystem& files, const std::u16string& root,
                        const std::u16string& pattern = u"*") {
   std::vector<Seen> seen;
-  walkFolder(files, root, pattern, [&](const tFindEntry& e) {
-    seen.push_back({e.sFolder, e.sName, e.lAttributes, e.lSizeLow, e.lSizeHigh});
+  walkFolder(files, root, pattern, [&](const WalkEntry& e) {
+    seen.push_back({e.folder, e.name, e.attributes, e.size});
   });
   return seen;
 }
@@ -64,14 +63,14 @@ BoundedWalk walkWithin(FileSystem& files, const std::u16string& root,
     result.notListed.emplace_back(folder, why);
   };
   walkFolder(
-      files, root, u"*", [&](const tFindEntry& e) { result.names.push_back(e.sName); }, bounds,
+      files, root, u"*", [&](const WalkEntry& e) { result.names.push_back(e.name); }, bounds,
       reports);
   return result;
 }
 
 std::vector<std::u16string> names(const std::vector<Seen>& seen) {
   std::vector<std::u16string> out;
-  for (const Seen& s : seen) out.push_back(s.sName);
+  for (const Seen& s : seen) out.push_back(s.name);
   return out;
 }
 
@@ -79,7 +78,7 @@ std::vector<std::u16string> names(const std::vector<Seen>& seen) {
 std::vector<std::u16string> listingOrder(const std::vector<Seen>& seen) {
   std::vector<std::u16string> out;
   for (const Seen& s : seen) {
-    if (out.empty() || out.back() != s.sFolder) out.push_back(s.sFolder);
+    if (out.empty() || out.back() != s.folder) out.push_back(s.folder);
   }
   return out;
 }
@@ -110,8 +109,8 @@ TEST_F(PosixWalkTest, ListsAFolderWholeBeforeItsSubfoldersNewestFirst) {
   // The root's own entries come first, in one run, and the root itself is never reported.
   std::vector<std::u16string> rootFolders;
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(seen[i].sFolder, root());
-    if (seen[i].lAttributes & kAttrDirectory) rootFolders.push_back(seen[i].sName);
+    EXPECT_EQ(seen[i].folder, root());
+    if (seen[i].attributes & kAttrDirectory) rootFolders.push_back(seen[i].name);
   }
   ASSERT_EQ(rootFolders.size(), 3u);
   // Subfolders are listed newest-found first, each with its subtree before the next one; the
@@ -124,8 +123,8 @@ TEST_F(PosixWalkTest, ListsAFolderWholeBeforeItsSubfoldersNewestFirst) {
   }
   EXPECT_EQ(listingOrder(seen), expected);
   for (const Seen& s : seen) {
-    EXPECT_NE(s.sName, u".");
-    EXPECT_NE(s.sName, u"..");
+    EXPECT_NE(s.name, u".");
+    EXPECT_NE(s.name, u"..");
   }
 }
 
@@ -149,8 +148,8 @@ TEST_F(PosixWalkTest, RootWithOrWithoutSeparatorWalksTheSame) {
   ASSERT_EQ(with.size(), 2u);
   ASSERT_EQ(without.size(), with.size());
   for (std::size_t i = 0; i < with.size(); ++i) {
-    EXPECT_EQ(without[i].sFolder, with[i].sFolder);
-    EXPECT_EQ(without[i].sName, with[i].sName);
+    EXPECT_EQ(without[i].folder, with[i].folder);
+    EXPECT_EQ(without[i].name, with[i].name);
   }
 }
 
@@ -250,13 +249,12 @@ TEST_F(PosixWalkTest, CarriesLargeSizesAndUndecodableNames) {
   const std::vector<Seen> seen = walk(files_, root());
   ASSERT_EQ(seen.size(), 2u);
   for (const Seen& s : seen) {
-    if (s.sName == u"big") {
-      EXPECT_EQ(s.lSizeHigh, 5u);
-      EXPECT_EQ(s.lSizeLow, 7u);
+    if (s.name == u"big") {
+      EXPECT_EQ(s.size, (std::uint64_t{5} << 32) + 7);
     } else {
-      EXPECT_EQ(s.sName, std::u16string(u"bad") + char16_t(0xDCFF) + u".bin");
+      EXPECT_EQ(s.name, std::u16string(u"bad") + char16_t(0xDCFF) + u".bin");
       // The carried byte turns back into the name on disk.
-      EXPECT_TRUE(fs::exists(utf16ToUtf8(s.sFolder + s.sName)));
+      EXPECT_TRUE(fs::exists(utf16ToUtf8(s.folder + s.name)));
     }
   }
 }
@@ -310,7 +308,7 @@ TEST_F(FakeWalkTest, NtRootsTakeTheLongPathForm) {
     fake_.clearCalls();
     const std::vector<Seen> seen = walk(files_, c.root);
     ASSERT_EQ(seen.size(), 1u) << utf16ToUtf8(c.root);
-    EXPECT_EQ(seen[0].sFolder, c.folder);
+    EXPECT_EQ(seen[0].folder, c.folder);
     ASSERT_FALSE(fake_.calls().empty());
     EXPECT_EQ(fake_.calls()[0].name, "listFolder");
     EXPECT_EQ(fake_.calls()[0].argument, c.folder + u"*");
@@ -323,9 +321,9 @@ TEST_F(FakeWalkTest, NinetyFiveFamilyUsesPlainPathsAndNarrowNames) {
   fake_.addFile(u"C:\\data\\sub\\s.txt", "s");
   const std::vector<Seen> seen = walk(files_, u"C:\\data");
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].sFolder, u"C:\\data\\");
-  EXPECT_EQ(seen[0].sName, u"caf\u00e9.txt");
-  EXPECT_EQ(seen[2].sFolder, u"C:\\data\\sub\\");
+  EXPECT_EQ(seen[0].folder, u"C:\\data\\");
+  EXPECT_EQ(seen[0].name, u"caf\u00e9.txt");
+  EXPECT_EQ(seen[2].folder, u"C:\\data\\sub\\");
   std::vector<std::u16string> searched;
   for (const auto& call : fake_.calls()) {
     if (call.name == "listFolder") searched.push_back(call.argument);
@@ -338,14 +336,13 @@ TEST_F(FakeWalkTest, CopiesTimesAttributesAndSizeHalves) {
   fake_.addFile(u"C:\\r\\f.bin", "", 0x27);
   fake_.setSize(u"C:\\r\\f.bin", (std::uint64_t{3} << 32) | 9);
   fake_.setTimes(u"C:\\r\\f.bin", 11, 22, 33);
-  tFindEntry got;
-  walkFolder(files_, u"C:\\r", u"*", [&](const tFindEntry& e) { got = e; });
-  EXPECT_EQ(got.lAttributes, 0x27u);
-  EXPECT_EQ(got.ftCreation, 11u);
-  EXPECT_EQ(got.ftLastAccess, 22u);
-  EXPECT_EQ(got.ftLastWrite, 33u);
-  EXPECT_EQ(got.lSizeLow, 9u);
-  EXPECT_EQ(got.lSizeHigh, 3u);
+  WalkEntry got;
+  walkFolder(files_, u"C:\\r", u"*", [&](const WalkEntry& e) { got = e; });
+  EXPECT_EQ(got.attributes, 0x27u);
+  EXPECT_EQ(got.creationTime, 11u);
+  EXPECT_EQ(got.lastAccessTime, 22u);
+  EXPECT_EQ(got.lastWrite, 33u);
+  EXPECT_EQ(got.size, (std::uint64_t{3} << 32) + 9);
 }
 
 TEST_F(FakeWalkTest, FailuresSkipAFolderOrEndItsListingAndAreReported) {

@@ -23,18 +23,17 @@ class CollectTest : public EngineFixture {
     request.reportEmpty = false;
   }
 
-  static tFindEntry file(std::u16string folder, std::u16string name, std::uint64_t size = 1,
-                         FileIdentity folderId = {}) {
-    tFindEntry e;
-    e.lAttributes = kAttrNormal;
-    e.lSizeLow = static_cast<std::uint32_t>(size);
-    e.lSizeHigh = static_cast<std::uint32_t>(size >> 32);
-    e.sFolder = std::move(folder);
-    e.sName = std::move(name);
+  static WalkEntry file(std::u16string folder, std::u16string name, std::uint64_t size = 1,
+                        FileIdentity folderId = {}) {
+    WalkEntry e;
+    e.attributes = kAttrNormal;
+    e.size = size;
+    e.folder = std::move(folder);
+    e.name = std::move(name);
     e.folderId = folderId;
     return e;
   }
-  void collect(const tFindEntry& e) { collectFile(ctx, e); }
+  void collect(const WalkEntry& e) { collectFile(ctx, e); }
 
   SearchResult filled;
   SearchContext ctx{fs, slot, md5, request, observer, filled};
@@ -44,8 +43,8 @@ TEST_F(CollectTest, RecordsEachPathOnceAndShowsTheLastIndex) {
   collect(file(u"/r/", u"A", 7));
   collect(file(u"/r/", u"a", 7));  // case significant: another file
   collect(file(u"/r/", u"A", 7));  // walked again
-  tFindEntry folder = file(u"/r/", u"sub");
-  folder.lAttributes = kAttrDirectory;
+  WalkEntry folder = file(u"/r/", u"sub");
+  folder.attributes = kAttrDirectory;
   collect(folder);
 
   ASSERT_EQ(filled.lastFile, 1);

@@ -12,9 +12,9 @@
 #include "files/content_compare.h"
 #include "files/folder_bounds.h"
 #include "files/walker.h"
+#include "search/engine.h"
 #include "search/hash.h"
 #include "search/md5_loader.h"
-#include "search/engine.h"
 #include "util/path_helpers.h"
 #include "windows/family_fixture.h"
 
@@ -68,7 +68,7 @@ class WindowsFilesTest : public FamilyTest {
   }
   std::vector<std::u16string> walk(const std::u16string& root) {
     std::vector<std::u16string> seen;
-    walkFolder(fs_, root, u"*", [&](const tFindEntry& e) { seen.push_back(e.sFolder + e.sName); });
+    walkFolder(fs_, root, u"*", [&](const WalkEntry& e) { seen.push_back(e.folder + e.name); });
     std::sort(seen.begin(), seen.end());
     return seen;
   }
@@ -152,7 +152,7 @@ TEST_P(WindowsFilesTest, LinksAreFollowedOnlyIntoTheListedFolders) {
   WalkReports reports;
   reports.linkNotFollowed = [&](const std::u16string& link) { links.push_back(link); };
   walkFolder(
-      fs_, dosdevices, u"*", [&](const tFindEntry& e) { folders.push_back(e.sFolder); }, devices,
+      fs_, dosdevices, u"*", [&](const WalkEntry& e) { folders.push_back(e.folder); }, devices,
       reports);
   const std::u16string root = toLongPath(dosdevices + u"\\", nt());
   for (const std::u16string& folder : folders) EXPECT_EQ(folder, root);
@@ -164,9 +164,9 @@ TEST_P(WindowsFilesTest, AFileOverFourGibibytesKeepsItsHighSizeHalf) {
   if (!growSparse(file, (std::uint64_t{1} << 32) + 5)) GTEST_SKIP() << "no room for a sparse file";
   std::uint32_t low = 0;
   std::uint32_t high = 0;
-  walkFolder(fs_, dir(), u"*.bin", [&](const tFindEntry& e) {
-    low = e.lSizeLow;
-    high = e.lSizeHigh;
+  walkFolder(fs_, dir(), u"*.bin", [&](const WalkEntry& e) {
+    low = static_cast<std::uint32_t>(e.size);
+    high = static_cast<std::uint32_t>(e.size >> 32);
   });
   EXPECT_EQ(high, 1u);
   EXPECT_EQ(low, 5u);
@@ -291,14 +291,14 @@ TEST_P(WindowsFilesTest, StatusContentAndReplacementForSafeWipesAndSaves) {
   const std::u16string p = write("s\\p.bin", bytes(70000, 'p'));
   const std::u16string q = write("s\\q.bin", bytes(70000, 'p'));
   const std::u16string r = write("s\\r.bin", bytes(69999, 'p') + "!");
-  tFindEntry seen;
-  walkFolder(fs_, dir() + u"\\s", u"*", [&](const tFindEntry& e) {
-    if (e.sName == u"p.bin") seen = e;
+  WalkEntry seen;
+  walkFolder(fs_, dir() + u"\\s", u"*", [&](const WalkEntry& e) {
+    if (e.name == u"p.bin") seen = e;
   });
   FileStatus status;
   ASSERT_TRUE(fs_.fileStatus(p, status));
   EXPECT_EQ(status.size, 70000u);
-  EXPECT_EQ(status.lastWrite, seen.ftLastWrite);
+  EXPECT_EQ(status.lastWrite, seen.lastWrite);
   EXPECT_EQ(status.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
   EXPECT_TRUE(status.id.known);
   FileStatus copy;
@@ -383,7 +383,7 @@ TEST_P(WindowsLongPathTest, WalksHashesAndDeletesBeyondMaxPath) {
   };
   FolderBounds bounds(fs_);
   walkFolder(
-      fs_, dir(), u"*", [](const tFindEntry&) {}, bounds, reports);
+      fs_, dir(), u"*", [](const WalkEntry&) {}, bounds, reports);
   ASSERT_EQ(notListed.size(), 1u);
   EXPECT_EQ(notListed[0].second, NotListed::kTooLong);
   EXPECT_GE(notListed[0].first.size() + 1, 260u);
