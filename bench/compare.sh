@@ -2,11 +2,11 @@
 # Times twinnow-scan (full and --fast) against fdupes, jdupes, rdfind, rmlint and duff on each
 # benchmark corpus, measures every tool's peak resident memory, checks that every tool reports
 # the same duplicate sets as twinnow-scan's full run, and prints a table: median wall time,
-# ratio to the fastest of the other tools, peak memory. Exit status 1 when any full-mode set
-# differs.
+# ratio to the fastest of the other tools, peak memory, and bytes per file above the tool's own
+# run over an empty folder. Exit status 1 when any full-mode set differs.
 #
 # Usage: bench/compare.sh [--scan PATH] [--corpus DIR] [--runs N] [--scale S] [--threads N]
-#                         [--scaling] [NAME ...]
+#                         [--pin CPUS] [--cold] [--scaling] [NAME ...]
 #   --scan    the twinnow-scan to time (default: build/bin/twinnow-scan in the repository)
 #   --corpus  where the corpora live; each one missing is written by make_corpus.py (default
 #             /tmp/twinnow-corpus)
@@ -15,6 +15,8 @@
 #   --scale   passed to make_corpus.py when it writes a corpus (default 1)
 #   --threads passed to twinnow-scan's full and fast runs (default: none, so the scanner picks:
 #             one per core, one where the corpus lies on a disk that reports itself rotational)
+#   --pin     every tool runs under `taskset -c CPUS` (e.g. 0,1: two cores)
+#   --cold    the page cache is dropped before every timed run (root only), and no warm-up
 #   --scaling instead: twinnow-scan's full-mode time with 1, 2, 4 and 8 threads and one per
 #             core, and each over the time with one thread (default corpora: the large-file
 #             ones, large lastbyte runs firstpage)
@@ -30,6 +32,8 @@ scale=1
 names=()
 scaling=0
 threads=()
+pin=()
+cold=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --scan) scan="$2"; shift 2 ;;
@@ -38,8 +42,10 @@ while [ $# -gt 0 ]; do
     --scale) scale="$2"; shift 2 ;;
     --threads) threads=(--threads "$2"); shift 2 ;;
     --scaling) scaling=1; shift ;;
+    --pin) pin=(taskset -c "$2"); shift 2 ;;
+    --cold) cold=1; shift ;;
     -*) echo "usage: $0 [--scan PATH] [--corpus DIR] [--runs N] [--scale S] [--threads N]" \
-      "[--scaling]" \
+      "[--pin CPUS] [--cold] [--scaling]" \
       "[NAME ...]" >&2
       exit 2 ;;
     *) names+=("$1"); shift ;;
@@ -60,6 +66,10 @@ for tool in fdupes jdupes rdfind rmlint duff python3 bc; do
   }
 done
 [ -x /usr/bin/time ] || { echo "missing /usr/bin/time (Debian package time)" >&2; exit 2; }
+if [ $cold = 1 ] && ! [ -w /proc/sys/vm/drop_caches ]; then
+  echo "--cold needs to write /proc/sys/vm/drop_caches (root)" >&2
+  exit 2
+fi
 
 mkdir -p "$corpus"
 for name in "${names[@]}"; do
@@ -74,7 +84,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/empty"
 
 # Every run goes through GNU time, which leaves the run's peak resident size (KiB) here.
-measured=(/usr/bin/time -f %M -o "$work/rss")
+measured=("${pin[@]}" /usr/bin/time -f %M -o "$work/rss")
 
 # run_tool TOOL DIR OUT: one run of TOOL over DIR, its report in OUT. No tool deletes anything
 # with these options.
@@ -114,6 +124,10 @@ time_tool() {
   local times=() i start
   peak=0
   for ((i = 0; i < runs; i++)); do
+    if [ $cold = 1 ]; then
+      sync
+      echo 3 >/proc/sys/vm/drop_caches
+    fi
     start=$(now)
     run_tool "$1" "$2" "$3"
     times+=("$(echo "$(now) - $start" | bc -l)")
@@ -139,16 +153,28 @@ fi
 peers=(fdupes jdupes rdfind rmlint duff)
 tools=(twinnow twinnow-fast "${peers[@]}")
 mismatch=0
-line() { printf '%-9s %-13s %9s %8s %9s %6s  %s\n' "$@"; }
-line corpus tool seconds "/fastest" "peak MiB" sets "same sets as twinnow-scan"
-time_tool twinnow "$work/empty" "$work/empty.out"
-line "# empty" twinnow "$(printf '%.3f' "$seconds")" "" "$(echo "scale=1; $peak / 1024" | bc)" \
-  "" "(an empty folder)"
+line() { printf '%-9s %-13s %9s %8s %9s %7s %6s  %s\n' "$@"; }
+line corpus tool seconds "/fastest" "peak MiB" "B/file" sets "same sets as twinnow-scan"
+# Every tool over an empty folder: its start-up, and the peak that B/file counts from.
+declare -A empty_peaks=() secs=()
+for tool in "${tools[@]}"; do
+  time_tool "$tool" "$work/empty" "$work/empty.$tool.out"
+  secs[$tool]=$seconds
+  empty_peaks[$tool]=$peak
+done
+fastest=$(for p in "${peers[@]}"; do echo "${secs[$p]}"; done | sort -g | head -1)
+echo "# empty: an empty folder"
+for tool in "${tools[@]}"; do
+  line empty "$tool" "$(printf '%.3f' "${secs[$tool]}")" \
+    "$(printf '%.2f' "$(echo "${secs[$tool]} / $fastest" | bc -l)")" \
+    "$(echo "scale=1; ${empty_peaks[$tool]} / 1024" | bc)" "" "" ""
+done
+unset secs
 for name in "${names[@]}"; do
   dir="$corpus/$name"
   files=$(find "$dir" -type f | wc -l)
   bytes=$(du -sb "$dir" | cut -f1)
-  run_tool twinnow "$dir" "$work/warmup"
+  [ $cold = 1 ] || run_tool twinnow "$dir" "$work/warmup"
   declare -A secs=() peaks=()
   for tool in "${tools[@]}"; do
     time_tool "$tool" "$dir" "$work/$name.$tool.out"
@@ -172,7 +198,9 @@ for name in "${names[@]}"; do
     fi
     line "$name" "$tool" "$(printf '%.3f' "${secs[$tool]}")" \
       "$(printf '%.2f' "$(echo "${secs[$tool]} / $fastest" | bc -l)")" \
-      "$(echo "scale=1; ${peaks[$tool]} / 1024" | bc)" "$sets" "$same"
+      "$(echo "scale=1; ${peaks[$tool]} / 1024" | bc)" \
+      "$(( (${peaks[$tool]} - ${empty_peaks[$tool]}) * 1024 / (files > 0 ? files : 1) ))" \
+      "$sets" "$same"
   done
   unset secs peaks
 done
