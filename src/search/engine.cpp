@@ -57,9 +57,9 @@ bool setPrivilege(Platform& platform, const std::string& name, std::uint32_t att
 }
 
 void SearchEngine::run(const SearchRequest& request, SearchObserver& observer) {
+  // The tables start empty and grow by whole steps as files come: a run over few files does
+  // not make (and touch) thousands of records.
   result_ = SearchResult{};
-  result_.files.assign(kTableGrowStep + 1, FileRecord{});
-  result_.emptyFiles.assign(kTableGrowStep + 1, FileRecord{});
   if (request.cancel->cancelled()) return;
 
   SearchContext ctx(fs_, logSlot_, md5_, request, observer, result_);
