@@ -50,12 +50,6 @@ WipeResult actOnDuplicate(FileSystem& fs, ScanAction action, const ListedFile& d
   return wipeDuplicate(fs, doomed, stays, betweenChunks);
 }
 
-// Whether the file at the record's path is still the one the run listed.
-bool unchanged(const FileStatus& now, const FileRecord& record) {
-  return now.regular && now.size == record.size && now.lastWrite == record.lastWrite &&
-         (!record.id.known || now.id == record.id);
-}
-
 std::string count(std::int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -187,23 +181,11 @@ FileDone ScanActions::act(const FileRecord& doomed, const FileRecord* stays) con
 }
 
 FileDone ScanActions::preview(const FileRecord& doomed, const FileRecord* stays) const {
-  WipeResult seen{WipeOutcome::kDeleted};
-  FileStatus now;
-  FileStatus keptNow;
-  if (!fs_.fileStatus(doomed.path, now) || !unchanged(now, doomed)) {
-    seen = WipeResult{WipeOutcome::kChanged};
-  } else if (stays != nullptr && !fs_.fileStatus(stays->path, keptNow)) {
-    seen = WipeResult{WipeOutcome::kCopyGone};
-  } else if (stays != nullptr && !unchanged(keptNow, *stays)) {
-    seen = WipeResult{WipeOutcome::kCopyDiffers};
-  } else if (stays != nullptr && now.id.known && now.id == keptNow.id) {
-    seen = WipeResult{WipeOutcome::kSameFile};
-  } else if (stays != nullptr &&
-             (options_.act == ScanAction::kHardlink || options_.act == ScanAction::kReflink) &&
-             now.id.known && keptNow.id.known && now.id.volume != keptNow.id.volume) {
-    seen = WipeResult{WipeOutcome::kOtherFileSystem};
-  }
-  return outcome(doomed, seen);
+  if (stays == nullptr) return outcome(doomed, previewEmpty(fs_, listedFile(doomed)));
+  const bool sameFileSystem =
+      options_.act == ScanAction::kHardlink || options_.act == ScanAction::kReflink;
+  return outcome(doomed,
+                 previewDuplicate(fs_, listedFile(doomed), listedFile(*stays), sameFileSystem));
 }
 
 FileDone ScanActions::outcome(const FileRecord& doomed, const WipeResult& result) const {

@@ -85,18 +85,12 @@ class Hold {
 // trashed.
 using Finish = WipeResult (Hold::*)();
 
-// What is done to a duplicate once every check has passed, on the held file, with the statuses
-// the two were verified with; the file is released when it is not done.
-using DuplicateAct = std::function<WipeResult(Hold& hold, const FileStatus& heldVerified,
-                                              const FileStatus& keptVerified)>;
-
-// Holds the duplicate `doomed`, checks it and the copy that stays as a wipe must, and then acts.
-// `sameFileSystem`: the act needs both on one file system, which a first look already tells.
-WipeResult actOnDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
-                          const std::function<bool()>& betweenChunks, bool sameFileSystem,
-                          const DuplicateAct& act) {
-  // A first look, before anything moves, so that the common cases keep their own reasons; the
-  // checks that count come after the hold.
+// A first look at both files, before anything moves, so that the common cases keep their own
+// reasons; the checks that count come after the hold. Nothing when it finds no reason to keep
+// the duplicate. `keptNow`, when given, receives the kept copy's status.
+std::optional<WipeResult> firstLook(FileSystem& fs, const ListedFile& doomed,
+                                    const ListedFile& stays, bool sameFileSystem,
+                                    FileStatus* keptNow) {
   FileStatus before;
   if (!fs.fileStatus(doomed.path, before) || !isListed(before, doomed)) {
     return kept(WipeOutcome::kChanged);
@@ -111,6 +105,23 @@ WipeResult actOnDuplicate(FileSystem& fs, const ListedFile& doomed, const Listed
     return kept(WipeOutcome::kOtherFileSystem);
   }
   if (keptBefore.size != doomed.size) return kept(WipeOutcome::kCopyDiffers);
+  if (keptNow != nullptr) *keptNow = keptBefore;
+  return std::nullopt;
+}
+
+// What is done to a duplicate once every check has passed, on the held file, with the statuses
+// the two were verified with; the file is released when it is not done.
+using DuplicateAct = std::function<WipeResult(Hold& hold, const FileStatus& heldVerified,
+                                              const FileStatus& keptVerified)>;
+
+// Holds the duplicate `doomed`, checks it and the copy that stays as a wipe must, and then acts.
+// `sameFileSystem`: the act needs both on one file system, which a first look already tells.
+WipeResult actOnDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                          const std::function<bool()>& betweenChunks, bool sameFileSystem,
+                          const DuplicateAct& act) {
+  if (std::optional<WipeResult> refused = firstLook(fs, doomed, stays, sameFileSystem, nullptr)) {
+    return *refused;
+  }
 
   Hold hold;
   if (const std::optional<WipeResult> refused = hold.take(fs, doomed.path)) return *refused;
@@ -218,6 +229,23 @@ WipeResult wipeEmpty(FileSystem& fs, const ListedFile& zero) {
 
 WipeResult trashEmpty(FileSystem& fs, const ListedFile& zero) {
   return checkEmpty(fs, zero, &Hold::trash);
+}
+
+WipeResult previewDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                            bool sameFileSystem) {
+  FileStatus keptNow;
+  if (std::optional<WipeResult> refused = firstLook(fs, doomed, stays, sameFileSystem, &keptNow)) {
+    return *refused;
+  }
+  // Without a comparison to tell, a kept copy touched since the run is not counted on.
+  if (!isListed(keptNow, stays)) return kept(WipeOutcome::kCopyDiffers);
+  return kept(WipeOutcome::kDeleted);
+}
+
+WipeResult previewEmpty(FileSystem& fs, const ListedFile& zero) {
+  FileStatus now;
+  if (!fs.fileStatus(zero.path, now) || !isListed(now, zero)) return kept(WipeOutcome::kChanged);
+  return kept(WipeOutcome::kDeleted);
 }
 
 WipeResult wipeLast(FileSystem& fs, const ListedFile& file) {

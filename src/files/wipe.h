@@ -94,6 +94,14 @@ WipeResult wipeEmpty(FileSystem& fs, const ListedFile& zero);
 WipeResult trashDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
                           const std::function<bool()>& betweenChunks);
 WipeResult trashEmpty(FileSystem& fs, const ListedFile& zero);
+// What a look at both files' status, changing nothing, says of acting on the duplicate `doomed`
+// while `stays` remains: the checks an act makes before it holds the file (with
+// `sameFileSystem` for a link or a clone), and besides, that `stays` is still as listed. kDeleted
+// when none of them keeps the file; the act itself may still find a reason (its comparison).
+WipeResult previewDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                            bool sameFileSystem);
+// The same for a zero-byte file: kDeleted while it is still the listed file.
+WipeResult previewEmpty(FileSystem& fs, const ListedFile& zero);
 // Deletes a file with no copy to check against (the user confirmed this very file): only if
 // what is held is the listed file object, whatever it holds now.
 WipeResult wipeLast(FileSystem& fs, const ListedFile& file);
