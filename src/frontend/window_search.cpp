@@ -1,23 +1,15 @@
 #include "frontend/window_search.h"
 
-#include "files/path_normalize.h"
 #include "frontend/folder_entries.h"
 #include "search/passed_over.h"
 #include "util/utf8.h"
 
 namespace twinnow {
 
-void listToStrList(FileSystem& fs, const ListBox& list, StrList& target, bool bNormalize) {
+void listToStrList(const ListBox& list, StrList& target) {
   setStrListGrowStep(list.listCount());
   target.clear();
-  for (std::int32_t i = 0; i < list.listCount(); ++i) {
-    const std::u16string entry = list.text(i);
-    if (!bNormalize) {
-      target.append(entry);
-    } else if (!entry.starts_with(u'-') && !entry.starts_with(u'+')) {
-      target.append(fs.rules().plainForm(normalizePath(fs, entry, true)));
-    }
-  }
+  for (std::int32_t i = 0; i < list.listCount(); ++i) target.append(list.text(i));
 }
 
 WindowSearch::WindowSearch(FileSystem& fs, WindowHooks& window, TextFileSlot& slot, Md5Module& md5)

@@ -6,19 +6,18 @@
 #include <unordered_map>
 
 #include "files/file_system.h"
+#include "frontend/toolkit.h"
 #include "frontend/window_hooks.h"
 #include "search/engine.h"
 #include "search/md5_loader.h"
 #include "util/str_list.h"
 #include "util/text_file.h"
-#include "frontend/toolkit.h"
 
 namespace twinnow {
 
-// Fills `target` from the list box's entries in order, after setting the shared growth step
-// to the entry count. With bNormalize, "+" and "-" entries are skipped and every other entry
-// is normalised (trimmed) and put into plain form. The target is not shrunk.
-void listToStrList(FileSystem& fs, const ListBox& list, StrList& target, bool bNormalize = false);
+// Fills `target` with the list box's entries in order, after setting the shared growth step to
+// the entry count. The target is not shrunk.
+void listToStrList(const ListBox& list, StrList& target);
 
 // The search as a window runs it: the request read from the folder list and the check boxes,
 // the result lines put into liOutput with their record as item data (at most lListCap of them),

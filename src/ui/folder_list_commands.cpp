@@ -72,7 +72,7 @@ void sortCommand(MainWindow& window) {
   ListBox& list = window.liDir();
   const std::int32_t selected = list.listIndex();
   StrList entries;
-  listToStrList(window.fs(), list, entries, false);
+  listToStrList(list, entries);
   sortStrings(entries, false, entries.lastIndex());
   strListToList(entries, list);
   if (selected >= 0) list.setListIndex(selected);

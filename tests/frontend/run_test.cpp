@@ -1,6 +1,4 @@
 // The Run command end to end: its frame, filtering, "0" and "x" lines, privileges, cancel.
-#include "frontend/window_search.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/folder_entries.h"
+#include "frontend/window_search.h"
 #include "run_fixture.h"
 
 namespace twinnow::testing {
@@ -206,16 +206,21 @@ TEST_F(RunTest, EmptyFolderListAndMissingRoot) {
   EXPECT_TRUE(window.lines().empty());
 }
 
-TEST_F(RunTest, ListToStrListNormalisesRootsOnlyWhenAsked) {
+TEST_F(RunTest, FolderEntriesNormaliseRootsAndTheListKeepsThemAsTyped) {
   write("y/f", "1");
-  window.setFolders({u"+*.txt", u"  " + at("x/../y") + u"  ", u"-*.tmp", u"b", u"c", u"d"});
-  StrList list;
-  listToStrList(fs, window.dir, list, true);
-  ASSERT_EQ(list.lastIndex(), 3);
-  EXPECT_EQ(list[0], at("y"));
-  EXPECT_EQ(strListGrowStep(), 6);
+  const std::vector<std::u16string> entries{
+      u"+*.txt", u"  " + at("x/../y") + u"  ", u"-*.tmp", u"b", u"c", u"d"};
+  SearchRequest request;
+  addFolderEntries(fs, entries, request);
+  ASSERT_EQ(request.roots.size(), 4u);
+  EXPECT_EQ(request.roots[0], at("y"));
+  EXPECT_EQ(request.include, std::vector<std::u16string>{u"*.txt"});
+  EXPECT_EQ(request.exclude, std::vector<std::u16string>{u"*.tmp"});
 
-  listToStrList(fs, window.dir, list);
+  window.setFolders(entries);
+  StrList list;
+  listToStrList(window.dir, list);
+  EXPECT_EQ(strListGrowStep(), 6);
   ASSERT_EQ(list.lastIndex(), 5);
   EXPECT_EQ(list[0], u"+*.txt");
   EXPECT_EQ(list[2], u"-*.tmp");
