@@ -12,7 +12,9 @@ namespace twinnow {
 
 namespace {
 
-constexpr std::int32_t kTableGrowStep = 8192;
+// A block of the record table at a time: the table never moves a record, so growing by more
+// gains nothing.
+constexpr std::int32_t kTableGrowStep = static_cast<std::int32_t>(RecordTable::kBlockLength);
 
 // Whether any root lies on a disk that reports itself rotational, unless a count was asked
 // for (which then holds for every read). Asked once per root, not per file.

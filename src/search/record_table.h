@@ -12,11 +12,13 @@ namespace twinnow {
 
 // A table of records indexed from 0, stored in fixed blocks. Growing it allocates only the new
 // blocks and never moves a record, so a table of a million records is never held twice while
-// it grows, and holds no more spare room than one growth step and one block.
+// it grows, and holds no more spare room than one growth step and one block. A block is small
+// enough (512 records) to come from the heap rather than a mapping of its own, so a run over few
+// files neither maps nor clears hundreds of kilobytes.
 template <typename Record>
 class BlockTable {
  public:
-  static constexpr std::size_t kBlockShift = 12;
+  static constexpr std::size_t kBlockShift = 9;
   static constexpr std::size_t kBlockLength = std::size_t{1} << kBlockShift;
 
   BlockTable() = default;

@@ -41,7 +41,7 @@ struct SearchContext {
   // The live log, until it fails.
   std::u16string logPath;
   // Records the tables grow by when full.
-  std::int32_t growStep = 8192;
+  std::int32_t growStep = 512;
   // The platform's allocation granularity: the fast comparison's chunks are cut to it.
   std::uint32_t granularity = 65536;
   // What the grouping works with: the request's thread count, or what 0 came to for this run's
