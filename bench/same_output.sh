@@ -28,6 +28,10 @@ printf 'other content\n' >"$tree/outside/far.txt"
 printf 'bytes\n' >"$tree/a/$(printf 'bad\377name')"
 printf 'bytes\n' >"$tree/b/$(printf 'line\nbreak')"
 printf 'bytes\n' >"$tree/c/$(printf 'esc\033[31m')"
+# Names below and above U+0100 and past the BMP side by side, one set, so that sorting mixes them.
+for name in 'caf\303\251' 'cafe' '\344\270\255' '\360\237\230\200' '\356\200\200' '\303\277'; do
+  printf 'mixed names\n' >"$tree/b/$(printf "$name")"
+done
 head -c 70000 /dev/zero >"$tree/a/big.bin"
 head -c 70000 /dev/zero >"$tree/b/big.bin"
 { head -c 69999 /dev/zero; printf 'x'; } >"$tree/c/big.bin"

@@ -41,7 +41,7 @@ class ResultWriter {
  private:
   std::string pathText(const std::u16string& plainPath) const;
   std::string recordText(const FileRecord& record) const {
-    return pathText(plainPath_(record.path));
+    return pathText(plainPath_(record.path.text()));
   }
   // The json list of what was done to these records, one object each.
   std::string doneText(const RecordTable& table, std::span<const std::int32_t> records,

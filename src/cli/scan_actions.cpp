@@ -77,7 +77,7 @@ std::vector<FileDone> ScanActions::decideSet(const SearchResult& result, std::si
                       "skipped",
                       {},
                       0,
-                      "skipped " + shown_(fs_.rules().plainForm(doomed.path)) +
+                      "skipped " + shown_(fs_.rules().plainForm(doomed.path.text())) +
                           ": already a hard link of the kept copy"});
     } else if (stopped()) {
       done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}});
@@ -189,7 +189,7 @@ FileDone ScanActions::preview(const FileRecord& doomed, const FileRecord* stays)
 }
 
 FileDone ScanActions::outcome(const FileRecord& doomed, const WipeResult& result) const {
-  const std::string path = shown_(fs_.rules().plainForm(doomed.path));
+  const std::string path = shown_(fs_.rules().plainForm(doomed.path.text()));
   const Verbs verbs = verbsOf(options_.act);
   if (result.deleted()) {
     const std::string verb = options_.dryRun ? std::string("would ") + verbs.todo : verbs.done;

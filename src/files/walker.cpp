@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "files/identity_set.h"
 #include "files/listing_pool.h"
 #include "util/lower_case.h"
 #include "util/str_list.h"
@@ -76,7 +76,7 @@ struct WalkState {
   std::size_t handedOut = 0;
   std::u16string folder;
   // Folders listed so far in this walk, so that a link back to an ancestor is listed once.
-  std::set<std::pair<std::uint64_t, std::uint64_t>> listed;
+  IdentitySet listed;
   WalkEntry entry;
   ListingPool pool;
 };
@@ -174,7 +174,7 @@ class FolderEntries {
 // False when the folder being listed has been listed before in this walk.
 bool firstListing(WalkState& state, const FileIdentity& folder) {
   if (!folder.known) return true;
-  return state.listed.insert({folder.volume, folder.file}).second;
+  return state.listed.insert(folder);
 }
 
 // Handles one kept entry of the current folder: folders are stacked and reported, files

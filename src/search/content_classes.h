@@ -17,7 +17,7 @@ namespace twinnow {
 enum class CompareMode { kFull, kFast };
 
 // The path of a group's file, by its place in the group. Called from several threads at once.
-using PathOfFile = std::function<const std::u16string&(std::size_t)>;
+using PathOfFile = std::function<std::u16string(std::size_t)>;
 
 // A file that could not be opened or read at a stage it reached.
 inline constexpr std::int32_t kUnreadable = -1;

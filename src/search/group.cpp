@@ -71,8 +71,8 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, st
       known != nullptr ? *known
                        : comparison.comparer.classify(
                              static_cast<std::size_t>(e - g + 1),
-                             [&files, g](std::size_t i) -> const std::u16string& {
-                               return files[static_cast<std::size_t>(g) + i].path;
+                             [&files, g](std::size_t i) {
+                               return files[static_cast<std::size_t>(g) + i].path.text();
                              },
                              size, fast ? CompareMode::kFast : CompareMode::kFull, poll);
   if (found.cancelled) return false;
@@ -172,8 +172,8 @@ std::vector<ContentClasses> classifySmallGroups(SearchContext& ctx, Comparison& 
         const GroupRange& group = groups[k];
         found[k] = comparer.classify(
             static_cast<std::size_t>(group.last - group.first + 1),
-            [&files, &group](std::size_t i) -> const std::u16string& {
-              return files[static_cast<std::size_t>(group.first) + i].path;
+            [&files, &group](std::size_t i) {
+              return files[static_cast<std::size_t>(group.first) + i].path.text();
             },
             files[group.first].size, mode);
       },
@@ -206,7 +206,7 @@ void emitRun(SearchContext& ctx, std::int32_t r, std::int32_t s) {
       if (prefix.empty()) continue;
       for (std::int32_t j = r; j <= s; ++j) {
         if (emitted[j - r]) continue;
-        if (!files[j].path.starts_with(prefix)) continue;
+        if (!files[j].path.startsWith(prefix)) continue;
         emitted[j - r] = true;
         emit(j);
       }

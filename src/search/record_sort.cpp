@@ -26,7 +26,7 @@ struct HashKey {
 };
 
 struct PathKey {
-  const std::u16string* path;
+  const RecordPath* path;
   std::int32_t index;
 };
 

@@ -26,7 +26,7 @@ void RecordedPaths::clear() {
 }
 
 std::u16string_view RecordedPaths::pathOf(std::int32_t index) const {
-  return files_[static_cast<std::size_t>(index)].path;
+  return files_[static_cast<std::size_t>(index)].path.view(scratch_);
 }
 
 std::u16string_view RecordedPaths::nameOf(std::int32_t index) const {
@@ -85,8 +85,10 @@ RecordedPaths::Probe RecordedPaths::probe(std::u16string_view path, const FileId
 }
 
 void RecordedPaths::add(std::int32_t index, const FileIdentity& folder, std::size_t nameLength) {
-  const std::u16string_view path = pathOf(index);
-  add(index, folder, nameLength, probe(path, folder, path.substr(path.size() - nameLength)));
+  // A copy: the probe spells stored paths into the scratch text the view may point into.
+  const std::u16string path(pathOf(index));
+  const std::u16string_view name = std::u16string_view(path).substr(path.size() - nameLength);
+  add(index, folder, nameLength, probe(path, folder, name));
 }
 
 void RecordedPaths::add(std::int32_t index, const FileIdentity& folder, std::size_t nameLength,

@@ -58,6 +58,7 @@ class RecordedPaths {
     std::size_t operator()(const FileIdentity& id) const;
   };
 
+  // Both views point into scratch_ for a path stored a byte a unit: good until the next call.
   std::u16string_view pathOf(std::int32_t index) const;
   std::u16string_view nameOf(std::int32_t index) const;
   // The folder's number, kNoFolder when no record of it has been added.
@@ -74,6 +75,7 @@ class RecordedPaths {
   mutable std::uint32_t lastNumber_ = kNoFolder;
   IndexSet byPath_;
   IndexSet byEntry_;
+  mutable std::u16string scratch_;
 };
 
 }  // namespace twinnow

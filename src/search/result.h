@@ -10,6 +10,7 @@
 #include "files/platform.h"
 #include "files/wipe.h"
 #include "search/hash_text.h"
+#include "search/record_path.h"
 #include "search/record_table.h"
 
 namespace twinnow {
@@ -18,7 +19,7 @@ namespace twinnow {
 // on the file later can tell whether it is still the one that was listed.
 struct FileRecord {
   std::uint64_t size = 0;
-  std::u16string path;  // long-path form
+  RecordPath path;  // long-path form
   HashText hash;
   std::uint64_t lastWrite = 0;
   FileIdentity id;
@@ -26,7 +27,7 @@ struct FileRecord {
 
 // What the run saw of a record's file, for acting on it later.
 inline ListedFile listedFile(const FileRecord& record) {
-  return ListedFile{record.path, record.size, record.lastWrite, record.id};
+  return ListedFile{record.path.text(), record.size, record.lastWrite, record.id};
 }
 
 // Whether two records are one file under two names (hard links, or one file reached twice).

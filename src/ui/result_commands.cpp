@@ -120,7 +120,7 @@ void showLineCommand(MainWindow& window) {
   const std::int32_t line = window.liOutput().listIndex();
   if (line < 0 || line >= window.liOutput().listCount()) return;
   if (const FileRecord* record = lineRecord(window.liOutput(), window.state().result(), line)) {
-    window.txDir().setText(window.fs().rules().plainForm(record->path));
+    window.txDir().setText(window.fs().rules().plainForm(record->path.text()));
   }
 }
 

@@ -37,7 +37,7 @@ class RunFixture : public TreeFixture {
           search.result().table(l.text[0] == u'0' ? RecordKind::kEmpty : RecordKind::kFile);
       ASSERT_GE(l.data, 0);
       ASSERT_LT(static_cast<std::size_t>(l.data), table.size());
-      EXPECT_EQ(l.text.substr(1), fromLongPath(table[l.data].path, fs.bIsNT()))
+      EXPECT_EQ(l.text.substr(1), fromLongPath(table[l.data].path.text(), fs.bIsNT()))
           << "line " << platform.toNarrow(l.text);
     }
   }

@@ -44,7 +44,7 @@ TEST_F(EngineTest, TheResultHoldsWhatTheLinesNamed) {
         observer.lines[i][0] == kEmptyMark ? RecordKind::kEmpty : RecordKind::kFile;
     const FileRecord* record = result().record(kind, indices[i]);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(std::u16string(1, observer.lines[i][0]) + fs.rules().plainForm(record->path),
+    EXPECT_EQ(std::u16string(1, observer.lines[i][0]) + fs.rules().plainForm(record->path.text()),
               observer.lines[i]);
   }
 
@@ -52,7 +52,7 @@ TEST_F(EngineTest, TheResultHoldsWhatTheLinesNamed) {
   for (std::size_t k = 0; k < result().setCount(); ++k) {
     bool first = true;
     for (const std::int32_t member : result().set(k)) {
-      fromSets.push_back((first ? u">" : u" ") + fs.rules().plainForm(result().files[member].path));
+      fromSets.push_back((first ? u">" : u" ") + fs.rules().plainForm(result().files[member].path.text()));
       first = false;
     }
   }
@@ -70,7 +70,7 @@ TEST_F(EngineTest, TheResultHoldsWhatTheLinesNamed) {
   }
   EXPECT_EQ(result().unreadable, unreadableLines);
   ASSERT_EQ(result().lastEmpty, 0);
-  EXPECT_EQ(fs.rules().plainForm(result().emptyFiles[0].path), at("a/e"));
+  EXPECT_EQ(fs.rules().plainForm(result().emptyFiles[0].path.text()), at("a/e"));
 
   // "set k" follows the last line of set k, before anything else is listed.
   const Lines events = observer.eventsOf(u"");

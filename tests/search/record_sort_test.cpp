@@ -18,7 +18,7 @@ FileRecord rec(std::uint64_t size, std::u16string path = {}, std::u16string hash
 
 std::vector<std::u16string> paths(const RecordTable& table) {
   std::vector<std::u16string> result;
-  for (std::size_t i = 0; i < table.size(); ++i) result.push_back(table[i].path);
+  for (std::size_t i = 0; i < table.size(); ++i) result.push_back(table[i].path.text());
   return result;
 }
 
@@ -96,7 +96,7 @@ TEST(RecordSortTest, SortsThroughKeysMoveRecordsAsSortingThemWould) {
       {"path", sortByPath,
        [](std::vector<FileRecord>& records) {
          std::stable_sort(records.begin(), records.end(),
-                          [](const FileRecord& a, const FileRecord& b) { return a.path < b.path; });
+                          [](const FileRecord& a, const FileRecord& b) { return a.path.compare(b.path) < 0; });
        }},
   };
   const HashText shared[] = {u"alone.12", u"b", u"FILE NOT FOUND.7", u"\xFF01"};

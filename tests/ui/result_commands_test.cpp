@@ -35,7 +35,7 @@ class ResultListTest : public ::testing::Test {
       FileRecord& record = (marker == '0' ? state.emptyFiles : state.files)[index];
       record.path = u16(file);
       FileStatus status;
-      ASSERT_TRUE(systemPlatform().fileStatus(record.path, &status).ok());
+      ASSERT_TRUE(systemPlatform().fileStatus(record.path.text(), &status).ok());
       record.size = status.size;
       record.lastWrite = status.lastWrite;
       record.id = status.id;

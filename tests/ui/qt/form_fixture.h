@@ -107,7 +107,7 @@ class FormTest : public ::testing::Test {
     const SearchResult& state = form.window().state().result();
     const auto& table =
         item.data().toString().startsWith(QLatin1Char('0')) ? state.emptyFiles : state.files;
-    return QString::fromStdU16String(table.at(index).path);
+    return QString::fromStdU16String(table.at(index).path.text());
   }
   void clickLine(int row, bool twice) {
     ExtentListView* list = w<ExtentListView>("liOutput");

@@ -82,7 +82,7 @@ class FrameTest : public ::testing::Test {
     const SearchResult& state = frame.window().state().result();
     const auto& table = lines().at(row).front() == u'0' ? state.emptyFiles : state.files;
     if (index >= table.size()) return u"(no record " + u16(std::to_string(index)) + u")";
-    return frame.window().fs().rules().plainForm(table[index].path);
+    return frame.window().fs().rules().plainForm(table[index].path.text());
   }
   int extent(const char* name) const {
     return static_cast<int>(SendMessageW(w(name), LB_GETHORIZONTALEXTENT, 0, 0));
