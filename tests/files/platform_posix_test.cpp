@@ -216,20 +216,34 @@ TEST_F(PosixPlatformTest, RotationalFlagOfDisksAndTheirPartitions) {
   dir_.writeFile("devices/nvme0n1/queue/rotational", "0\n");
   dir_.makeDir("devices/nvme0n1/nvme0n1p2");
   dir_.writeFile("devices/odd/queue/rotational", "yes\n");
+  // A virtual machine's disks: the driver's default flag, and one the host set to 0.
+  for (const char* disk : {"vda", "vdb"}) {
+    dir_.writeFile(std::string("devices/") + disk + "/queue/rotational",
+                   disk[2] == 'a' ? "1\n" : "0\n");
+    dir_.makeDir(std::string("devices/") + disk + "/" + disk + "1");
+    dir_.makeDir(std::string("devices/") + disk + "/device");
+    fs::create_symlink("../../../bus/virtio/drivers/virtio_blk",
+                       dir_.path() / "devices" / disk / "device" / "driver");
+  }
   const fs::path block = dir_.makeDir("block");
   fs::create_directory_symlink("../devices/sda", block / "8:0");
   fs::create_directory_symlink("../devices/sda/sda1", block / "8:1");
   fs::create_directory_symlink("../devices/nvme0n1/nvme0n1p2", block / "259:2");
   fs::create_directory_symlink("../devices/odd", block / "9:0");
+  fs::create_directory_symlink("../devices/vda", block / "254:0");
+  fs::create_directory_symlink("../devices/vda/vda1", block / "254:1");
+  fs::create_directory_symlink("../devices/vdb/vdb1", block / "254:17");
 
   struct Case {
     unsigned major, minor;
     std::uint32_t code;
     bool rotational;
   };
-  for (const Case& c : {Case{8, 0, kErrorSuccess, true}, Case{8, 1, kErrorSuccess, true},
-                        Case{259, 2, kErrorSuccess, false}, Case{9, 0, kErrorNotSupported, false},
-                        Case{0, 45, kErrorNotSupported, false}}) {
+  for (const Case& c :
+       {Case{8, 0, kErrorSuccess, true}, Case{8, 1, kErrorSuccess, true},
+        Case{259, 2, kErrorSuccess, false}, Case{9, 0, kErrorNotSupported, false},
+        Case{0, 45, kErrorNotSupported, false}, Case{254, 0, kErrorNotSupported, false},
+        Case{254, 1, kErrorNotSupported, false}, Case{254, 17, kErrorSuccess, false}}) {
     SCOPED_TRACE(std::to_string(c.major) + ":" + std::to_string(c.minor));
     bool rotational = !c.rotational;
     EXPECT_EQ(posix::rotationalFlag(block.string(), c.major, c.minor, &rotational).code(), c.code);

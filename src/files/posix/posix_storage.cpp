@@ -26,6 +26,18 @@ char firstCharacter(const std::string& path) {
   return c;
 }
 
+// Whether the link at `path` names a driver of a virtual machine's disk. Such a driver sets no
+// rotational flag of its own, so the queue keeps the kernel's default of 1 whatever backs it:
+// the flag says nothing about the disk.
+bool virtualDiskDriver(const std::string& path) {
+  char target[256];
+  const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return false;
+  const std::string link(target, static_cast<std::size_t>(n));
+  const std::string name = link.substr(link.find_last_of('/') + 1);
+  return name == "virtio_blk";
+}
+
 }  // namespace
 
 Status rotationalFlag(const std::string& blockDevices, unsigned deviceMajor, unsigned deviceMinor,
@@ -35,12 +47,12 @@ Status rotationalFlag(const std::string& blockDevices, unsigned deviceMajor, uns
       blockDevices + "/" + std::to_string(deviceMajor) + ":" + std::to_string(deviceMinor);
   // The device entry is a link into the device tree, where a partition's folder lies inside
   // its disk's.
-  for (const char* flag : {"/queue/rotational", "/../queue/rotational"}) {
-    const char c = firstCharacter(device + flag);
-    if (c == '0' || c == '1') {
-      *rotational = c == '1';
-      return Status::success();
-    }
+  for (const char* disk : {"", "/.."}) {
+    const char c = firstCharacter(device + disk + "/queue/rotational");
+    if (c != '0' && c != '1') continue;
+    if (c == '1' && virtualDiskDriver(device + disk + "/device/driver")) break;
+    *rotational = c == '1';
+    return Status::success();
   }
   return Status::failure(kErrorNotSupported);
 }

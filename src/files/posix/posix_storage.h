@@ -9,7 +9,8 @@ namespace twinnow::posix {
 
 // The rotational flag of the block device `deviceMajor`:`deviceMinor` as `blockDevices`
 // (/sys/dev/block) lists it; a partition has none of its own and answers with its disk's.
-// kErrorNotSupported when neither says.
+// kErrorNotSupported when neither says, and for a virtual machine's disk (virtio) that reports
+// itself rotational, as its driver leaves the flag at the kernel's default.
 Status rotationalFlag(const std::string& blockDevices, unsigned deviceMajor, unsigned deviceMinor,
                       bool* rotational);
 
