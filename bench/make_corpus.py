@@ -13,10 +13,12 @@
   checkouts/  five checkouts of one source tree: 150000 files of 100 B to 40 KiB (sizes
               spread as in source code) at depths 8 to 12, 30 % the same in every checkout;
               written only when named
+  photos/     8000 files of 200 KiB to 6 MiB in folders by month, 15 % copies of a recent
+              one (about 13 GiB at scale 1); written only when named
 
 Usage: make_corpus.py OUTDIR [--scale S] [NAME ...]
   S multiplies file counts and sizes (default 1); NAMEs choose corpora (default: all but
-  million)
+  million, checkouts and photos)
 """
 
 import argparse
@@ -158,6 +160,24 @@ def make_checkouts(root, rng, scale):
             write(os.path.join(top, path), data)
 
 
+def make_photos(root, rng, scale):
+    # A photo library: sizes log-uniform from 200 KiB to 6 MiB in folders by month, 15 % of the
+    # files copies of an earlier one filed elsewhere (an import made twice).
+    count = int(8000 * scale)
+    made = []
+    for i in range(count):
+        folder = os.path.join(root, "%d" % (2015 + i % 10), "%02d" % (1 + i // 10 % 12))
+        if made and rng.random() < 0.15:
+            data = made[rng.randrange(len(made))]
+        else:
+            data = same_size_content(rng, int(200 * 1024 * 30.72 ** rng.random()), block=64 * 1024)
+            made.append(data)
+            # The copies come from the last few hundred, so that not every file stays in memory.
+            if len(made) > 200:
+                made.pop(0)
+        write(os.path.join(folder, "img%05d.jpg" % i), data)
+
+
 CORPORA = {
     "small": make_small,
     "deep": make_deep,
@@ -168,8 +188,9 @@ CORPORA = {
     "firstpage": make_firstpage,
     "million": make_million,
     "checkouts": make_checkouts,
+    "photos": make_photos,
 }
-ON_DEMAND = ("million", "checkouts")
+ON_DEMAND = ("million", "checkouts", "photos")
 
 
 def main():

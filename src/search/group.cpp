@@ -129,11 +129,25 @@ bool smallGroup(const SearchResult& result, const GroupRange& group) {
   return WorkerPool::runsInline(count, count * result.files[group.first].size);
 }
 
-// The small groups that come next from index `from` on: consecutive ones only, up to a bound in
-// groups and bytes, so that looking ahead never holds much.
-std::vector<GroupRange> smallGroupsFrom(const SearchResult& result, std::int32_t from) {
+// Whether a group is compared ahead of its turn, on one worker of its own: a small one, or one
+// of so few and so small files that reading them one after another loses little, as other
+// groups are read beside it. Photos, downloads and the like come in pairs of files of a few
+// megabytes each, which one group at a time keep two readers busy at most. Larger files are
+// still read by many workers at once, a group at a time.
+bool aheadGroup(const SearchResult& result, const GroupRange& group) {
+  constexpr std::size_t kFewFiles = 4;
+  constexpr std::uint64_t kFewBytes = 64 * 1024 * 1024;
+  const auto count = static_cast<std::size_t>(group.last - group.first + 1);
+  return smallGroup(result, group) ||
+         (count <= kFewFiles && count * result.files[group.first].size <= kFewBytes);
+}
+
+// The groups to compare ahead from index `from` on: consecutive ones only, up to a bound in
+// groups and in bytes to read, so that lines are not held back long nor much read in vain
+// should the run be cancelled. What a group holds while it is read is one chunk a file.
+std::vector<GroupRange> groupsAheadFrom(const SearchResult& result, std::int32_t from) {
   constexpr std::size_t kMostGroups = 512;
-  constexpr std::uint64_t kMostBytes = 32 * 1024 * 1024;
+  constexpr std::uint64_t kMostBytes = 256 * 1024 * 1024;
   std::vector<GroupRange> groups;
   std::uint64_t bytes = 0;
   std::int32_t start = from;
@@ -141,7 +155,7 @@ std::vector<GroupRange> smallGroupsFrom(const SearchResult& result, std::int32_t
     if (sameSize(result.files[l], result.files[start])) continue;
     if (l > start + 1) {
       const GroupRange group{start, l - 1};
-      if (!smallGroup(result, group)) break;
+      if (!aheadGroup(result, group)) break;
       bytes += static_cast<std::uint64_t>(l - start) * result.files[start].size;
       if (bytes > kMostBytes) break;
       groups.push_back(group);
@@ -151,10 +165,10 @@ std::vector<GroupRange> smallGroupsFrom(const SearchResult& result, std::int32_t
   return groups;
 }
 
-// Sorts the small groups into classes of equal content, several groups at once on the pool's
+// Sorts the groups into classes of equal content, several groups at once on the pool's
 // workers, each group on one worker; the run's thread answers its front end meanwhile. A cancel
-// leaves the groups not yet begun unclassified (cancelled).
-std::vector<ContentClasses> classifySmallGroups(SearchContext& ctx, Comparison& comparison,
+// leaves the groups not yet begun, and those it broke into, unclassified (cancelled).
+std::vector<ContentClasses> classifyGroupsAhead(SearchContext& ctx, Comparison& comparison,
                                                 const std::vector<GroupRange>& groups) {
   std::vector<ContentClasses> found(groups.size());
   const RecordTable& files = ctx.result.files;
@@ -167,15 +181,17 @@ std::vector<ContentClasses> classifySmallGroups(SearchContext& ctx, Comparison& 
           found[k].cancelled = true;
           return;
         }
-        // A comparer of its own: its reads are few and small, so they run on this worker.
-        ContentComparer comparer(comparison.reader, comparison.pool, fastChunk);
+        // A comparer of its own, whose reads run on this worker: the other workers read the
+        // other groups.
+        WorkerPool here{WorkerPool::OnCallingThread{}};
+        ContentComparer comparer(comparison.reader, here, fastChunk);
         const GroupRange& group = groups[k];
         found[k] = comparer.classify(
             static_cast<std::size_t>(group.last - group.first + 1),
             [&files, &group](std::size_t i) {
               return files[static_cast<std::size_t>(group.first) + i].path.text();
             },
-            files[group.first].size, mode);
+            files[group.first].size, mode, [&ctx] { return ctx.cancel.stopNow(); });
       },
       [&ctx] { ctx.observer.poll(); });
   return found;
@@ -226,8 +242,9 @@ void groupDuplicates(SearchContext& ctx) {
   if (ctx.cancel.cancelled()) return;
 
   std::optional<Comparison> comparison;
-  // Where small groups are compared on the run's own thread, the next ones are compared ahead
-  // of their turn, many at once on the workers; each is then taken in its turn as before.
+  // Where small groups are compared on the run's own thread, the next small and few-file ones
+  // are compared ahead of their turn, many at once on the workers; each is then taken in its
+  // turn as before.
   const bool lookAhead = ctx.request.smallBatchesOnRunThread;
   std::vector<GroupRange> ahead;
   std::vector<ContentClasses> aheadFound;
@@ -240,9 +257,9 @@ void groupDuplicates(SearchContext& ctx) {
         if (!comparison) comparison.emplace(ctx);
         const GroupRange group{groupStart, l - 1};
         const ContentClasses* known = nullptr;
-        if (lookAhead && nextAhead == ahead.size() && smallGroup(result, group)) {
-          ahead = smallGroupsFrom(result, groupStart);
-          aheadFound = classifySmallGroups(ctx, *comparison, ahead);
+        if (lookAhead && nextAhead == ahead.size() && aheadGroup(result, group)) {
+          ahead = groupsAheadFrom(result, groupStart);
+          aheadFound = classifyGroupsAhead(ctx, *comparison, ahead);
           nextAhead = 0;
         }
         if (nextAhead < ahead.size() && ahead[nextAhead].first == group.first) {

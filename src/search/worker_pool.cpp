@@ -28,6 +28,9 @@ WorkerPool::WorkerPool(unsigned threads, bool smallBatchesHere)
   workers_.reserve(threads);
 }
 
+WorkerPool::WorkerPool(OnCallingThread)
+    : limit_(1), smallBatchesHere_(true), everyBatchHere_(true) {}
+
 // A flag and a plain condition variable rather than the threads' stop tokens: waiting on a
 // stop token with condition_variable_any hung now and then in the MinGW build.
 WorkerPool::~WorkerPool() {
@@ -63,6 +66,12 @@ void WorkerPool::run(std::size_t count, std::uint64_t bytes,
     run(count, task, whileWaiting, interval);
     return;
   }
+  runHere(count, task, whileWaiting, interval);
+}
+
+void WorkerPool::runHere(std::size_t count, const std::function<void(std::size_t)>& task,
+                         const std::function<void()>& whileWaiting,
+                         std::chrono::milliseconds interval) {
   auto due = std::chrono::steady_clock::now() + interval;
   for (std::size_t i = 0; i < count; ++i) {
     task(i);
@@ -77,6 +86,10 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& 
                      const std::function<void()>& whileWaiting,
                      std::chrono::milliseconds interval) {
   if (count == 0) return;
+  if (everyBatchHere_) {
+    runHere(count, task, whileWaiting, interval);
+    return;
+  }
   std::unique_lock lock(mutex_);
   task_ = &task;
   count_ = count;

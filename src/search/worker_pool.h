@@ -23,6 +23,10 @@ class WorkerPool {
   // `threads` 0: one per core the machine reports. `smallBatchesHere`: a batch cheaper than
   // a hand-off runs on the thread that hands it in (see run with `bytes`).
   explicit WorkerPool(unsigned threads = 0, bool smallBatchesHere = false);
+  // A pool without workers: every batch runs on the thread that hands it in, in order. For
+  // work that is itself one of many tasks on another pool's workers.
+  struct OnCallingThread {};
+  explicit WorkerPool(OnCallingThread);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -52,8 +56,15 @@ class WorkerPool {
   // batch has as many as it can use. With mutex_ held.
   void callOneMore();
 
+  // Runs task(0) to task(count - 1) here, calling `whileWaiting` between them once `interval`
+  // has passed.
+  static void runHere(std::size_t count, const std::function<void(std::size_t)>& task,
+                      const std::function<void()>& whileWaiting,
+                      std::chrono::milliseconds interval);
+
   unsigned limit_;
   bool smallBatchesHere_;
+  bool everyBatchHere_ = false;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;

@@ -52,7 +52,8 @@ TEST_F(EngineTest, TheResultHoldsWhatTheLinesNamed) {
   for (std::size_t k = 0; k < result().setCount(); ++k) {
     bool first = true;
     for (const std::int32_t member : result().set(k)) {
-      fromSets.push_back((first ? u">" : u" ") + fs.rules().plainForm(result().files[member].path.text()));
+      fromSets.push_back((first ? u">" : u" ") +
+                         fs.rules().plainForm(result().files[member].path.text()));
       first = false;
     }
   }
@@ -181,9 +182,9 @@ TEST_F(EngineTest, TheRequestDecidesWhatIsListed) {
   }
 }
 
-// Small size groups compared ahead of their turn, many at once, list what one at a time lists:
-// every line in its order, at any thread count.
-TEST_F(EngineTest, SmallGroupsComparedAheadListTheSameLines) {
+// Small and few-file size groups compared ahead of their turn, many at once, list what one at a
+// time lists: every line in its order, at any thread count.
+TEST_F(EngineTest, GroupsComparedAheadListTheSameLines) {
   // Sizes of one to three hundred bytes: per size two or three copies of two contents, a file
   // of its own content, and now and then one that cannot be read.
   for (int size = 1; size <= 300; ++size) {
@@ -200,6 +201,24 @@ TEST_F(EngineTest, SmallGroupsComparedAheadListTheSameLines) {
       write("t/" + n + "/bad", a);
       platform.failOpen(at("t/" + n + "/bad"));
     }
+  }
+  // Pairs and triples too large to count as small, some differing only in their last byte,
+  // and a group of many such files, which is not compared ahead.
+  for (int k = 1; k <= 6; ++k) {
+    const std::string n = "big" + std::to_string(k);
+    std::string a(600 * 1024 + static_cast<std::size_t>(k), static_cast<char>('a' + k));
+    write("t/" + n + "/a1", a);
+    write("u/" + n + "/a2", a);
+    if (k % 2 == 0) write("u/" + n + "/a3", a);
+    a.back() = '!';
+    if (k % 3 == 0) write("t/" + n + "/last", a);
+    if (k == 4) {
+      write("t/" + n + "/bad", a);
+      platform.failOpen(at("t/" + n + "/bad"));
+    }
+  }
+  for (int i = 0; i < 6; ++i) {
+    write("t/many/" + std::to_string(i), std::string(700 * 1024, static_cast<char>('0' + i % 2)));
   }
   request.threads = 1;
   request.smallBatchesOnRunThread = false;
