@@ -26,6 +26,27 @@ TEST(WorkerPoolTest, RunsEveryTaskOfEveryBatchExactlyOnce) {
   }
 }
 
+// A pool without workers runs every batch, large or small, here and in order: it may be used
+// from inside another pool's task.
+TEST(WorkerPoolTest, APoolOnTheCallingThreadRunsEveryBatchHereInOrder) {
+  WorkerPool outer(4);
+  std::atomic<int> wrong{0};
+  outer.run(8, [&](std::size_t) {
+    WorkerPool here{WorkerPool::OnCallingThread{}};
+    const std::thread::id self = std::this_thread::get_id();
+    std::vector<std::size_t> order;
+    here.run(100, std::uint64_t{1} << 40, [&](std::size_t i) {
+      if (std::this_thread::get_id() != self) ++wrong;
+      order.push_back(i);
+    });
+    here.run(3, [&](std::size_t i) { order.push_back(100 + i); });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (order[i] != i) ++wrong;
+    }
+  });
+  EXPECT_EQ(wrong, 0);
+}
+
 // Many short batches in a row: a worker that wakes late must not run a finished batch's tasks
 // as if they were the next batch's.
 TEST(WorkerPoolTest, ShortBatchesInARowStayApart) {
