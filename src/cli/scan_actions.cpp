@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "util/cores.h"
 #include "util/utf8.h"
 
 namespace twinnow {
@@ -92,7 +93,7 @@ void ScanActions::actOnSets(
     const SearchResult& result, const std::vector<std::size_t>& sets, unsigned threads,
     const std::function<void(std::size_t, const std::vector<FileDone>&)>& each) {
   if (sets.empty()) return;
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = usableCores();
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, sets.size()));
   std::vector<std::vector<FileDone>> done(sets.size());
   std::vector<bool> ready(sets.size(), false);

@@ -8,6 +8,7 @@
 
 #include "files/identity_set.h"
 #include "files/listing_pool.h"
+#include "util/cores.h"
 #include "util/lower_case.h"
 #include "util/str_list.h"
 
@@ -42,8 +43,7 @@ constexpr unsigned kMaxListingThreads = 64;
 
 unsigned listersFor(const WalkControl& control) {
   const unsigned wanted = std::min(
-      control.listingThreads != 0 ? control.listingThreads : std::thread::hardware_concurrency(),
-      kMaxListingThreads);
+      control.listingThreads != 0 ? control.listingThreads : usableCores(), kMaxListingThreads);
   // The caller's thread is one of them.
   return wanted > 1 ? wanted - 1 : 0;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/cores.h"
+
 namespace twinnow {
 
 namespace {
@@ -22,8 +24,7 @@ constexpr std::uint64_t kInlineBytes = 1024 * 1024;
 
 WorkerPool::WorkerPool(unsigned threads, bool smallBatchesHere)
     : smallBatchesHere_(smallBatchesHere) {
-  if (threads == 0) threads = std::thread::hardware_concurrency();
-  if (threads == 0) threads = 1;
+  if (threads == 0) threads = usableCores();
   limit_ = threads;
   workers_.reserve(threads);
 }

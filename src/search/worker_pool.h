@@ -20,7 +20,7 @@ namespace twinnow {
 // the caller's thread does not pay for waking them all, nor a small batch for many threads.
 class WorkerPool {
  public:
-  // `threads` 0: one per core the machine reports. `smallBatchesHere`: a batch cheaper than
+  // `threads` 0: one per core the process may use. `smallBatchesHere`: a batch cheaper than
   // a hand-off runs on the thread that hands it in (see run with `bytes`).
   explicit WorkerPool(unsigned threads = 0, bool smallBatchesHere = false);
   // A pool without workers: every batch runs on the thread that hands it in, in order. For
