@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "cli/interrupt.h"
 #include "cli/scan.h"
@@ -78,5 +81,15 @@ int wmain(int argc, wchar_t** argv) {
   return scanMain(args);
 }
 #else
-int main(int argc, char** argv) { return scanMain({argv + 1, argv + argc}); }
+int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // Every listing and reading thread gets an arena of its own, and each arena keeps up to
+  // 256 KiB spare at its top: with 30 threads that was a fifth of the memory a file costs on
+  // a source tree. The buffers that make up most of what those threads allocate are held per
+  // thread for the whole run, so giving the spare back costs nothing measurable.
+  mallopt(M_TOP_PAD, 0);
+  mallopt(M_TRIM_THRESHOLD, 32 * 1024);
+#endif
+  return scanMain({argv + 1, argv + argc});
+}
 #endif

@@ -71,20 +71,34 @@ std::vector<ByteRange> piecesOf(const Stage& stage, std::uint64_t piece) {
 
 enum class Outcome { kRead, kFailed, kResized, kStopped };
 
+// This thread's read buffer, at least `length` bytes. Kept for the thread's life rather than
+// allocated per piece: a worker reads thousands of pieces, and the allocator would otherwise
+// map and unmap a large buffer for each or hold its own spare room per thread.
+char* readBuffer(std::size_t length) {
+  thread_local std::unique_ptr<char[]> buffer;
+  thread_local std::size_t held = 0;
+  if (held < length) {
+    buffer.reset();
+    buffer = std::make_unique_for_overwrite<char[]>(length);
+    held = length;
+  }
+  return buffer.get();
+}
+
 // Digests one piece of an opened file in chunks, checking for a stop between them. An empty
 // piece is still read once, so that the file shows whether it is still empty.
 Outcome digestPiece(ContentFile& file, const ByteRange& piece, std::uint64_t chunk,
                     const std::atomic<bool>& stop, XXH128_hash_t& digest) {
   const std::uint64_t length = piece.end - piece.begin;
   // One byte more for the read that checks the end.
-  auto buffer = std::make_unique_for_overwrite<char[]>(std::min(length, chunk) + 1);
+  char* buffer = readBuffer(static_cast<std::size_t>(std::min(length, chunk) + 1));
   XXH3_state_t state;
   XXH3_128bits_reset(&state);
   std::uint64_t at = piece.begin;
   do {
     if (stop.load()) return Outcome::kStopped;
     const auto n = static_cast<std::size_t>(std::min(piece.end - at, chunk));
-    switch (file.read(at, buffer.get(), n)) {
+    switch (file.read(at, buffer, n)) {
       case ReadOutcome::kRead:
         break;
       case ReadOutcome::kFailed:
@@ -92,7 +106,7 @@ Outcome digestPiece(ContentFile& file, const ByteRange& piece, std::uint64_t chu
       case ReadOutcome::kResized:
         return Outcome::kResized;
     }
-    wideXxh3Update(&state, buffer.get(), n);
+    wideXxh3Update(&state, buffer, n);
     at += n;
   } while (at < piece.end);
   digest = XXH3_128bits_digest(&state);
