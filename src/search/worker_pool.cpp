@@ -16,8 +16,9 @@ constexpr int kCallsPerJoin = 2;
 // switches at least), which most size groups of a source tree, pairs of small files, never
 // earn back. Measured on the checkouts corpus (bench/README.md): 64 tasks and 1 MiB took the
 // run from 9.3 to 4.9 s at one worker and from 9.4 to 5.7 s at 15; larger limits gained no
-// more.
-constexpr std::size_t kInlineTasks = 64;
+// more there. 128 rather than 64 tasks takes in the groups of about 90 small copies of the deep
+// corpus, which are then compared ahead many at once: 82 -> 59 ms.
+constexpr std::size_t kInlineTasks = 128;
 constexpr std::uint64_t kInlineBytes = 1024 * 1024;
 
 }  // namespace
