@@ -84,7 +84,7 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
   // Every listing and reading thread gets an arena of its own, and each arena keeps up to
-  // 256 KiB spare at its top: with 30 threads that was a fifth of the memory a file costs on
+  // 256 KiB spare at its top: with 30 threads that was a tenth of the memory a file costs on
   // a source tree. The buffers that make up most of what those threads allocate are held per
   // thread for the whole run, so giving the spare back costs nothing measurable.
   mallopt(M_TOP_PAD, 0);
