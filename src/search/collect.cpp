@@ -47,8 +47,7 @@ void collectFile(SearchContext& ctx, const WalkEntry& entry) {
   if (ctx.cancel.cancelled()) return;
   if (entry.attributes & kAttrDirectory) return;
 
-  // Exactly as long as it must be: the record keeps it, and folder + name would leave it room
-  // for twice the folder.
+  // Built in one allocation: folder + name would copy the folder twice.
   std::u16string path;
   path.reserve(entry.folder.size() + entry.name.size());
   path.append(entry.folder).append(entry.name);
@@ -67,7 +66,7 @@ void collectFile(SearchContext& ctx, const WalkEntry& entry) {
     if (!request.reportEmpty) return;
     appendRecord(result.emptyFiles, result.lastEmpty, ctx.growStep,
                  FileRecord{0, path, {}, entry.lastWrite, entry.id});
-    emitLine(ctx, kEmptyMark, result.emptyFiles[result.lastEmpty].path, result.lastEmpty);
+    emitLine(ctx, kEmptyMark, path, result.lastEmpty);
     return;
   }
 

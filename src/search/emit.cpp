@@ -2,8 +2,8 @@
 
 namespace twinnow {
 
-void emitLine(SearchContext& ctx, char16_t marker, const RecordPath& path, std::int32_t index) {
-  const std::u16string plain = ctx.fs.rules().plainForm(path.text());
+void emitLine(SearchContext& ctx, char16_t marker, const std::u16string& path, std::int32_t index) {
+  const std::u16string plain = ctx.fs.rules().plainForm(path);
 
   // Open and close per line, so the log is complete after every line. A file another command
   // left in the slot is closed first rather than costing this line.

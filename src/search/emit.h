@@ -12,7 +12,7 @@ namespace twinnow {
 // there is one), then handed to the observer. The text-file slot is closed on every call. When
 // the log cannot be opened or written, logging stops for the rest of the run and the observer
 // is told, before the line.
-void emitLine(SearchContext& ctx, char16_t marker, const RecordPath& path, std::int32_t index);
+void emitLine(SearchContext& ctx, char16_t marker, const std::u16string& path, std::int32_t index);
 
 }  // namespace twinnow
 

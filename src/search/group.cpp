@@ -60,7 +60,7 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, st
     record.hash = HashText::failure(k);
     failed[k] = result.unreadable.size();
     result.unreadable.push_back(k);
-    emitLine(ctx, kUnreadableMark, record.path, k);
+    emitLine(ctx, kUnreadableMark, record.path.text(), k);
   };
 
   if (pressed()) return false;
@@ -208,7 +208,7 @@ void emitRun(SearchContext& ctx, std::int32_t r, std::int32_t s) {
   const auto emit = [&](std::int32_t j) {
     const bool keep = result.setMembers.size() == start;
     result.setMembers.push_back(j);
-    emitLine(ctx, keep ? kKeepMark : kDuplicateMark, files[j].path, j);
+    emitLine(ctx, keep ? kKeepMark : kDuplicateMark, files[j].path.text(), j);
   };
   const std::vector<std::u16string>& roots = ctx.request.roots;
   if (roots.size() == 1) {
