@@ -61,19 +61,23 @@ class FullDisk {
   bool fill(Exhaust what, const std::filesystem::path& folder) const {
     if (::mkdir(folder.c_str(), 0755) != 0) return false;
     int made = 0;
+    const auto next = [&](char kind) {
+      std::string leaf(1, kind);
+      leaf += std::to_string(made++);
+      return (folder / leaf).string();
+    };
     // Delayed allocation gives back some of what it reserved once the data is written: the
     // rounds go on until nothing is left.
     for (int round = 0; round < 16 && left(what) != 0; ++round) {
       if (what == Exhaust::kInodes) {
         while (true) {
-          const std::string name = (folder / ("i" + std::to_string(made))).string();
+          const std::string name = next('i');
           const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
           if (fd < 0) break;
           ::close(fd);
-          ++made;
         }
       } else {
-        const std::string name = (folder / ("b" + std::to_string(made++))).string();
+        const std::string name = next('b');
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) break;
         static const char zeros[4096] = {};
