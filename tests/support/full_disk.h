@@ -36,8 +36,8 @@ class FullDisk {
     // blocks and few inodes, so that filling it is quick.
     const std::string command = "truncate -s 16M '" + image_.string() +
                                 "' && mkfs.ext4 -q -F -m 0 -N 128 -b 1024 '" + image_.string() +
-                                "' >/dev/null 2>&1 && mount -o loop '" + image_.string() +
-                                "' '" + over.string() + "' >/dev/null 2>&1";
+                                "' >/dev/null 2>&1 && mount -o loop '" + image_.string() + "' '" +
+                                over.string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
       failure_ = "no mkfs.ext4 or no loop device to mount an ext4 image on";
       std::filesystem::remove(image_);
