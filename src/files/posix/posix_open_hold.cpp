@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "files/posix/posix_error.h"
 #include "files/posix/posix_files.h"
