@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/scan_process.h"
-#include "support/full_disk.h"
+#include "support/image_mount.h"
 #include "support/temp_dir.h"
 
 namespace twinnow {

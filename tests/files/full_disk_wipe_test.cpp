@@ -18,7 +18,7 @@
 #include "files/posix/posix_error.h"
 #include "files/posix/posix_open_hold.h"
 #include "files/wipe.h"
-#include "support/full_disk.h"
+#include "support/image_mount.h"
 #include "support/race_tree.h"
 #include "support/temp_dir.h"
 #include "util/utf8.h"
@@ -143,6 +143,38 @@ TEST_F(InPlaceHoldTest, WhatNeedsRoomIsRefusedWithTheReasonAndNothingChanges) {
     EXPECT_EQ(tree(), (std::map<std::string, std::string>{{"a/p", copyContent('c')},
                                                           {"b/q", copyContent('c')}}));
     EXPECT_EQ(fs::hard_link_count(at("a/p")), 1u);
+  }
+}
+
+TEST_F(InPlaceHoldTest, ACloneSharesTheBlocksOfTheHeldFileWhereverItsNameLeads) {
+  SharingMount mount(dir.path());
+  if (!mount.mounted()) GTEST_SKIP() << "no btrfs or XFS image could be made and mounted here";
+  const std::string c = copyContent('c');
+  const std::string u = "unrelated";
+  const struct {
+    const char* name;
+    bool exchange;  // the duplicate and b/x exchanged right before the clone
+    std::map<std::string, std::string> after;
+    const char* shared;  // the held duplicate, where it is afterwards
+  } cases[] = {
+      {"nothing changes", false, {{"a/p", c}, {"b/q", c}, {"b/x", u}}, "b/q"},
+      {"duplicate exchanged with an unrelated file right before the clone",
+       true,
+       {{"a/p", c}, {"b/q", u}, {"b/x", c}},
+       "b/x"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    resetInPlace();
+    dir.writeFile("b/x", u);
+    if (test.exchange) platform->beforeRemove = [this] { exchange(at("b/q"), at("b/x")); };
+    const WipeResult result = cloneDuplicate(*files, listed("b/q"), listed("a/p"), nullptr);
+    EXPECT_EQ(result.outcome, WipeOutcome::kDeleted);
+    EXPECT_EQ(tree(), test.after);
+    const std::uint64_t extent = firstExtent(at("a/p"));
+    if (extent != 0) {
+      EXPECT_EQ(firstExtent(at(test.shared)), extent);
+    }
   }
 }
 

@@ -12,7 +12,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include "support/full_disk.h"
+#include "support/image_mount.h"
 #endif
 
 #include <chrono>
