@@ -167,8 +167,10 @@ class ReadableFile {
 
 // A file held for deleting or trashing (Platform::holdFile): while it is held, nothing that changes
 // what a path names can swap another file in for it, so that what was checked is what goes. POSIX
-// moves the file into a private folder beside it; the NT family keeps it open with delete
-// access, sharing only reading; the 9x family has no way to hold and only names the path.
+// moves the file into a private folder beside it, or where no such folder can be made (a full
+// disk) keeps it open under its name and checks the name right before acting by it; the NT
+// family keeps it open with delete access, sharing only reading; the 9x family has no way to
+// hold and only names the path.
 // One thread at a time. A file neither removed, trashed nor released is released when the
 // object goes.
 class HeldFile {
@@ -183,7 +185,8 @@ class HeldFile {
   // The held file opened for reading its content; fails for anything but a regular file.
   virtual Status openForReading(std::unique_ptr<ReadableFile>* file) = 0;
   // Deletes the held file: its name is gone once this succeeds. On failure the file is still
-  // held, with its attributes as they were; release it.
+  // held, with its attributes as they were; release it. kErrorFileInvalid, nothing deleted,
+  // where a hold that left the file under its name finds the name leading elsewhere now.
   virtual Status remove() = 0;
   // Puts the file back as it was found. When its name has been taken meanwhile the file is left
   // where it is held, under a name of its own, and `*leftAt` names that place (empty

@@ -56,6 +56,7 @@ class Hold {
   }
   WipeResult remove() {
     const Status status = held_->remove();
+    if (status.code() == kErrorFileInvalid) return keep(WipeOutcome::kChanged);
     if (!status.ok()) return keep(WipeOutcome::kNotDeleted, status);
     held_.reset();
     return kept(WipeOutcome::kDeleted);

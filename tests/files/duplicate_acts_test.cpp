@@ -7,18 +7,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 
 #include "files/wipe.h"
+#include "support/image_mount.h"
 #include "support/race_tree.h"
 
 namespace twinnow::testing {
@@ -40,68 +38,6 @@ struct stat statOf(const fs::path& path) {
   ::lstat(path.c_str(), &st);
   return st;
 }
-
-// Where the first extent of a file lies on its device (FIEMAP, after a flush); 0 where the file
-// system does not say.
-std::uint64_t firstExtent(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  alignas(fiemap) unsigned char buffer[sizeof(fiemap) + sizeof(fiemap_extent)] = {};
-  auto* map = reinterpret_cast<fiemap*>(buffer);
-  map->fm_length = FIEMAP_MAX_OFFSET;
-  map->fm_flags = FIEMAP_FLAG_SYNC;
-  map->fm_extent_count = 1;
-  const bool got = ::ioctl(fd, FS_IOC_FIEMAP, map) == 0 && map->fm_mapped_extents == 1;
-  ::close(fd);
-  return got ? map->fm_extents[0].fe_physical : 0;
-}
-
-// Whether the file system of `folder` clones files (FICLONE of a scratch file).
-bool sharesBlocks(const fs::path& folder) {
-  const fs::path from = folder / ".probe-from";
-  const fs::path to = folder / ".probe-to";
-  std::ofstream(from) << "probe";
-  const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  const int target = ::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  const bool shares = source >= 0 && target >= 0 && ::ioctl(target, FICLONE, source) == 0;
-  if (source >= 0) ::close(source);
-  if (target >= 0) ::close(target);
-  fs::remove(from);
-  fs::remove(to);
-  return shares;
-}
-
-// The fixture's tree on a file system of its own, where blocks can be shared: a btrfs image
-// (else XFS) mounted over the tree's folder, as long as the object lives.
-class SharingMount {
- public:
-  explicit SharingMount(const fs::path& over) : over_(over) {
-    image_ = over.parent_path() / (over.filename().string() + ".img");
-    const std::string img = image_.string();
-    const std::string at = over.string();
-    for (const char* make : {"mkfs.btrfs -q -f ", "mkfs.xfs -q -f "}) {
-      const std::string command = "truncate -s 320M '" + img + "' && " + make + "'" + img +
-                                  "' >/dev/null 2>&1 && mount -o loop '" + img + "' '" + at +
-                                  "' >/dev/null 2>&1";
-      if (std::system(command.c_str()) == 0) {
-        mounted_ = true;
-        break;
-      }
-    }
-    if (!mounted_) fs::remove(image_);
-  }
-  ~SharingMount() {
-    if (!mounted_) return;
-    ::umount2(over_.c_str(), MNT_DETACH);
-    fs::remove(image_);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  fs::path over_;
-  fs::path image_;
-  bool mounted_ = false;
-};
 
 class DuplicateActTest : public RaceTreeTest {
  public:

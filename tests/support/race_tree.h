@@ -32,10 +32,10 @@ namespace twinnow::testing {
 
 using Step = std::function<void()>;
 
-// The system platform with a step run at a chosen point of a wipe.
+// The system platform (or `target`) with a step run at a chosen point of a wipe.
 class RacingPlatform : public PlatformWrapper {
  public:
-  RacingPlatform() : PlatformWrapper(systemPlatform()) {}
+  explicit RacingPlatform(Platform& target = systemPlatform()) : PlatformWrapper(target) {}
 
   Step beforeHold;     // after the first look, right before the file is held
   Step afterHold;      // once it is held, before what it holds is checked

@@ -11,6 +11,8 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
+
+#include "support/image_mount.h"
 #endif
 
 #include <chrono>
@@ -35,6 +37,7 @@ class SafeWipeTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(ui.window.formLoad()); }
   void TearDown() override {
 #ifdef __linux__
+    fullDisk.reset();
     for (const fs::path& target : mounts_) ::umount2(target.c_str(), MNT_DETACH);
 #endif
   }
@@ -107,6 +110,9 @@ class SafeWipeTest : public ::testing::Test {
 
   TempDir dir;
   MemoryWindow ui;
+#ifdef __linux__
+  std::unique_ptr<FullDisk> fullDisk;
+#endif
 
  private:
   std::vector<fs::path> mounts_;
@@ -238,6 +244,39 @@ TEST_F(SafeWipeTest, ADeleteTheSystemRefusesKeepsItsLineAndSaysWhy) {
   EXPECT_EQ(message(),
             u"Kept 1 file that could not be wiped safely; its line stays:\r1: could not be "
             u"deleted: Operation not permitted");
+}
+
+TEST_F(SafeWipeTest, WipeDuplicatesDeletesEveryDuplicateOnAFullDisk) {
+  // The duplicates lie on a file system of their own, filled up before the wipe.
+  for (const FullDisk::Exhaust what : {FullDisk::Exhaust::kBlocks, FullDisk::Exhaust::kInodes}) {
+    SCOPED_TRACE(what == FullDisk::Exhaust::kBlocks ? "no free block" : "no free inode");
+    fullDisk.reset();
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path() / "b");
+    fullDisk = std::make_unique<FullDisk>(dir.path() / "b");
+    if (!fullDisk->failure().empty()) GTEST_SKIP() << fullDisk->failure();
+    Files kept;
+    for (int i = 0; i < 5; ++i) {
+      const std::string content(20000 + 1000 * i, static_cast<char>('a' + i));
+      kept["a/k" + std::to_string(i)] = content;
+      write({{"a/k" + std::to_string(i), content}, {"b/t/d" + std::to_string(i), content}});
+    }
+    ASSERT_TRUE(fullDisk->fill(what, dir.path() / "b/fill"));
+    const std::uint64_t freeBefore = FullDisk::freeBytes(dir.path() / "b");
+    ui.list("liDir").clear();
+    ui.list("liDir").addItem(u16(dir.path() / "a"));
+    ui.list("liDir").addItem(u16(dir.path() / "b/t"));
+    ui.click("btRun");
+    ASSERT_EQ(lines().size(), 10u);
+    ui.services.boxes.clear();
+    ui.services.boxAnswers = {kIdYes};
+    ui.click("btWipeIdent");
+    EXPECT_EQ(message(), u"");
+    EXPECT_EQ(lines(), (std::vector<std::string>{">a/k0", ">a/k1", ">a/k2", ">a/k3", ">a/k4"}));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "b/t"));
+    for (const auto& [name, content] : kept) EXPECT_EQ(fileContent(dir.path() / name), content);
+    EXPECT_GE(FullDisk::freeBytes(dir.path() / "b"), freeBefore + 5 * 20000);
+  }
 }
 #endif
 

@@ -16,6 +16,7 @@
 
 #include "files/posix/posix_error.h"
 #include "files/posix/posix_files.h"
+#include "files/posix/posix_open_hold.h"
 #include "files/posix/posix_share.h"
 #include "files/posix/posix_status.h"
 #include "files/posix/posix_trash.h"
@@ -209,6 +210,10 @@ Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) {
   }
   std::string holdName;
   const int hold = status.ok() ? makeHoldFolder(folder, &holdName, &status) : -1;
+  // On a full disk the file is held where it is instead, open (see holdOpenFile).
+  if (hold < 0 && !status.ok() && noRoomForHold(status.systemCode())) {
+    return holdOpenFile(folder, name, status, held);
+  }
   if (hold < 0) {
     ::close(folder);
     return status;
@@ -217,6 +222,7 @@ Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) {
     status = posixError(errno);
     ::close(hold);
     ::unlinkat(folder, holdName.c_str(), AT_REMOVEDIR);
+    if (noRoomForHold(status.systemCode())) return holdOpenFile(folder, name, status, held);
     ::close(folder);
     return status;
   }

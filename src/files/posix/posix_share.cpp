@@ -166,22 +166,23 @@ Status linkOpenFile(int kept, const FileStatus& verified, int folder, const std:
 }
 
 Status shareBlocks(int kept, int folder, const std::string& name) {
-#ifdef __linux__
   // Read-only is enough for deduplicating a file this user may write or owns.
   const int held =
       ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (held < 0) return posixError(errno);
+  const Status status = shareBlocksOf(kept, held, folder, name);
+  ::close(held);
+  return status;
+}
+
+Status shareBlocksOf(int kept, int held, int folder, const std::string& name) {
+#ifdef __linux__
   FileStatus before;
   Status status = statusOfDescriptor(held, &before);
   if (status.ok() && !before.regular) status = posixError(EACCES);
-  if (!status.ok() || before.size == 0) {
-    ::close(held);
-    return status;
-  }
+  if (!status.ok() || before.size == 0) return status;
   int error = 0;
-  const Dedupe deduped = dedupe(kept, held, before.size, &error);
-  ::close(held);
-  switch (deduped) {
+  switch (dedupe(kept, held, before.size, &error)) {
     case Dedupe::kDone:
       return Status::success();
     case Dedupe::kDiffers:
@@ -194,6 +195,7 @@ Status shareBlocks(int kept, int folder, const std::string& name) {
   return cloneOver(kept, folder, name, before);
 #else
   (void)kept;
+  (void)held;
   (void)folder;
   (void)name;
   return Status::failure(kErrorNotSupported);

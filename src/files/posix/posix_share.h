@@ -24,6 +24,10 @@ Status linkOpenFile(int kept, const FileStatus& verified, int folder, const std:
 // (kErrorFileInvalid when they differ), or where the file system cannot deduplicate, cloned
 // over the file, whose modification time is kept. kErrorNotSupported where neither works.
 Status shareBlocks(int kept, int folder, const std::string& name);
+// The same for the open file `held`, which `name` in `folder` named when it was opened: a clone,
+// which needs the file open for writing, opens `name` again and writes only if it still leads
+// to that very file, as it was (kErrorFileInvalid otherwise).
+Status shareBlocksOf(int kept, int held, int folder, const std::string& name);
 
 }  // namespace twinnow::posix
 
