@@ -89,9 +89,8 @@ TEST(DuplicateActOutcomeTest, ALinkNeedsOneOwnerThatCanBeRead) {
       const ListedFile stays{u"C:\\a\\p", p.size, p.lastWrite, p.id};
       // The scripted machine has neither links nor shared blocks: an act that goes ahead ends
       // there.
-      const WipeOutcome want = !link || test.link == WipeOutcome::kDeleted
-                                   ? WipeOutcome::kNotSupported
-                                   : test.link;
+      const WipeOutcome want =
+          !link || test.link == WipeOutcome::kDeleted ? WipeOutcome::kNotSupported : test.link;
       EXPECT_EQ(previewDuplicate(files, doomed, stays, true, link).outcome,
                 link ? test.link : WipeOutcome::kDeleted);
       const WipeResult result = link ? linkDuplicate(files, doomed, stays, nullptr)

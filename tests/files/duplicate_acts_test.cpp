@@ -329,10 +329,10 @@ TEST_F(DuplicateActTest, AHardLinkNeverJoinsTwoOwnersOrPermissions) {
   };
   const Case cases[] = {
       {"one owner, group and mode", both(65534, 65534, 0640), nullptr, WipeOutcome::kDeleted},
-      {"root's private copy, another's open duplicate", keptAs(0, 0, 0600, 65534, 0, 0666),
-       nullptr, WipeOutcome::kOwnerDiffers},
-      {"another's open copy, root's private duplicate", keptAs(65534, 0, 0666, 0, 0, 0600),
-       nullptr, WipeOutcome::kOwnerDiffers},
+      {"root's private copy, another's open duplicate", keptAs(0, 0, 0600, 65534, 0, 0666), nullptr,
+       WipeOutcome::kOwnerDiffers},
+      {"another's open copy, root's private duplicate", keptAs(65534, 0, 0666, 0, 0, 0600), nullptr,
+       WipeOutcome::kOwnerDiffers},
       {"another owner alone", keptAs(0, 0, 0644, 65534, 0, 0644), nullptr,
        WipeOutcome::kOwnerDiffers},
       {"another group alone", keptAs(0, 0, 0644, 0, 65534, 0644), nullptr,

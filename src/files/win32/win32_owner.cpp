@@ -18,8 +18,8 @@ SecurityInfoRoutine securityInfoRoutine() {
   static const SecurityInfoRoutine routine = [] {
     const HMODULE advapi = GetModuleHandleA("advapi32.dll");
     return advapi == nullptr ? nullptr
-                             : reinterpret_cast<SecurityInfoRoutine>(
-                                   reinterpret_cast<void*>(GetProcAddress(advapi, "GetSecurityInfo")));
+                             : reinterpret_cast<SecurityInfoRoutine>(reinterpret_cast<void*>(
+                                   GetProcAddress(advapi, "GetSecurityInfo")));
   }();
   return routine;
 }
@@ -36,11 +36,11 @@ FileOwnership ownershipOfHandle(void* handle) {
   const SecurityInfoRoutine securityInfo = securityInfoRoutine();
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const DWORD got = securityInfo == nullptr
-                        ? ERROR_CALL_NOT_IMPLEMENTED
-                        : securityInfo(static_cast<HANDLE>(handle), SE_FILE_OBJECT,
-                                       OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                                       nullptr, &descriptor);
+  const DWORD got =
+      securityInfo == nullptr
+          ? ERROR_CALL_NOT_IMPLEMENTED
+          : securityInfo(static_cast<HANDLE>(handle), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                         &owner, nullptr, nullptr, nullptr, &descriptor);
   if (got == ERROR_SUCCESS) {
     // A SID is its 8-byte head and 4 bytes a sub-authority.
     if (owner != nullptr) {
