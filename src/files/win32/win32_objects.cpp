@@ -263,18 +263,19 @@ Status fileStatus(const std::u16string& path, FileStatus* status) {
                         : CreateFileA(toAnsi(path).c_str(), access, kShareAll, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   };
-  // Reading the owner takes READ_CONTROL, which a file may refuse while it still tells the rest.
-  bool ownerReadable = wideFamily();
-  HANDLE object = ownerReadable ? open(READ_CONTROL) : INVALID_HANDLE_VALUE;
-  if (object == INVALID_HANDLE_VALUE && (!ownerReadable || GetLastError() == ERROR_ACCESS_DENIED)) {
-    ownerReadable = false;
+  // Reading the owner takes READ_CONTROL, which a file may refuse while it still tells the rest;
+  // the 9x family has no owners to read.
+  const bool nt = wideFamily();
+  HANDLE object = nt ? open(READ_CONTROL) : INVALID_HANDLE_VALUE;
+  const bool ownerReadable = !nt || object != INVALID_HANDLE_VALUE;
+  if (object == INVALID_HANDLE_VALUE && (!nt || GetLastError() == ERROR_ACCESS_DENIED)) {
     object = open(0);
   }
   if (object == INVALID_HANDLE_VALUE) return windowsError();
   BY_HANDLE_FILE_INFORMATION info;
   const Status got = GetFileInformationByHandle(object, &info) ? Status::success() : windowsError();
   FileOwnership ownership;
-  if (got.ok() && (ownerReadable || !wideFamily())) ownership = ownershipOfHandle(object);
+  if (got.ok() && ownerReadable) ownership = ownershipOfHandle(object);
   CloseHandle(object);
   if (!got.ok()) return got;
   fillStatus(info, status);
