@@ -13,6 +13,13 @@
 namespace twinnow::testing {
 namespace {
 
+// The file at `path` as a run lists it.
+ListedFile listed(FileSystem& files, const std::u16string& path) {
+  FileStatus status;
+  EXPECT_TRUE(files.fileStatus(path, status));
+  return ListedFile{path, status.size, status.lastWrite, status.id};
+}
+
 TEST(DuplicateActOutcomeTest, AFailedActKeepsTheDuplicateAndSaysWhy) {
   struct Case {
     const char* name;
@@ -33,13 +40,9 @@ TEST(DuplicateActOutcomeTest, AFailedActKeepsTheDuplicateAndSaysWhy) {
       fake.addFile(u"C:\\b\\q", "same");
       FileSystem files(fake);
       files.detectPlatform();
-      FileStatus p;
-      FileStatus q;
-      ASSERT_TRUE(files.fileStatus(u"C:\\a\\p", p));
-      ASSERT_TRUE(files.fileStatus(u"C:\\b\\q", q));
+      const ListedFile doomed = listed(files, u"C:\\b\\q");
+      const ListedFile stays = listed(files, u"C:\\a\\p");
       if (test.error != 0) fake.failNext(act, test.error);
-      const ListedFile doomed{u"C:\\b\\q", q.size, q.lastWrite, q.id};
-      const ListedFile stays{u"C:\\a\\p", p.size, p.lastWrite, p.id};
       const bool link = std::string(act) == "heldLink";
       const WipeResult result = link ? linkDuplicate(files, doomed, stays, nullptr)
                                      : cloneDuplicate(files, doomed, stays, nullptr);
@@ -81,12 +84,8 @@ TEST(DuplicateActOutcomeTest, ALinkNeedsOneOwnerThatCanBeRead) {
       fake.setOwner(u"C:\\b\\q", test.duplicateOwner);
       FileSystem files(fake);
       files.detectPlatform();
-      FileStatus p;
-      FileStatus q;
-      ASSERT_TRUE(files.fileStatus(u"C:\\a\\p", p));
-      ASSERT_TRUE(files.fileStatus(u"C:\\b\\q", q));
-      const ListedFile doomed{u"C:\\b\\q", q.size, q.lastWrite, q.id};
-      const ListedFile stays{u"C:\\a\\p", p.size, p.lastWrite, p.id};
+      const ListedFile doomed = listed(files, u"C:\\b\\q");
+      const ListedFile stays = listed(files, u"C:\\a\\p");
       // The scripted machine has neither links nor shared blocks: an act that goes ahead ends
       // there.
       const WipeOutcome want =

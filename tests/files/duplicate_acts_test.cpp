@@ -314,18 +314,16 @@ TEST_F(DuplicateActTest, AHardLinkNeverJoinsTwoOwnersOrPermissions) {
     ASSERT_EQ(::chown(path.c_str(), user, group), 0);
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
   };
-  const auto both = [own](uid_t user, gid_t group, mode_t mode) {
-    return [=](DuplicateActTest& t) {
-      own(t.at("a/p"), user, group, mode);
-      own(t.at("b/q"), user, group, mode);
-    };
-  };
+  // The kept copy's owner, group and mode, then the duplicate's.
   const auto keptAs = [own](uid_t user, gid_t group, mode_t mode, uid_t dupUser, gid_t dupGroup,
                             mode_t dupMode) {
     return [=](DuplicateActTest& t) {
       own(t.at("a/p"), user, group, mode);
       own(t.at("b/q"), dupUser, dupGroup, dupMode);
     };
+  };
+  const auto both = [keptAs](uid_t user, gid_t group, mode_t mode) {
+    return keptAs(user, group, mode, user, group, mode);
   };
   const Case cases[] = {
       {"one owner, group and mode", both(65534, 65534, 0640), nullptr, WipeOutcome::kDeleted},
