@@ -185,8 +185,8 @@ FileDone ScanActions::preview(const FileRecord& doomed, const FileRecord* stays)
   if (stays == nullptr) return outcome(doomed, previewEmpty(fs_, listedFile(doomed)));
   const bool sameFileSystem =
       options_.act == ScanAction::kHardlink || options_.act == ScanAction::kReflink;
-  return outcome(doomed,
-                 previewDuplicate(fs_, listedFile(doomed), listedFile(*stays), sameFileSystem));
+  return outcome(doomed, previewDuplicate(fs_, listedFile(doomed), listedFile(*stays),
+                                          sameFileSystem, options_.act == ScanAction::kHardlink));
 }
 
 FileDone ScanActions::outcome(const FileRecord& doomed, const WipeResult& result) const {
@@ -223,6 +223,8 @@ std::string ScanActions::reason(const WipeResult& result) const {
       return "it is no longer empty";
     case WipeOutcome::kOtherFileSystem:
       return "the copy to keep is on another file system";
+    case WipeOutcome::kOwnerDiffers:
+      return "its owner or permissions differ from those of the copy to keep";
     case WipeOutcome::kNotSupported:
       return options_.act == ScanAction::kReflink ? "its file system cannot share blocks"
              : options_.act == ScanAction::kTrash ? "no trash can take it"

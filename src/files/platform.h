@@ -91,6 +91,20 @@ class FolderListing {
   Status ending_;
 };
 
+// Who owns a file and what others may do with it, as far as the platform tells: on POSIX the
+// owner's and group's ids and the permission bits (st_mode & 07777); on the NT family the
+// owner's SID alone (its bytes; empty where the file system keeps no owners, as FAT and the 9x
+// family), the other fields 0.
+struct FileOwnership {
+  std::uint32_t user = 0;
+  std::uint32_t group = 0;
+  std::uint32_t mode = 0;
+  std::string sid;
+  // False where the platform keeps owners but could not read this file's (access denied).
+  bool known = false;
+  bool operator==(const FileOwnership&) const = default;
+};
+
 // What a path names at the moment of asking, links followed: for the checks before a wipe.
 struct FileStatus {
   std::uint32_t attributes = 0;
@@ -103,6 +117,8 @@ struct FileStatus {
   std::uint64_t changeTime = 0;
   // A file of its own content: no folder, link, junction, pipe or device.
   bool regular = false;
+  // Who may read and change it: what a hard link would give the other name too.
+  FileOwnership ownership;
 };
 
 // A read-only view of a range of a mapped file. Unmapped when it goes.
@@ -211,8 +227,11 @@ class HeldFile {
   // Gives the held file's name to the copy that stays, as a new hard link of that very file
   // (not of whatever its path names later), then deletes the held file. Never replaces what has
   // taken the name meanwhile: the link fails then (file exists) and the held file stays held.
-  // When the copy that stays changes just after the link is made, the link stays and the held
-  // file is not deleted (kErrorFileInvalid): released, it is left aside.
+  // The name gets the kept copy's owner and permissions, so the caller compares them with the
+  // held file's first; the copy that stays must still have those of `kept` (else
+  // kErrorFileInvalid), where the platform can read them. When the copy that stays changes just
+  // after the link is made, the link stays and the held file is not deleted (kErrorFileInvalid):
+  // released, it is left aside.
   virtual Status replaceByLink(const std::u16string& /*keptPath*/, const FileStatus& /*kept*/) {
     return Status::failure(kErrorNotSupported);
   }

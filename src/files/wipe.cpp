@@ -31,6 +31,15 @@ bool sameFile(const FileStatus& a, const FileStatus& b) {
 
 WipeResult kept(WipeOutcome why) { return WipeResult{why, {}, {}}; }
 
+// One file has one owner and one set of permissions: a link would give the duplicate's name the
+// kept copy's, letting others read or change what they could not before. Nothing when the two
+// agree, else why the duplicate stays.
+std::optional<WipeOutcome> ownershipRefusal(const FileStatus& doomed, const FileStatus& stays) {
+  if (!doomed.ownership.known || !stays.ownership.known) return WipeOutcome::kUnreadable;
+  if (doomed.ownership != stays.ownership) return WipeOutcome::kOwnerDiffers;
+  return std::nullopt;
+}
+
 // A file held for one wipe. Whatever way the wipe ends, a file it did not delete goes back as it
 // was found, and the result says where it stayed if its name was taken meanwhile.
 class Hold {
@@ -91,7 +100,7 @@ using Finish = WipeResult (Hold::*)();
 // the duplicate. `keptNow`, when given, receives the kept copy's status.
 std::optional<WipeResult> firstLook(FileSystem& fs, const ListedFile& doomed,
                                     const ListedFile& stays, bool sameFileSystem,
-                                    FileStatus* keptNow) {
+                                    bool sameOwnership, FileStatus* keptNow) {
   FileStatus before;
   if (!fs.fileStatus(doomed.path, before) || !isListed(before, doomed)) {
     return kept(WipeOutcome::kChanged);
@@ -106,6 +115,11 @@ std::optional<WipeResult> firstLook(FileSystem& fs, const ListedFile& doomed,
     return kept(WipeOutcome::kOtherFileSystem);
   }
   if (keptBefore.size != doomed.size) return kept(WipeOutcome::kCopyDiffers);
+  if (sameOwnership) {
+    if (const std::optional<WipeOutcome> refused = ownershipRefusal(before, keptBefore)) {
+      return kept(*refused);
+    }
+  }
   if (keptNow != nullptr) *keptNow = keptBefore;
   return std::nullopt;
 }
@@ -116,11 +130,13 @@ using DuplicateAct = std::function<WipeResult(Hold& hold, const FileStatus& held
                                               const FileStatus& keptVerified)>;
 
 // Holds the duplicate `doomed`, checks it and the copy that stays as a wipe must, and then acts.
-// `sameFileSystem`: the act needs both on one file system, which a first look already tells.
+// `sameFileSystem`, `sameOwnership`: the act needs both on one file system, or of one owner and
+// permissions, which a first look already tells (the act checks the owners again as verified).
 WipeResult actOnDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
                           const std::function<bool()>& betweenChunks, bool sameFileSystem,
-                          const DuplicateAct& act) {
-  if (std::optional<WipeResult> refused = firstLook(fs, doomed, stays, sameFileSystem, nullptr)) {
+                          bool sameOwnership, const DuplicateAct& act) {
+  if (std::optional<WipeResult> refused =
+          firstLook(fs, doomed, stays, sameFileSystem, sameOwnership, nullptr)) {
     return *refused;
   }
 
@@ -213,14 +229,14 @@ WipeResult checkEmpty(FileSystem& fs, const ListedFile& zero, Finish finish) {
 WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
                          const std::function<bool()>& betweenChunks) {
   return actOnDuplicate(
-      fs, doomed, stays, betweenChunks, false,
+      fs, doomed, stays, betweenChunks, false, false,
       [](Hold& hold, const FileStatus&, const FileStatus&) { return hold.remove(); });
 }
 
 WipeResult trashDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
                           const std::function<bool()>& betweenChunks) {
   return actOnDuplicate(
-      fs, doomed, stays, betweenChunks, false,
+      fs, doomed, stays, betweenChunks, false, false,
       [](Hold& hold, const FileStatus&, const FileStatus&) { return hold.trash(); });
 }
 
@@ -233,9 +249,10 @@ WipeResult trashEmpty(FileSystem& fs, const ListedFile& zero) {
 }
 
 WipeResult previewDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
-                            bool sameFileSystem) {
+                            bool sameFileSystem, bool sameOwnership) {
   FileStatus keptNow;
-  if (std::optional<WipeResult> refused = firstLook(fs, doomed, stays, sameFileSystem, &keptNow)) {
+  if (std::optional<WipeResult> refused =
+          firstLook(fs, doomed, stays, sameFileSystem, sameOwnership, &keptNow)) {
     return *refused;
   }
   // Without a comparison to tell, a kept copy touched since the run is not counted on.
@@ -284,13 +301,21 @@ WipeResult keepAfterAct(Hold& hold, const FileStatus& heldVerified, const Status
 using KeptAct = Status (HeldFile::*)(const std::u16string& keptPath, const FileStatus& kept);
 
 // Acts on the verified duplicate with the copy that stays. `ends`: the act ends the hold itself
-// (the held file is gone); else, done, the duplicate goes back under its name.
+// (the held file is gone); else, done, the duplicate goes back under its name. `oneFile`: the
+// two become one file, which must suit both names' owners and permissions.
 WipeResult actWithKept(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
-                       const std::function<bool()>& betweenChunks, KeptAct how, bool ends) {
+                       const std::function<bool()>& betweenChunks, KeptAct how, bool ends,
+                       bool oneFile) {
   const std::u16string keptPath = fs.rules().longForm(stays.path);
   return actOnDuplicate(
-      fs, doomed, stays, betweenChunks, true,
+      fs, doomed, stays, betweenChunks, true, oneFile,
       [&](Hold& hold, const FileStatus& heldVerified, const FileStatus& keptVerified) {
+        if (oneFile) {
+          if (const std::optional<WipeOutcome> refused =
+                  ownershipRefusal(heldVerified, keptVerified)) {
+            return hold.keep(*refused);
+          }
+        }
         const Status done = (hold.file().*how)(keptPath, keptVerified);
         if (!done.ok()) return keepAfterAct(hold, heldVerified, done);
         return ends ? hold.ended() : hold.keep(WipeOutcome::kDeleted);
@@ -301,13 +326,14 @@ WipeResult actWithKept(FileSystem& fs, const ListedFile& doomed, const ListedFil
 
 WipeResult linkDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
                          const std::function<bool()>& betweenChunks) {
-  return actWithKept(fs, doomed, stays, betweenChunks, &HeldFile::replaceByLink, true);
+  return actWithKept(fs, doomed, stays, betweenChunks, &HeldFile::replaceByLink, true, true);
 }
 
-// Shared, the duplicate's own copy of the blocks is gone; it keeps its name.
+// Shared, the duplicate's own copy of the blocks is gone; it keeps its name, and its inode with
+// its owner and permissions.
 WipeResult cloneDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
                           const std::function<bool()>& betweenChunks) {
-  return actWithKept(fs, doomed, stays, betweenChunks, &HeldFile::shareBlocks, false);
+  return actWithKept(fs, doomed, stays, betweenChunks, &HeldFile::shareBlocks, false, false);
 }
 
 }  // namespace twinnow

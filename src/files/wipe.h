@@ -44,10 +44,13 @@ enum class WipeOutcome {
   kOtherFileSystem,  // the two are on different file systems; nothing changed
   // The system or file system cannot do this here (link, clone, trash); nothing changed.
   kNotSupported,
+  // Where a duplicate is to become a hard link: the two differ in owner, group or permission
+  // bits, which one file cannot keep both of; nothing changed.
+  kOwnerDiffers,
 };
 // How many WipeOutcome values there are, for tables by outcome.
 inline constexpr std::size_t kWipeOutcomeCount =
-    static_cast<std::size_t>(WipeOutcome::kNotSupported) + 1;
+    static_cast<std::size_t>(WipeOutcome::kOwnerDiffers) + 1;
 
 struct WipeResult {
   // Made as {outcome, error, leftAt}; a constructor rather than an aggregate, so that fields
@@ -78,13 +81,16 @@ WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedF
 // checks as wipeDuplicate: kDeleted once the name leads to the very file that was compared. Only
 // on one file system (kOtherFileSystem), where the system has hard links (kNotSupported; never
 // on the 9x family); already one file (kSameFile) stays as it is. Whatever took the duplicate's
-// name meanwhile is never replaced (kNotDeleted, the duplicate left aside in `leftAt`).
+// name meanwhile is never replaced (kNotDeleted, the duplicate left aside in `leftAt`). Only
+// where the two have one owner, group and permission bits (kOwnerDiffers; on the NT family the
+// owner alone), as held and as opened for the comparison; kUnreadable where either's owner could
+// not be read.
 WipeResult linkDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
                          const std::function<bool()>& betweenChunks);
 // Makes the duplicate `doomed` share the blocks of `stays`, after the same checks as
 // wipeDuplicate, keeping its name, content and modification time: kDeleted once its own copy of
 // the blocks is gone. Only on one file system (kOtherFileSystem) that shares blocks
-// (kNotSupported).
+// (kNotSupported). Each file keeps its own owner and permissions, so they need not match.
 WipeResult cloneDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
                           const std::function<bool()>& betweenChunks);
 // Deletes a zero-byte file while it is still the listed file and still empty.
@@ -96,10 +102,11 @@ WipeResult trashDuplicate(FileSystem& fs, const ListedFile& doomed, const Listed
 WipeResult trashEmpty(FileSystem& fs, const ListedFile& zero);
 // What a look at both files' status, changing nothing, says of acting on the duplicate `doomed`
 // while `stays` remains: the checks an act makes before it holds the file (with
-// `sameFileSystem` for a link or a clone), and besides, that `stays` is still as listed. kDeleted
-// when none of them keeps the file; the act itself may still find a reason (its comparison).
+// `sameFileSystem` for a link or a clone, `sameOwnership` for a link), and besides, that `stays`
+// is still as listed. kDeleted when none of them keeps the file; the act itself may still find a
+// reason (its comparison).
 WipeResult previewDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
-                            bool sameFileSystem);
+                            bool sameFileSystem, bool sameOwnership = false);
 // The same for a zero-byte file: kDeleted while it is still the listed file.
 WipeResult previewEmpty(FileSystem& fs, const ListedFile& zero);
 // Deletes a file with no copy to check against (the user confirmed this very file): only if

@@ -22,6 +22,7 @@ constexpr std::array<const char16_t*, kWipeOutcomeCount> kReasonTexts = {
     u"",  // the system's reasons, one line each
     u"its copy to keep is on another file system",
     u"the system cannot do this here",
+    u"its owner or permissions differ from those of its copy to keep",
 };
 
 constexpr auto kStopped = static_cast<std::size_t>(WipeOutcome::kStopped);

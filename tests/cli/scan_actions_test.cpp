@@ -308,6 +308,31 @@ TEST_F(ScanActionTest, JsonSaysWhatWasDoneAndMarksSetsOfOneFile) {
   EXPECT_EQ(out, "");
 }
 
+// Root's private copy and another user's open duplicate: one inode would let that user rewrite
+// root's file, so the duplicate stays, and the dry run says so first.
+TEST_F(ScanActionTest, AHardLinkKeepsADuplicateOfAnotherOwnerAndSaysWhy) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to give the duplicate another owner";
+  const fs::path a = dir.path() / "a";
+  const fs::path b = dir.path() / "b";
+  writeAt(a / "keep", "same");
+  writeAt(b / "dup", "same");
+  ASSERT_EQ(::chmod((a / "keep").c_str(), 0600), 0);
+  ASSERT_EQ(::chown((b / "dup").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod((b / "dup").c_str(), 0666), 0);
+  for (const char* dryRun : {"--dry-run", ""}) {
+    SCOPED_TRACE(dryRun);
+    std::vector<std::string> args = {"--act=hardlink"};
+    if (*dryRun != '\0') args.push_back(dryRun);
+    EXPECT_EQ(scan(args, {a, b}), kExitFailed) << err;
+    EXPECT_TRUE(err.starts_with("kept '" + (b / "dup").string() +
+                                "': its owner or permissions differ from those of the copy to "
+                                "keep\n"))
+        << err;
+    EXPECT_NE(inode(b / "dup"), inode(a / "keep"));
+    EXPECT_EQ(content(b / "dup"), "same");
+  }
+}
+
 }  // namespace
 }  // namespace twinnow
 

@@ -3,12 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "files/file_system.h"
 #include "files/wipe.h"
 #include "support/fake_platform.h"
 
 namespace twinnow::testing {
 namespace {
+
+// The file at `path` as a run lists it.
+ListedFile listed(FileSystem& files, const std::u16string& path) {
+  FileStatus status;
+  EXPECT_TRUE(files.fileStatus(path, status));
+  return ListedFile{path, status.size, status.lastWrite, status.id};
+}
 
 TEST(DuplicateActOutcomeTest, AFailedActKeepsTheDuplicateAndSaysWhy) {
   struct Case {
@@ -30,13 +40,9 @@ TEST(DuplicateActOutcomeTest, AFailedActKeepsTheDuplicateAndSaysWhy) {
       fake.addFile(u"C:\\b\\q", "same");
       FileSystem files(fake);
       files.detectPlatform();
-      FileStatus p;
-      FileStatus q;
-      ASSERT_TRUE(files.fileStatus(u"C:\\a\\p", p));
-      ASSERT_TRUE(files.fileStatus(u"C:\\b\\q", q));
+      const ListedFile doomed = listed(files, u"C:\\b\\q");
+      const ListedFile stays = listed(files, u"C:\\a\\p");
       if (test.error != 0) fake.failNext(act, test.error);
-      const ListedFile doomed{u"C:\\b\\q", q.size, q.lastWrite, q.id};
-      const ListedFile stays{u"C:\\a\\p", p.size, p.lastWrite, p.id};
       const bool link = std::string(act) == "heldLink";
       const WipeResult result = link ? linkDuplicate(files, doomed, stays, nullptr)
                                      : cloneDuplicate(files, doomed, stays, nullptr);
@@ -46,6 +52,49 @@ TEST(DuplicateActOutcomeTest, AFailedActKeepsTheDuplicateAndSaysWhy) {
       }
       EXPECT_EQ(fake.callCount(act), 1);
       EXPECT_EQ(fake.callCount("heldRelease"), 1);
+      EXPECT_EQ(fake.contentOf(u"C:\\b\\q"), "same");
+      EXPECT_EQ(fake.openHandles(), 0u);
+    }
+  }
+}
+
+// Where owners are all there is to compare (the NT family), a link needs one owner, and an
+// owner that cannot be read keeps the duplicate, as one that differs does; a clone keeps each
+// file its own owner and goes ahead.
+TEST(DuplicateActOutcomeTest, ALinkNeedsOneOwnerThatCanBeRead) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> keptOwner;
+    std::optional<std::string> duplicateOwner;
+    WipeOutcome link;  // and its dry run
+  };
+  const Case cases[] = {
+      {"one owner", "S-1-5-21-1", "S-1-5-21-1", WipeOutcome::kDeleted},
+      {"two owners", "S-1-5-21-1", "S-1-5-21-2", WipeOutcome::kOwnerDiffers},
+      {"the duplicate's owner unreadable", "S-1-5-21-1", std::nullopt, WipeOutcome::kUnreadable},
+      {"the kept copy's owner unreadable", std::nullopt, "S-1-5-21-1", WipeOutcome::kUnreadable},
+  };
+  for (const bool link : {true, false}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(link ? "link: " : "clone: ") + test.name);
+      FakePlatform fake;
+      fake.addFile(u"C:\\a\\p", "same");
+      fake.addFile(u"C:\\b\\q", "same");
+      fake.setOwner(u"C:\\a\\p", test.keptOwner);
+      fake.setOwner(u"C:\\b\\q", test.duplicateOwner);
+      FileSystem files(fake);
+      files.detectPlatform();
+      const ListedFile doomed = listed(files, u"C:\\b\\q");
+      const ListedFile stays = listed(files, u"C:\\a\\p");
+      // The scripted machine has neither links nor shared blocks: an act that goes ahead ends
+      // there.
+      const WipeOutcome want =
+          !link || test.link == WipeOutcome::kDeleted ? WipeOutcome::kNotSupported : test.link;
+      EXPECT_EQ(previewDuplicate(files, doomed, stays, true, link).outcome,
+                link ? test.link : WipeOutcome::kDeleted);
+      const WipeResult result = link ? linkDuplicate(files, doomed, stays, nullptr)
+                                     : cloneDuplicate(files, doomed, stays, nullptr);
+      EXPECT_EQ(result.outcome, want);
       EXPECT_EQ(fake.contentOf(u"C:\\b\\q"), "same");
       EXPECT_EQ(fake.openHandles(), 0u);
     }

@@ -296,6 +296,93 @@ TEST_F(DuplicateActTest, WhatTheChecksRefuseIsLeftAsItWas) {
   }
 }
 
+// One file keeps one owner, group and set of permission bits: a link between two that differ
+// would let someone read or rewrite what was not theirs, so the duplicate stays as it was. A
+// clone leaves each file its own inode, and so its owner. The dry run says what the link would.
+TEST_F(DuplicateActTest, AHardLinkNeverJoinsTwoOwnersOrPermissions) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to give the files other owners";
+  struct Case {
+    const char* name;
+    std::function<void(DuplicateActTest&)> arrange;  // on the tree as the run lists it
+    // Past the first look: once the duplicate is held, or (`late`) after every check of the
+    // act's, right before the link.
+    std::function<void(DuplicateActTest&)> change;
+    WipeOutcome outcome;  // of the link and of its dry run
+    bool late = false;
+  };
+  const auto own = [](const fs::path& path, uid_t user, gid_t group, mode_t mode) {
+    ASSERT_EQ(::chown(path.c_str(), user, group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  };
+  // The kept copy's owner, group and mode, then the duplicate's.
+  const auto keptAs = [own](uid_t user, gid_t group, mode_t mode, uid_t dupUser, gid_t dupGroup,
+                            mode_t dupMode) {
+    return [=](DuplicateActTest& t) {
+      own(t.at("a/p"), user, group, mode);
+      own(t.at("b/q"), dupUser, dupGroup, dupMode);
+    };
+  };
+  const auto both = [keptAs](uid_t user, gid_t group, mode_t mode) {
+    return keptAs(user, group, mode, user, group, mode);
+  };
+  const Case cases[] = {
+      {"one owner, group and mode", both(65534, 65534, 0640), nullptr, WipeOutcome::kDeleted},
+      {"root's private copy, another's open duplicate", keptAs(0, 0, 0600, 65534, 0, 0666), nullptr,
+       WipeOutcome::kOwnerDiffers},
+      {"another's open copy, root's private duplicate", keptAs(65534, 0, 0666, 0, 0, 0600), nullptr,
+       WipeOutcome::kOwnerDiffers},
+      {"another owner alone", keptAs(0, 0, 0644, 65534, 0, 0644), nullptr,
+       WipeOutcome::kOwnerDiffers},
+      {"another group alone", keptAs(0, 0, 0644, 0, 65534, 0644), nullptr,
+       WipeOutcome::kOwnerDiffers},
+      {"other permission bits alone", keptAs(0, 0, 0644, 0, 0, 0600), nullptr,
+       WipeOutcome::kOwnerDiffers},
+      {"a set-group-ID bit alone", keptAs(0, 0, 02755, 0, 0, 0755), nullptr,
+       WipeOutcome::kOwnerDiffers},
+      // What counts is what the act verified, not what the run or the first look saw.
+      {"the held duplicate given away once held", both(0, 0, 0644),
+       [own](DuplicateActTest& t) { own(heldDuplicate(t.at("b")), 65534, 0, 0644); },
+       WipeOutcome::kOwnerDiffers},
+      {"the kept copy opened to all once the duplicate is held", both(0, 0, 0600),
+       [own](DuplicateActTest& t) { own(t.at("a/p"), 0, 0, 0666); }, WipeOutcome::kOwnerDiffers},
+      {"the kept copy opened to all right before the link", both(0, 0, 0600),
+       [own](DuplicateActTest& t) { own(t.at("a/p"), 0, 0, 0666); }, WipeOutcome::kCopyChanged,
+       true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    reset();
+    test.arrange(*this);
+    const ListedFile doomed = listed("b/q");
+    const ListedFile kept = listed("a/p");
+    if (!test.change) {
+      EXPECT_EQ(previewDuplicate(*files, doomed, kept, true, true).outcome, test.outcome);
+    } else {
+      (test.late ? platform->beforeRemove : platform->afterHold) = [&] { test.change(*this); };
+    }
+    const struct stat before = statOf(at("b/q"));
+    const WipeResult result = linkDuplicate(*files, doomed, kept, nullptr);
+    EXPECT_EQ(result.outcome, test.outcome);
+    EXPECT_TRUE(result.leftAt.empty());
+    EXPECT_TRUE(noHoldLeft("b"));
+    EXPECT_EQ(fileContent(at("b/q")), copyContent('c'));
+    const struct stat after = statOf(at("b/q"));
+    if (result.deleted()) {
+      EXPECT_EQ(after.st_ino, statOf(at("a/p")).st_ino);
+      continue;
+    }
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 1u);
+  }
+  // A clone of another owner's copy: the duplicate keeps its inode, owner and mode.
+  reset();
+  keptAs(0, 0, 0600, 65534, 0, 0666)(*this);
+  const WipeResult cloned = cloneDuplicate(*files, listed("b/q"), listed("a/p"), nullptr);
+  EXPECT_NE(cloned.outcome, WipeOutcome::kOwnerDiffers);
+  EXPECT_EQ(statOf(at("b/q")).st_uid, 65534u);
+  EXPECT_EQ(statOf(at("b/q")).st_mode & 07777, 0666u);
+}
+
 TEST_F(DuplicateActTest, AFolderThatRefusesTheUserKeepsTheDuplicate) {
   if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   ::chmod(dir.path().c_str(), 0755);

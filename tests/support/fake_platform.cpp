@@ -167,6 +167,10 @@ void FakePlatform::setSize(const std::u16string& path, std::uint64_t size) {
   if (auto node = existing(path)) node->reportedSize = size;
 }
 
+void FakePlatform::setOwner(const std::u16string& path, std::optional<std::string> sid) {
+  if (auto node = existing(path)) node->owner = std::move(sid);
+}
+
 void FakePlatform::setTimes(const std::u16string& path, std::uint64_t creation,
                             std::uint64_t lastAccess, std::uint64_t lastWrite) {
   if (auto node = existing(path)) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ class FakePlatform : public Platform {
   void setSize(const std::u16string& path, std::uint64_t size);
   void setTimes(const std::u16string& path, std::uint64_t creation, std::uint64_t lastAccess,
                 std::uint64_t lastWrite);
+  // The owner's SID a status reports (every entry starts with an empty one); nullopt: the owner
+  // cannot be read.
+  void setOwner(const std::u16string& path, std::optional<std::string> sid);
   // Every call that names the path, or a path through it, fails with `error`.
   void setError(const std::u16string& path, std::uint32_t error);
   // Only listings of this folder fail, with access denied.

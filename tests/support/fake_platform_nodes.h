@@ -21,6 +21,7 @@ struct FakePlatform::Node {
   std::uint32_t error = 0;
   bool listingDenied = false;
   std::uint64_t id = 0;
+  std::optional<std::string> owner{std::string()};  // nullopt: unreadable
   Node* parent = nullptr;
   std::shared_ptr<Node> link;  // a folder link's target
   std::vector<std::shared_ptr<Node>> children;

@@ -70,6 +70,8 @@ void fillStatus(const FakePlatform::Node& node, FileStatus* status) {
   status->lastWrite = node.lastWrite;
   status->id = FileIdentity{1, node.id, true};
   status->regular = !node.isFolder() && (node.attributes & kAttrReparsePoint) == 0;
+  status->ownership = {};
+  if (node.owner) status->ownership = {0, 0, 0, *node.owner, true};
 }
 
 Status FakePlatform::holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <string>
 
@@ -150,6 +152,59 @@ TEST_P(WindowsWipeTest, ADuplicateBecomesALinkOfTheKeptCopyWhereTheFamilyHasLink
   EXPECT_EQ(first, 'p');
   SetFileAttributesW(wideText(kept), FILE_ATTRIBUTE_NORMAL);
   SetFileAttributesW(wideText(doomed), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The owner's SID of the file at `path`, as bytes; empty where it cannot be read.
+std::string ownerOf(const std::u16string& path) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(wideText(path), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                            nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return {};
+  }
+  std::string sid;
+  if (owner != nullptr) sid.assign(static_cast<const char*>(owner), GetLengthSid(owner));
+  LocalFree(descriptor);
+  return sid;
+}
+
+// One file has one owner: a duplicate that another owns stays a file of its own, where this
+// system lets the test give it one (Wine takes a new owner but keeps the old: skipped there).
+TEST_P(WindowsWipeTest, ADuplicateOfAnotherOwnerIsNoLinkOfTheKeptCopy) {
+  if (!nt()) GTEST_SKIP() << "the 9x family keeps no owners and has no hard links";
+  const std::u16string kept = write("a\\p.bin", std::string(70000, 'p'));
+  const std::u16string doomed = write("b\\q.bin", std::string(70000, 'p'));
+  if (ownerOf(kept).empty()) {
+    // Where the owner cannot be read, no link is made.
+    EXPECT_EQ(linkDuplicate(fs_, listed(doomed), listed(kept), nullptr).outcome,
+              WipeOutcome::kUnreadable);
+    GTEST_SKIP() << "this system does not tell a file's owner";
+  }
+  // Local System, or the Administrators group where that owns the files already.
+  std::string other;
+  for (const WELL_KNOWN_SID_TYPE type : {WinLocalSystemSid, WinBuiltinAdministratorsSid}) {
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof sid;
+    if (!CreateWellKnownSid(type, nullptr, sid, &size)) continue;
+    other.assign(reinterpret_cast<const char*>(sid), size);
+    if (other != ownerOf(kept)) break;
+    other.clear();
+  }
+  if (other.empty() ||
+      SetNamedSecurityInfoW(const_cast<LPWSTR>(wideText(doomed)), SE_FILE_OBJECT,
+                            OWNER_SECURITY_INFORMATION, other.data(), nullptr, nullptr,
+                            nullptr) != ERROR_SUCCESS ||
+      ownerOf(doomed) != other) {
+    GTEST_SKIP() << "this system would not give the duplicate another owner";
+  }
+  const ListedFile q = listed(doomed);
+  EXPECT_EQ(previewDuplicate(fs_, q, listed(kept), true, true).outcome, WipeOutcome::kOwnerDiffers);
+  const WipeResult result = linkDuplicate(fs_, q, listed(kept), nullptr);
+  EXPECT_EQ(result.outcome, WipeOutcome::kOwnerDiffers);
+  EXPECT_TRUE(result.leftAt.empty());
+  FileStatus now;
+  ASSERT_TRUE(fs_.fileStatus(doomed, now));
+  EXPECT_EQ(now.id, q.id);
 }
 
 // Only ReFS counts references to blocks; Wine's drives (like NTFS and FAT) do not, so only the

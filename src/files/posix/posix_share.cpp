@@ -131,6 +131,11 @@ int openVerifiedKept(const std::u16string& keptPath, const FileStatus& kept, Sta
 
 Status linkOpenFile(int kept, const FileStatus& verified, int folder, const std::string& name) {
 #ifdef __linux__
+  // The name takes the kept copy's owner and permissions: those the caller compared.
+  FileStatus before;
+  if (!statusOfDescriptor(kept, &before).ok() || before.ownership != verified.ownership) {
+    return Status::failure(kErrorFileInvalid);
+  }
   // AT_EMPTY_PATH links the descriptor itself but takes CAP_DAC_READ_SEARCH (ENOENT without);
   // its /proc name, followed, does the same for anyone. Either never replaces a name (EEXIST),
   // and neither brings back a file deleted meanwhile (ENOENT).
@@ -151,7 +156,8 @@ Status linkOpenFile(int kept, const FileStatus& verified, int folder, const std:
   FileStatus now;
   if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return posixError(errno);
   fileStatusOf(st, &atName);
-  if (!statusOfDescriptor(kept, &now).ok() || atName.id != now.id || !sameState(now, verified)) {
+  if (!statusOfDescriptor(kept, &now).ok() || atName.id != now.id || !sameState(now, verified) ||
+      now.ownership != verified.ownership) {
     return Status::failure(kErrorFileInvalid);
   }
   return Status::success();

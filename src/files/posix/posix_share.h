@@ -17,7 +17,8 @@ namespace twinnow::posix {
 int openVerifiedKept(const std::u16string& keptPath, const FileStatus& kept, Status* status);
 // Makes `name` in the folder `folder` a new hard link of the open file `kept` (not of its path),
 // never replacing what bears that name, and checks afterwards that the name leads to `kept` and
-// that `kept` is still as `verified` says (kErrorFileInvalid, the link left, when it is not).
+// that `kept` is still as `verified` says, its owner and permissions too (kErrorFileInvalid, the
+// link left, when it is not; nothing changed when they differ already before the link).
 Status linkOpenFile(int kept, const FileStatus& verified, int folder, const std::string& name);
 // Makes the regular file `name` in the folder `folder` share the blocks of the open file `kept`,
 // of the same size: deduplicated by the kernel, which compares the bytes itself

@@ -23,6 +23,8 @@ void fileStatusOf(const struct stat& st, FileStatus* status) {
   status->id = identityOf(st);
   status->changeTime = fileTimeOf(st.st_ctim);
   status->regular = S_ISREG(st.st_mode);
+  status->ownership = {
+      st.st_uid, st.st_gid, static_cast<std::uint32_t>(st.st_mode & 07777), {}, true};
 }
 
 }  // namespace twinnow::posix

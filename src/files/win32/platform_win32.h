@@ -36,7 +36,8 @@ std::u16string fromAnsi(std::string_view bytes);
 
 // FindFirstFileW/A with `folder` + "*", by family.
 Status listFolder(const std::u16string& folder, std::unique_ptr<FolderListing>* listing);
-// GetFileInformationByHandle on an object opened without access, by family.
+// GetFileInformationByHandle on an object opened for reading its owner, or where that is
+// refused without access (the owner then unknown), by family.
 Status fileStatus(const std::u16string& path, FileStatus* status);
 // CreateFileW/A for hashing: GENERIC_READ, all sharing, OPEN_EXISTING, sequential scan and
 // backup semantics.
@@ -50,16 +51,25 @@ Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held);
 // where the bin cannot take it (no bin on the volume, a path too long for the shell, or a file
 // the bin refuses, where the shell lets that be seen).
 Status recycleFile(const std::u16string& path, std::u16string* recycledAt);
-// GetFileInformationByHandle of an open handle (a HANDLE).
+// GetFileInformationByHandle of an open handle (a HANDLE), and its owner where the handle may
+// read it (READ_CONTROL).
 Status statusOfHandle(void* handle, FileStatus* status);
+// The owner of the open file (a HANDLE with READ_CONTROL), by GetSecurityInfo; known and empty
+// where there are no owners (the 9x family, a volume without security), unknown where it could
+// not be read.
+FileOwnership ownershipOfHandle(void* handle);
+// The file-system flags of the volume of the open file (a HANDLE); kErrorNotSupported before
+// Vista, which cannot tell by handle.
+Status volumeFlags(void* file, std::uint32_t* flags);
 
 // --- Replacing a held duplicate by the copy that stays (NT family) --------------------------
 // Renames the open file `file` (a HANDLE with delete access) to the full path `to`, never over
 // another file; kErrorNotSupported before Vista, which has no rename through a handle.
 Status renameOpenFile(void* file, const std::u16string& to);
-// Success when `keptPath` still names the regular file `kept` describes (identity, size, time);
-// kErrorFileInvalid when it names another or a changed file, or nothing.
-Status checkKept(const std::u16string& keptPath, const FileStatus& kept);
+// Success when `keptPath` still names the regular file `kept` describes (identity, size, time;
+// with `owner`, its owner too); kErrorFileInvalid when it names another or a changed file, or
+// nothing.
+Status checkKept(const std::u16string& keptPath, const FileStatus& kept, bool owner = false);
 // CreateHardLinkW; kErrorNotSupported where the file system has no hard links.
 Status linkByName(const std::u16string& link, const std::u16string& existing);
 // Success when the volume of the open file `file` counts references to blocks, so that files

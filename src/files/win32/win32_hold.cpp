@@ -138,11 +138,12 @@ class NtHeldFile final : public HeldFile {
   // stays held while the link takes its name; a name taken meanwhile fails the link. The kept
   // copy, open for the comparison without sharing writing or deleting, can be neither moved nor
   // changed meanwhile, so the link made by its name is to the file compared; should the name
-  // lead elsewhere after all, the link stays and so does the held file, aside.
+  // lead elsewhere after all, the link stays and so does the held file, aside. The name takes the
+  // kept copy's owner, so that must still be the one the caller compared.
   Status replaceByLink(const std::u16string& keptPath, const FileStatus& kept) override {
     if (file_ == INVALID_HANDLE_VALUE) return Status::failure(ERROR_FILE_NOT_FOUND);
     FileStatus held;
-    Status status = checkKept(keptPath, kept);
+    Status status = checkKept(keptPath, kept, true);
     if (status.ok()) status = statusOfHandle(file_, &held);
     if (!status.ok()) return status;
     if (held.id.volume != kept.id.volume) return Status::failure(kErrorNotSameDevice);
@@ -157,7 +158,7 @@ class NtHeldFile final : public HeldFile {
     }
     FileStatus linked;
     if (!fileStatus(path_, &linked).ok() || linked.id != kept.id ||
-        !checkKept(keptPath, kept).ok()) {
+        !checkKept(keptPath, kept, true).ok()) {
       return Status::failure(kErrorFileInvalid);
     }
     return remove();

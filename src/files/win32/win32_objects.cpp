@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 #include "files/win32/platform_win32.h"
 #include "util/path_helpers.h"
@@ -256,17 +257,29 @@ Status listFolder(const std::u16string& folder, std::unique_ptr<FolderListing>* 
 }
 
 Status fileStatus(const std::u16string& path, FileStatus* status) {
-  const HANDLE object = wideFamily()
-                            ? CreateFileW(wide(path), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr)
-                            : CreateFileA(toAnsi(path).c_str(), 0, kShareAll, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const auto open = [&](DWORD access) {
+    return wideFamily() ? CreateFileW(wide(path), access, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+                        : CreateFileA(toAnsi(path).c_str(), access, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  };
+  // Reading the owner takes READ_CONTROL, which a file may refuse while it still tells the rest;
+  // the 9x family has no owners to read.
+  const bool nt = wideFamily();
+  HANDLE object = nt ? open(READ_CONTROL) : INVALID_HANDLE_VALUE;
+  const bool ownerReadable = !nt || object != INVALID_HANDLE_VALUE;
+  if (object == INVALID_HANDLE_VALUE && (!nt || GetLastError() == ERROR_ACCESS_DENIED)) {
+    object = open(0);
+  }
   if (object == INVALID_HANDLE_VALUE) return windowsError();
   BY_HANDLE_FILE_INFORMATION info;
   const Status got = GetFileInformationByHandle(object, &info) ? Status::success() : windowsError();
+  FileOwnership ownership;
+  if (got.ok() && ownerReadable) ownership = ownershipOfHandle(object);
   CloseHandle(object);
   if (!got.ok()) return got;
   fillStatus(info, status);
+  status->ownership = std::move(ownership);
   return Status::success();
 }
 
@@ -274,6 +287,7 @@ Status statusOfHandle(void* handle, FileStatus* status) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(static_cast<HANDLE>(handle), &info)) return windowsError();
   fillStatus(info, status);
+  status->ownership = ownershipOfHandle(handle);
   return Status::success();
 }
 

@@ -82,24 +82,34 @@ Status renameOpenFile(void* file, const std::u16string& to) {
   return Status::success();
 }
 
-Status checkKept(const std::u16string& keptPath, const FileStatus& kept) {
+Status checkKept(const std::u16string& keptPath, const FileStatus& kept, bool owner) {
   FileStatus now;
   const Status got = fileStatus(keptPath, &now);
   if (got.code() == ERROR_FILE_NOT_FOUND || got.code() == ERROR_PATH_NOT_FOUND) {
     return Status::failure(kErrorFileInvalid);
   }
   if (!got.ok()) return got;
-  return sameState(now, kept) ? Status::success() : Status::failure(kErrorFileInvalid);
+  return sameState(now, kept) && (!owner || now.ownership == kept.ownership)
+             ? Status::success()
+             : Status::failure(kErrorFileInvalid);
+}
+
+Status volumeFlags(void* file, std::uint32_t* flags) {
+  static const auto volumeInformation =
+      kernelRoutine<VolumeInformationRoutine>("GetVolumeInformationByHandleW");
+  if (volumeInformation == nullptr) return Status::failure(kErrorNotSupported);
+  DWORD got = 0;
+  if (!volumeInformation(static_cast<HANDLE>(file), nullptr, 0, nullptr, nullptr, &got, nullptr,
+                         0)) {
+    return windowsError();
+  }
+  *flags = got;
+  return Status::success();
 }
 
 Status supportsBlockSharing(void* file) {
-  const auto volumeInformation =
-      kernelRoutine<VolumeInformationRoutine>("GetVolumeInformationByHandleW");
-  DWORD flags = 0;
-  if (volumeInformation == nullptr ||
-      !volumeInformation(static_cast<HANDLE>(file), nullptr, 0, nullptr, nullptr, &flags, nullptr,
-                         0) ||
-      (flags & kSupportsBlockRefcounting) == 0) {
+  std::uint32_t flags = 0;
+  if (!volumeFlags(file, &flags).ok() || (flags & kSupportsBlockRefcounting) == 0) {
     return Status::failure(kErrorNotSupported);
   }
   return Status::success();
