@@ -2,11 +2,15 @@
 // files/NAME holds the file, info/NAME.trashinfo where it came from and when. The file reaches
 // files/ by a rename from the hold folder, so that what was checked is what goes; a name is
 // reserved by creating its .trashinfo exclusively, and no name in a trash is ever replaced.
+// A record stays locked (flock) until its file is in files/, so that the clean-up of records a
+// killed run left without their file can tell them from one being written right now.
 
 #include "files/posix/posix_trash.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -15,7 +19,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "files/posix/posix_error.h"
 #include "files/posix/posix_hold.h"
@@ -234,6 +241,64 @@ bool writeAll(int fd, std::string_view text) {
   return true;
 }
 
+// A record younger than this may be one another program is still writing, or whose file it is
+// still moving in, without a lock.
+constexpr std::time_t kOrphanAgeSeconds = 60;
+// How often one process looks for records without their file in one trash, at most.
+constexpr std::time_t kOrphanSweepSeconds = 600;
+constexpr std::string_view kRecordSuffix = ".trashinfo";
+
+// Whether the record `recordName` in `info` is one without its file in `files`, old and
+// unlocked: then it goes. The lock is taken before the last look, so that a record whose file a
+// run of this program is moving in right now is never taken.
+void removeIfOrphan(int files, int info, const std::string& recordName, std::time_t now) {
+  const std::string name = recordName.substr(0, recordName.size() - kRecordSuffix.size());
+  struct stat st;
+  if (::fstatat(files, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return;
+  const Descriptor record(::openat(info, recordName.c_str(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!record.ok() || ::fstat(record.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_mtime > now - kOrphanAgeSeconds || ::flock(record.get(), LOCK_EX | LOCK_NB) != 0) {
+    return;
+  }
+  struct stat named;
+  if (::fstatat(info, recordName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      named.st_ino != st.st_ino || named.st_dev != st.st_dev) {
+    return;
+  }
+  if (::fstatat(files, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return;
+  ::unlinkat(info, recordName.c_str(), 0);
+}
+
+// Removes the records a killed run left without their file, once in a while for each trash.
+void sweepOrphanRecords(int files, int info) {
+  static std::mutex mutex;
+  static std::map<std::pair<dev_t, ino_t>, std::time_t> swept;
+  struct stat st;
+  if (::fstat(info, &st) != 0) return;
+  const std::time_t now = std::time(nullptr);
+  {
+    std::lock_guard lock(mutex);
+    const auto [at, added] = swept.try_emplace({st.st_dev, st.st_ino}, now);
+    if (!added && now - at->second < kOrphanSweepSeconds) return;
+    at->second = now;
+  }
+  const int copy = ::dup(info);
+  if (copy < 0) return;
+  DIR* dir = ::fdopendir(copy);
+  if (dir == nullptr) {
+    ::close(copy);
+    return;
+  }
+  while (const struct dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() > kRecordSuffix.size() && name.ends_with(kRecordSuffix)) {
+      removeIfOrphan(files, info, std::string(name), now);
+    }
+  }
+  ::closedir(dir);
+}
+
 // Moves the held file into the trash folder `trash` (at `trashPath`), recording `restorePath`.
 Status moveInto(int trash, const std::string& trashPath, int hold, const std::string& name,
                 const std::string& restorePath, const Place& place, std::u16string* trashedAt) {
@@ -244,6 +309,7 @@ Status moveInto(int trash, const std::string& trashPath, int hold, const std::st
   Place filesPlace;
   if (!placeOfOpen(files.get(), &filesPlace)) return notSupported(errno);
   if (!filesPlace.same(place)) return notSupported(EXDEV);
+  sweepOrphanRecords(files.get(), info.get());
   const std::string record = "[Trash Info]\nPath=" + percentEncoded(restorePath) +
                              "\nDeletionDate=" + deletionDate() + "\n";
   for (int number = 1; number < 1000; ++number) {
@@ -260,6 +326,9 @@ Status moveInto(int trash, const std::string& trashPath, int hold, const std::st
       if (errno == EEXIST) continue;
       return posixError(errno);
     }
+    // Locked until the file is in files/; the copy keeps the lock once the record is closed.
+    ::flock(fd, LOCK_EX);
+    const Descriptor lock(::dup(fd));
     const bool written = writeAll(fd, record);
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
