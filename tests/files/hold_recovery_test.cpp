@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/hold_name.h"
+#include "files/platform_wrapper.h"
 #include "files/walker.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -270,9 +271,58 @@ TEST_F(PosixHoldRecoveryTest, AFileOrLinkOfAHoldsNameIsNoHold) {
   }
 }
 
-// The file put back lands in a folder whose listing may or may not still give it: either way it
-// is reported once, on the caller's thread alone or with listing threads reading ahead.
+// The system's listings, each of which gives at its end the names added to its folder while it
+// ran, as a listing may.
+class LateNamesPlatform final : public PlatformWrapper {
+ public:
+  using PlatformWrapper::PlatformWrapper;
+  Status listFolder(const std::u16string& folder,
+                    std::unique_ptr<FolderListing>* listing) override {
+    std::unique_ptr<FolderListing> first;
+    const Status status = target().listFolder(folder, &first);
+    if (status.ok()) *listing = std::make_unique<Late>(target(), folder, std::move(first));
+    return status;
+  }
+
+ private:
+  class Late final : public FolderListing {
+   public:
+    Late(Platform& platform, std::u16string folder, std::unique_ptr<FolderListing> first)
+        : FolderListing(first->folder()),
+          platform_(platform),
+          folder_(std::move(folder)),
+          listing_(std::move(first)) {}
+    bool next(FolderEntry* entry) override {
+      while (listing_) {
+        if (listing_->next(entry)) {
+          if (!again_) {
+            given_.push_back(entry->name);
+            return true;
+          }
+          if (std::find(given_.begin(), given_.end(), entry->name) == given_.end()) return true;
+          continue;
+        }
+        listing_.reset();
+        if (again_) break;
+        again_ = true;
+        platform_.listFolder(folder_, &listing_);
+      }
+      return false;
+    }
+
+   private:
+    Platform& platform_;
+    const std::u16string folder_;
+    std::unique_ptr<FolderListing> listing_;
+    std::vector<std::u16string> given_;
+    bool again_ = false;
+  };
+};
+
+// The file put back lands in a folder whose listing may still give it: it is reported once, on
+// the caller's thread alone or with listing threads reading ahead.
 TEST_F(PosixHoldRecoveryTest, AWalkListsAFilePutBackOnceAndNothingOfAHold) {
+  LateNamesPlatform late(systemPlatform());
   for (const unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(threads);
     fs::remove_all(dir_.path());
@@ -293,7 +343,7 @@ TEST_F(PosixHoldRecoveryTest, AWalkListsAFilePutBackOnceAndNothingOfAHold) {
     // A running process's hold below: never entered.
     dir_.writeFile("s0/" + holdFolderName(static_cast<std::uint64_t>(::getpid()), 1, 1) + "/f",
                    "live");
-    FileSystem files(systemPlatform());
+    FileSystem files(late);
     Walked walked = walkWithReports(files, utf8ToUtf16(dir_.path().string()), threads, true);
     std::sort(walked.entries.begin(), walked.entries.end());
     std::sort(expected.begin(), expected.end());
