@@ -22,7 +22,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
-#include <utility>
+#include <tuple>
 
 #include "files/posix/posix_error.h"
 #include "files/posix/posix_hold.h"
@@ -270,16 +270,17 @@ void removeIfOrphan(int files, int info, const std::string& recordName, std::tim
   ::unlinkat(info, recordName.c_str(), 0);
 }
 
-// Removes the records a killed run left without their file, once in a while for each trash.
-void sweepOrphanRecords(int files, int info) {
+// Removes the records a killed run left without their file, once in a while for each trash
+// (`trashPath` and its info folder's identity, which a trash made anew may take again).
+void sweepOrphanRecords(const std::string& trashPath, int files, int info) {
   static std::mutex mutex;
-  static std::map<std::pair<dev_t, ino_t>, std::time_t> swept;
+  static std::map<std::tuple<std::string, dev_t, ino_t>, std::time_t> swept;
   struct stat st;
   if (::fstat(info, &st) != 0) return;
   const std::time_t now = std::time(nullptr);
   {
     std::lock_guard lock(mutex);
-    const auto [at, added] = swept.try_emplace({st.st_dev, st.st_ino}, now);
+    const auto [at, added] = swept.try_emplace({trashPath, st.st_dev, st.st_ino}, now);
     if (!added && now - at->second < kOrphanSweepSeconds) return;
     at->second = now;
   }
@@ -309,7 +310,7 @@ Status moveInto(int trash, const std::string& trashPath, int hold, const std::st
   Place filesPlace;
   if (!placeOfOpen(files.get(), &filesPlace)) return notSupported(errno);
   if (!filesPlace.same(place)) return notSupported(EXDEV);
-  sweepOrphanRecords(files.get(), info.get());
+  sweepOrphanRecords(trashPath, files.get(), info.get());
   const std::string record = "[Trash Info]\nPath=" + percentEncoded(restorePath) +
                              "\nDeletionDate=" + deletionDate() + "\n";
   for (int number = 1; number < 1000; ++number) {
