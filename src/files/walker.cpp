@@ -221,8 +221,7 @@ bool recoveredHold(WalkState& state, const FolderEntry& data) {
 
 // Whether the entry is a file put back into this folder during the walk, already reported.
 bool restoredBefore(const WalkState& state, const FolderEntry& data) {
-  return std::find(state.restored.begin(), state.restored.end(), data.name) !=
-         state.restored.end();
+  return std::find(state.restored.begin(), state.restored.end(), data.name) != state.restored.end();
 }
 
 // Handles one kept entry of the current folder: folders are stacked and reported, files

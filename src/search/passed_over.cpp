@@ -47,7 +47,7 @@ WalkReports passedOverReports(SearchContext& ctx) {
     ctx.observer.folderNotListed(plain, why);
   };
   reports.holdRecovered = [&ctx](const std::u16string& path, const std::u16string& leftAt,
-                                  const Status& why) {
+                                 const Status& why) {
     // Told even when cancelled: the file is where it is either way.
     const PathRules& rules = ctx.fs.rules();
     std::u16string reason;

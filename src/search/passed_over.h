@@ -25,9 +25,9 @@ std::u16string passedOverText(const PassedOver& counts);
 // as `quoted` spells it: "restored 'P' from an interrupted wipe", "'P' is still held at 'H' by
 // an interrupted wipe: REASON", or "'H' was left by an interrupted wipe and could not be put
 // back: REASON".
-std::u16string holdRecoveredText(const std::u16string& path, const std::u16string& leftAt,
-                                 const std::u16string& reason,
-                                 const std::function<std::u16string(const std::u16string&)>& quoted);
+std::u16string holdRecoveredText(
+    const std::u16string& path, const std::u16string& leftAt, const std::u16string& reason,
+    const std::function<std::u16string(const std::u16string&)>& quoted);
 
 }  // namespace twinnow
 

@@ -50,7 +50,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 std::set<std::string> named(const std::string& err, const std::string& verb) {
   std::set<std::string> paths;
   for (std::string line : linesOf(err)) {
-    if (line.starts_with("twinnow-scan: ")) line.erase(0, std::string_view("twinnow-scan: ").size());
+    if (line.starts_with("twinnow-scan: "))
+      line.erase(0, std::string_view("twinnow-scan: ").size());
     const std::string head = verb + " '";
     const std::size_t end = line.find('\'', head.size());
     if (line.starts_with(head) && end != std::string::npos) {
@@ -118,21 +119,22 @@ class CrashRecoveryTest : public ::testing::TestWithParam<const char*> {
 
 TEST_P(CrashRecoveryTest, AKilledActLeavesOnlyWhatTheNextRunPutsBack) {
   const std::string action = GetParam();
-  const std::string verb =
-      action == "delete" ? "deleted" : action == "trash" ? "trashed" : "hard-linked";
+  const std::string verb = action == "delete"  ? "deleted"
+                           : action == "trash" ? "trashed"
+                                               : "hard-linked";
   bool killed = false;
-  const ProcessResult first = scan(
-      {"--act=" + action, "-j", std::to_string(kThreads), root_.string()},
-      [&](pid_t pid, const fs::path& err) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-          if (fileContent(err).find("\n" + verb + " '") != std::string::npos) {
-            killed = ::kill(pid, SIGKILL) == 0;
-            return;
-          }
-          std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-      });
+  const ProcessResult first =
+      scan({"--act=" + action, "-j", std::to_string(kThreads), root_.string()},
+           [&](pid_t pid, const fs::path& err) {
+             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             while (std::chrono::steady_clock::now() < deadline) {
+               if (fileContent(err).find("\n" + verb + " '") != std::string::npos) {
+                 killed = ::kill(pid, SIGKILL) == 0;
+                 return;
+               }
+               std::this_thread::sleep_for(std::chrono::microseconds(200));
+             }
+           });
   ASSERT_TRUE(killed) << first.err;
   ASSERT_EQ(first.status, -SIGKILL);
   const Holds left = holdsBelow(root_);

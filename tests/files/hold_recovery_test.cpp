@@ -33,9 +33,7 @@ using Outcome = RecoveredHold::Outcome;
 // No process runs with this id: above every system's largest, and a multiple of 4 as NT's are.
 constexpr std::uint64_t kGonePid = 99999996;
 
-std::u16string holdName(std::uint64_t pid) {
-  return utf8ToUtf16(holdFolderName(pid, 0x1f2e, 3));
-}
+std::u16string holdName(std::uint64_t pid) { return utf8ToUtf16(holdFolderName(pid, 0x1f2e, 3)); }
 
 TEST(HoldNameTest, OnlyTheExactFormNamesAHold) {
   const struct {
@@ -43,18 +41,12 @@ TEST(HoldNameTest, OnlyTheExactFormNamesAHold) {
     bool hold;
     std::uint64_t pid;
   } cases[] = {
-      {holdName(4242), true, 4242},
-      {u".twinnow-wipe-17-0-0", true, 17},
-      {u".twinnow-wipe-x", false, 0},
-      {u".twinnow-wipe-", false, 0},
-      {u".twinnow-wipe-12-ab", false, 0},
-      {u".twinnow-wipe-12-ab-", false, 0},
-      {u".twinnow-wipe-12-ab-1-", false, 0},
-      {u".twinnow-wipe-12-AB-1", false, 0},
-      {u".twinnow-wipe-0-1-1", false, 0},
-      {u".twinnow-wipe-4294967296-1-1", false, 0},
-      {u".twinnow-wipe--1-1-1", false, 0},
-      {u"x.twinnow-wipe-12-1-1", false, 0},
+      {holdName(4242), true, 4242},          {u".twinnow-wipe-17-0-0", true, 17},
+      {u".twinnow-wipe-x", false, 0},        {u".twinnow-wipe-", false, 0},
+      {u".twinnow-wipe-12-ab", false, 0},    {u".twinnow-wipe-12-ab-", false, 0},
+      {u".twinnow-wipe-12-ab-1-", false, 0}, {u".twinnow-wipe-12-AB-1", false, 0},
+      {u".twinnow-wipe-0-1-1", false, 0},    {u".twinnow-wipe-4294967296-1-1", false, 0},
+      {u".twinnow-wipe--1-1-1", false, 0},   {u"x.twinnow-wipe-12-1-1", false, 0},
       {u".twinnow-link-12-1-1", false, 0},
   };
   for (const auto& test : cases) {
@@ -93,8 +85,7 @@ Walked walkWithReports(FileSystem& files, const std::u16string& root, unsigned t
           walked.entries.push_back(e.folder + e.name);
         }
       },
-      bounds, reports,
-      control);
+      bounds, reports, control);
   return walked;
 }
 
@@ -224,10 +215,20 @@ TEST_F(PosixHoldRecoveryTest, PutsBackLeavesOrRemovesByWhatTheHoldHolds) {
        stale + u"/",
        kErrorDirectory,
        true},
-      {"a folder inside", stale, {{stale + u"/sub/f", "x"}}, Outcome::kLeft, stale + u"/",
-       kErrorDirectory, true},
-      {"not quite a hold's name", u".twinnow-wipe-x", {{u".twinnow-wipe-x/f", "x"}},
-       Outcome::kNotHold, u"", 0, true},
+      {"a folder inside",
+       stale,
+       {{stale + u"/sub/f", "x"}},
+       Outcome::kLeft,
+       stale + u"/",
+       kErrorDirectory,
+       true},
+      {"not quite a hold's name",
+       u".twinnow-wipe-x",
+       {{u".twinnow-wipe-x/f", "x"}},
+       Outcome::kNotHold,
+       u"",
+       0,
+       true},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.what);

@@ -175,8 +175,12 @@ TEST_P(WindowsWipeTest, WhatAKilledLinkLeftAsideIsPutBackUnlessItsNameIsTaken) {
     bool holdRemains;
   } cases[] = {
       {"free name", stale, {".twinnow-wipe-99999996-1-1\\f"}, Outcome::kRestored, u"", false},
-      {"taken name", stale, {".twinnow-wipe-99999996-1-1\\f", "f"}, Outcome::kLeft,
-       stale + u"\\f", true},
+      {"taken name",
+       stale,
+       {".twinnow-wipe-99999996-1-1\\f", "f"},
+       Outcome::kLeft,
+       stale + u"\\f",
+       true},
       {"empty", stale, {}, Outcome::kRemoved, u"", false},
       {"a running process's", live, {}, Outcome::kLive, u"", true},
   };

@@ -60,8 +60,8 @@ Status checkFolderChangeable(int folder) {
 int makeHoldFolder(int folder, std::string* name, Status* status) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 64; ++attempt) {
-    const auto ticks = static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto ticks =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     *name = holdFolderName(static_cast<std::uint64_t>(::getpid()), ticks, counter.fetch_add(1));
     if (::mkdirat(folder, name->c_str(), 0700) != 0) {
       if (errno == EEXIST) continue;

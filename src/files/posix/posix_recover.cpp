@@ -94,8 +94,8 @@ Status recoverHold(const std::u16string& folderPath, const std::u16string& holdN
     return out->why;
   };
 
-  const Descriptor folder(::open(utf16ToUtf8(folderPath).c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const Descriptor folder(
+      ::open(utf16ToUtf8(folderPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return left(errno);
   const Descriptor hold(
       ::openat(folder.get(), hold8.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -124,8 +124,7 @@ Status recoverHold(const std::u16string& folderPath, const std::u16string& holdN
   }
   struct stat st;
   // A wipe holds one file and never a folder; anything else is the user's to sort out.
-  if (names.size() != 1 ||
-      ::fstatat(hold.get(), names[0].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (names.size() != 1 || ::fstatat(hold.get(), names[0].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       S_ISDIR(st.st_mode)) {
     left(0);
     out->why = Status::failure(kErrorDirectory);

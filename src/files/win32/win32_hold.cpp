@@ -246,7 +246,7 @@ class NtHeldFile final : public HeldFile {
 
   HANDLE file_;
   const std::u16string path_;
-  std::u16string aside_;  // where the held file is while a link takes its name
+  std::u16string aside_;        // where the held file is while a link takes its name
   std::u16string asideFolder_;  // the hold folder it is in then
 };
 

@@ -17,8 +17,7 @@ LPCWSTR wide(const std::u16string& text) { return reinterpret_cast<LPCWSTR>(text
 
 // Whether a process of that id runs. One this user may not open runs too.
 bool processRuns(std::uint64_t pid) {
-  const HANDLE process =
-      OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(pid));
   if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
   DWORD code = 0;
   const bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
@@ -112,7 +111,7 @@ Status recoverHold(const std::u16string& folder, const std::u16string& name, Rec
     left(Status::failure(error == ERROR_ALREADY_EXISTS ? kErrorFileExists : error));
     out->leftAt = from;
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Status::success()
-                                                                        : out->why;
+                                                                       : out->why;
   }
   RemoveDirectoryW(wide(folder + name));
   out->outcome = Outcome::kRestored;
