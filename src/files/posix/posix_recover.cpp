@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,12 @@ namespace twinnow::posix {
 
 namespace {
 
-// Whether a process of that id runs (one of another user's too).
+// Whether a process of that id runs (one of another user's too). An id no process can have
+// must not reach kill, where a negative one names a process group.
 bool processRuns(std::uint64_t pid) {
+  if (pid == 0 || pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) {
+    return false;
+  }
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
