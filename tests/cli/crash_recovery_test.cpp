@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/scan_process.h"
@@ -59,6 +60,23 @@ std::set<std::string> named(const std::string& err, const std::string& verb) {
     }
   }
   return paths;
+}
+
+// The lines "'P' is still held at 'H' by an interrupted wipe: ...": P and H.
+std::vector<std::pair<std::string, std::string>> stillHeld(const std::string& err) {
+  std::vector<std::pair<std::string, std::string>> held;
+  const std::string middle = "' is still held at '";
+  for (const std::string& line : linesOf(err)) {
+    const std::size_t open = line.find('\'');
+    const std::size_t cut = line.find(middle);
+    const std::size_t close = line.find("' by an interrupted wipe");
+    if (open == std::string::npos || cut == std::string::npos || close == std::string::npos) {
+      continue;
+    }
+    held.emplace_back(line.substr(open + 1, cut - open - 1),
+                      line.substr(cut + middle.size(), close - cut - middle.size()));
+  }
+  return held;
 }
 
 bool isHoldName(const fs::path& path) {
@@ -155,17 +173,23 @@ TEST_P(CrashRecoveryTest, AKilledActLeavesOnlyWhatTheNextRunPutsBack) {
   const ProcessResult second = scan({root_.string()});
   EXPECT_EQ(second.status, 0) << second.err;
   const Holds after = holdsBelow(root_);
-  EXPECT_EQ(after.folders, 0);
-  EXPECT_EQ(after.files, 0);
   RecordProperty("files_left_in_holds_after_next_run", after.files);
   EXPECT_EQ(second.out.find(".twinnow-wipe-"), std::string::npos);
-  // Each file put back is named, and is where it was.
+  // Each file put back is named, and is where it was. Only a link's kill can find the name
+  // taken: by the link, made before the held file goes; that file is left and named.
   const std::set<std::string> restored = named(second.err, "restored");
-  EXPECT_EQ(restored.size(), static_cast<std::size_t>(left.files)) << second.err;
-  for (const std::string& path : restored) {
-    EXPECT_TRUE(fs::exists(path)) << path;
-    EXPECT_NE(second.err.find("'" + path + "' from an interrupted wipe"), std::string::npos);
+  const std::vector<std::pair<std::string, std::string>> held = stillHeld(second.err);
+  EXPECT_EQ(restored.size() + held.size(), static_cast<std::size_t>(left.files)) << second.err;
+  for (const std::string& path : restored) EXPECT_TRUE(fs::exists(path)) << path;
+  if (action != "hardlink") {
+    EXPECT_TRUE(held.empty()) << second.err;
   }
+  for (const auto& [path, at] : held) {
+    EXPECT_EQ(fileContent(path), fileContent(at)) << path;
+  }
+  // No hold is left but those named, and none empty.
+  EXPECT_EQ(after.files, static_cast<int>(held.size()));
+  EXPECT_EQ(after.folders, after.files);
 
   // Every name is there with its content, except duplicates gone as the action says.
   const fs::path trashFiles = tmp_.path() / "home/data/Trash/files";
