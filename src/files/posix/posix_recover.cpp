@@ -1,6 +1,5 @@
 // Putting back what a wipe that never ended left in a hold folder (see posix_hold.cpp).
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "files/hold_name.h"
+#include "files/posix/posix_descriptor.h"
 #include "files/posix/posix_error.h"
 #include "files/posix/posix_hold.h"
 #include "files/posix/posix_listing.h"
@@ -30,29 +30,6 @@ bool processRuns(std::uint64_t pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// The names in the open folder `fd`, "." and ".." left out; false with errno.
-bool namesIn(int fd, std::vector<std::string>* names) {
-  const int copy = ::dup(fd);
-  if (copy < 0) return false;
-  DIR* dir = ::fdopendir(copy);
-  if (dir == nullptr) {
-    const int error = errno;
-    ::close(copy);
-    errno = error;
-    return false;
-  }
-  errno = 0;
-  while (const struct dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names->push_back(name);
-    errno = 0;
-  }
-  const int error = errno;
-  ::closedir(dir);
-  errno = error;
-  return error == 0;
-}
-
 // The restored file as a listing reports it; its name stays empty for what a listing passes
 // over (anything but a regular file).
 void listedEntry(int folder, const std::string& name, FolderEntry* entry) {
@@ -68,20 +45,6 @@ void listedEntry(int folder, const std::string& name, FolderEntry* entry) {
   entry->id = identityOf(st);
   entry->name = utf8ToUtf16(name);
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -99,10 +62,10 @@ Status recoverHold(const std::u16string& folderPath, const std::u16string& holdN
     return out->why;
   };
 
-  const Descriptor folder(
+  const OwnedDescriptor folder(
       ::open(utf16ToUtf8(folderPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return left(errno);
-  const Descriptor hold(
+  const OwnedDescriptor hold(
       ::openat(folder.get(), hold8.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (hold.get() < 0) {
     if (errno == ENOENT) {

@@ -7,7 +7,6 @@
 
 #include "files/posix/posix_trash.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
@@ -23,7 +22,9 @@
 #include <mutex>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
+#include "files/posix/posix_descriptor.h"
 #include "files/posix/posix_error.h"
 #include "files/posix/posix_hold.h"
 #include "util/utf8.h"
@@ -31,22 +32,6 @@
 namespace twinnow::posix {
 
 namespace {
-
-// A descriptor closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 Status notSupported(int error) { return Status::failure(kErrorNotSupported, error); }
 
@@ -168,7 +153,8 @@ std::string topDirectory(const std::string& folder, const Place& place) {
 // $topdir/.Trash-$uid. -1 with errno when neither can be had.
 int openTopTrash(int top, const std::string& topPath, std::string* path) {
   const std::string uid = std::to_string(::geteuid());
-  const Descriptor shared(::openat(top, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const OwnedDescriptor shared(
+      ::openat(top, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
   if (shared.ok() && ::fstat(shared.get(), &st) == 0 && (st.st_mode & S_ISVTX) != 0) {
     const int own = openOwnFolder(shared.get(), uid.c_str());
@@ -255,8 +241,8 @@ void removeIfOrphan(int files, int info, const std::string& recordName, std::tim
   const std::string name = recordName.substr(0, recordName.size() - kRecordSuffix.size());
   struct stat st;
   if (::fstatat(files, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return;
-  const Descriptor record(::openat(info, recordName.c_str(),
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const OwnedDescriptor record(::openat(info, recordName.c_str(),
+                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!record.ok() || ::fstat(record.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
       st.st_mtime > now - kOrphanAgeSeconds || ::flock(record.get(), LOCK_EX | LOCK_NB) != 0) {
     return;
@@ -284,28 +270,21 @@ void sweepOrphanRecords(const std::string& trashPath, int files, int info) {
     if (!added && now - at->second < kOrphanSweepSeconds) return;
     at->second = now;
   }
-  const int copy = ::dup(info);
-  if (copy < 0) return;
-  DIR* dir = ::fdopendir(copy);
-  if (dir == nullptr) {
-    ::close(copy);
-    return;
-  }
-  while (const struct dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
+  std::vector<std::string> names;
+  namesIn(info, &names);
+  for (const std::string& name : names) {
     if (name.size() > kRecordSuffix.size() && name.ends_with(kRecordSuffix)) {
-      removeIfOrphan(files, info, std::string(name), now);
+      removeIfOrphan(files, info, name, now);
     }
   }
-  ::closedir(dir);
 }
 
 // Moves the held file into the trash folder `trash` (at `trashPath`), recording `restorePath`.
 Status moveInto(int trash, const std::string& trashPath, int hold, const std::string& name,
                 const std::string& restorePath, const Place& place, std::u16string* trashedAt) {
-  const Descriptor files(openOwnFolder(trash, "files"));
+  const OwnedDescriptor files(openOwnFolder(trash, "files"));
   if (!files.ok()) return notSupported(errno);
-  const Descriptor info(openOwnFolder(trash, "info"));
+  const OwnedDescriptor info(openOwnFolder(trash, "info"));
   if (!info.ok()) return notSupported(errno);
   Place filesPlace;
   if (!placeOfOpen(files.get(), &filesPlace)) return notSupported(errno);
@@ -329,7 +308,7 @@ Status moveInto(int trash, const std::string& trashPath, int hold, const std::st
     }
     // Locked until the file is in files/; the copy keeps the lock once the record is closed.
     ::flock(fd, LOCK_EX);
-    const Descriptor lock(::dup(fd));
+    const OwnedDescriptor lock(::dup(fd));
     const bool written = writeAll(fd, record);
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
@@ -360,7 +339,7 @@ Status trashHeldFile(int folder, int hold, const std::string& name, const std::s
   const std::string home = homeTrashPath();
   Place homePlace;
   if (!home.empty() && placeOfNearest(home, &homePlace) && homePlace.same(place)) {
-    const Descriptor trash(openHomeTrash(home));
+    const OwnedDescriptor trash(openHomeTrash(home));
     if (!trash.ok()) return notSupported(errno);
     return moveInto(trash.get(), home, hold, name, folderPath + name, place, trashedAt);
   }
@@ -368,12 +347,12 @@ Status trashHeldFile(int folder, int hold, const std::string& name, const std::s
   std::string real;
   if (!realFolderPath(folder, folderPath, &real)) return notSupported(errno);
   const std::string top = topDirectory(real, place);
-  const Descriptor topFolder(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const OwnedDescriptor topFolder(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   Place topPlace;
   if (!topFolder.ok() || !placeOfOpen(topFolder.get(), &topPlace)) return notSupported(errno);
   if (!topPlace.same(place)) return notSupported(EXDEV);
   std::string trashPath;
-  const Descriptor trash(openTopTrash(topFolder.get(), top, &trashPath));
+  const OwnedDescriptor trash(openTopTrash(topFolder.get(), top, &trashPath));
   if (!trash.ok()) return notSupported(errno);
   // Relative to the top directory, so that the restore path holds wherever it is mounted.
   const std::string below = real == top ? "" : real.substr(top == "/" ? 1 : top.size() + 1) + "/";
