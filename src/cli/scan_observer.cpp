@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/terminal_quoting.h"
+#include "search/passed_over.h"
 #include "util/utf8.h"
 
 namespace twinnow {
@@ -66,6 +67,11 @@ void ScanObserver::message(const std::u16string& text) {
 void ScanObserver::folderNotListed(const std::u16string& folder, NotListed why) {
   message(u"cannot list the folder " + quotedName(folder) +
           (why == NotListed::kTooLong ? u": its path is too long" : u""));
+}
+
+void ScanObserver::holdRecovered(const std::u16string& path, const std::u16string& leftAt,
+                                 const std::u16string& reason) {
+  message(holdRecoveredText(path, leftAt, reason, quotedName));
 }
 
 void ScanObserver::logFailed(const std::u16string& path, const std::u16string& reason) {

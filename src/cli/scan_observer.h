@@ -59,6 +59,9 @@ class ScanObserver final : public SearchObserver {
   // Each folder is named at once; links are counted for reportLinksNotFollowed.
   void folderNotListed(const std::u16string& folder, NotListed why) override;
   void linkNotFollowed(const std::u16string&) override { ++linksNotFollowed_; }
+  // Each one named at once, quiet or not: files moved where nobody asked.
+  void holdRecovered(const std::u16string& path, const std::u16string& leftAt,
+                     const std::u16string& reason) override;
   void logFailed(const std::u16string& path) override { logFailed(path, {}); }
 
  private:

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "files/hold_name.h"
 #include "util/lower_case.h"
 #include "util/match_pattern.h"
 
@@ -275,7 +276,10 @@ void ListingPool::list(ReadAhead& job) {
         handleAsked = true;
         handle = listing->handle();
       }
-      if ((entry.attributes & (kAttrDirectory | kAttrReparsePoint)) == kAttrDirectory) {
+      // A wipe's hold folder is the walk's to judge, and never listed.
+      std::uint64_t pid = 0;
+      if ((entry.attributes & (kAttrDirectory | kAttrReparsePoint)) == kAttrDirectory &&
+          !parseHoldFolderName(entry.name, &pid)) {
         if (names.size() == kSubfoldersQueued) names.erase(names.begin());
         names.push_back(entry.name);
       }

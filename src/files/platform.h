@@ -245,6 +245,30 @@ class HeldFile {
   }
 };
 
+// What Platform::recoverHold found of an entry whose name is a hold folder's (hold_name.h),
+// and what it did.
+struct RecoveredHold {
+  enum class Outcome {
+    kNotHold,   // no hold folder after all (a file, a link): an entry like any other
+    kLive,      // the run that made it is still going: left alone
+    kRemoved,   // empty, or gone meanwhile: nothing of it is left
+    kRestored,  // the held file is back under its name, and the hold folder gone
+    kLeft,      // the held file stays where it is held: its name is taken, or it cannot move
+  };
+  Outcome outcome = Outcome::kNotHold;
+  // kRestored and kLeft: the held file's own name; empty when the hold could not be read or
+  // does not hold one file alone.
+  std::u16string name;
+  // kLeft: where the held file lies (where it cannot be read, the hold folder, ending in a
+  // separator).
+  std::u16string leftAt;
+  // kLeft: why it could not be put back: kErrorFileExists when its name is taken,
+  // kErrorDirectory when the hold holds anything but one file.
+  Status why;
+  // kRestored: the file as a listing of its folder reports it now.
+  FolderEntry restored;
+};
+
 // A loaded module (library). Freed when it goes.
 class LoadedModule {
  public:
@@ -342,6 +366,17 @@ class Platform : public ByteFiles {
   // deleted either (5 and others: a read-only folder or file system, an immutable file, a
   // folder that only grows). Not for folders. One thread per path.
   virtual Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) = 0;
+  // Puts back what a wipe that never ended left in the hold folder `name` of `folder` (ending in
+  // the family's separator): the held file goes back under its own name in `folder` when that
+  // is free, never over another file, and the hold folder goes; an empty one just goes. A
+  // folder whose process (by the id in its name) is still running is left alone, and so is
+  // anything that is not a real folder. Fails, with nothing changed and `out` kLeft, where the
+  // hold cannot be read. One thread per folder.
+  virtual Status recoverHold(const std::u16string& /*folder*/, const std::u16string& /*name*/,
+                             RecoveredHold* out) {
+    *out = {};
+    return Status::success();
+  }
   // Opens as openForReading does, without first asking what `path` names: for a file the walk
   // listed as a regular file, whose content is read at once and whose listed size the reads
   // check. Whatever was put in its place since (a folder, a FIFO, a device) is never waited

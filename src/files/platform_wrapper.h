@@ -59,6 +59,10 @@ class PlatformWrapper : public Platform {
   Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) override {
     return target_.holdFile(path, held);
   }
+  Status recoverHold(const std::u16string& folder, const std::u16string& name,
+                     RecoveredHold* out) override {
+    return target_.recoverHold(folder, name, out);
+  }
   Status onRotationalDisk(const std::u16string& path, bool* rotational) override {
     return target_.onRotationalDisk(path, rotational);
   }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/hold_name.h"
 #include "files/identity_set.h"
 #include "files/listing_pool.h"
 #include "util/cores.h"
@@ -79,6 +80,8 @@ struct WalkState {
   IdentitySet listed;
   WalkEntry entry;
   ListingPool pool;
+  // Names put back into the folder being walked, which its listing may give again.
+  std::vector<std::u16string> restored;
 };
 
 // The kept entries of the folder being walked, in listing order: read ahead by a listing
@@ -177,10 +180,56 @@ bool firstListing(WalkState& state, const FileIdentity& folder) {
   return state.listed.insert(folder);
 }
 
+void collectEntry(WalkState& state, FolderEntry& data) {
+  fillWalkEntry(data, state.entry);
+  state.entry.name = std::move(data.name);
+  state.collect(state.entry);
+}
+
+// A folder named as a wipe names its holds: true when it is one, which is then never listed;
+// what it held and is put back is reported as an entry of the folder being walked.
+bool recoveredHold(WalkState& state, const FolderEntry& data) {
+  std::uint64_t pid = 0;
+  if ((data.attributes & kAttrReparsePoint) != 0 || !parseHoldFolderName(data.name, &pid)) {
+    return false;
+  }
+  RecoveredHold recovered;
+  state.fs.platform().recoverHold(state.folder, data.name, &recovered);
+  using Outcome = RecoveredHold::Outcome;
+  const auto report = [&](const std::u16string& path, const std::u16string& leftAt) {
+    if (state.reports.holdRecovered) state.reports.holdRecovered(path, leftAt, recovered.why);
+  };
+  switch (recovered.outcome) {
+    case Outcome::kNotHold:
+      return false;
+    case Outcome::kLive:
+    case Outcome::kRemoved:
+      return true;
+    case Outcome::kLeft:
+      report(recovered.name.empty() ? u"" : state.folder + recovered.name, recovered.leftAt);
+      return true;
+    case Outcome::kRestored:
+      report(state.folder + recovered.name, u"");
+      state.restored.push_back(recovered.name);
+      if (!recovered.restored.name.empty() && keepEntry(recovered.restored, state.sPattern)) {
+        collectEntry(state, recovered.restored);
+      }
+      return true;
+  }
+  return true;
+}
+
+// Whether the entry is a file put back into this folder during the walk, already reported.
+bool restoredBefore(const WalkState& state, const FolderEntry& data) {
+  return std::find(state.restored.begin(), state.restored.end(), data.name) != state.restored.end();
+}
+
 // Handles one kept entry of the current folder: folders are stacked and reported, files
 // reported. The entry's name is moved into the reported record.
 void visitEntry(WalkState& state, FolderEntries& entries, FolderEntry& data) {
+  if (!state.restored.empty() && restoredBefore(state, data)) return;
   if (data.attributes & kAttrDirectory) {
+    if (recoveredHold(state, data)) return;
     std::u16string path = state.folder + data.name;
     const bool link = (data.attributes & kAttrReparsePoint) != 0;
     // A link to "/" or to /proc would take the walk over the whole file system, and a later
@@ -192,9 +241,7 @@ void visitEntry(WalkState& state, FolderEntries& entries, FolderEntry& data) {
     path += state.fs.rules().separator();
     state.stack.push_back({std::move(path), nullptr, {entries.handle(), data.name.size(), link}});
   }
-  fillWalkEntry(data, state.entry);
-  state.entry.name = std::move(data.name);
-  state.collect(state.entry);
+  collectEntry(state, data);
 }
 
 void reportNotListed(WalkState& state, NotListed why) {
@@ -272,6 +319,7 @@ void walkStack(WalkState& state) {
     if (!firstListing(state, entries.folder())) continue;
     state.entry.folder = state.folder;
     state.entry.folderId = entries.folder();
+    state.restored.clear();
     const std::size_t stacked = state.stack.size();
     while (entries.next(&data)) {
       if (state.cancelled()) return;

@@ -25,6 +25,12 @@ struct WalkReports {
   std::function<void(const std::u16string& link)> linkNotFollowed;
   // A folder that could not be listed (one that is gone or is no folder is not reported).
   std::function<void(const std::u16string& folder, NotListed why)> folderNotListed;
+  // What a wipe that never ended left in a hold folder: back at `path` (`leftAt` empty), or
+  // still held at `leftAt`, its name being taken or the hold unreadable (`path` is then the
+  // name it had, empty where the hold could not be read; `why` why). The walk never lists a hold
+  // folder.
+  std::function<void(const std::u16string& path, const std::u16string& leftAt, const Status& why)>
+      holdRecovered;
 };
 
 // How a walk runs.
@@ -41,7 +47,9 @@ struct WalkControl {
 // subfolders; subfolders in reverse order of discovery. Within one walk a folder already listed
 // (same identity) is not listed again, so links back to an ancestor end. A link or junction to
 // a folder is followed only when it leads inside `bounds`; it is then not reported to `collect`
-// either. Other threads may list folders ahead; `collect` and the reports are called on the
+// either. A hold folder a wipe left (hold_name.h) is never listed: the platform puts back what it
+// holds where its run has ended, and a file put back is reported as one of its folder. Other
+// threads may list folders ahead; `collect` and the reports are called on the
 // caller's thread, in the same order whatever the number of threads.
 void walkFolder(FileSystem& fs, const std::u16string& sRoot, const std::u16string& sPattern,
                 const CollectFn& collect, const FolderBounds& bounds,

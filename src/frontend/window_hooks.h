@@ -2,6 +2,7 @@
 #define TWINNOW_FRONTEND_WINDOW_HOOKS_H_
 
 #include <string>
+#include <vector>
 
 #include "files/walker.h"
 #include "search/counted_status.h"
@@ -47,6 +48,9 @@ class WindowHooks {
   virtual void linkNotFollowed(const std::u16string& link) = 0;
   // The live log (plain form) could not be written: logging has stopped, the run goes on.
   virtual void logFailed(const std::u16string& path) = 0;
+  // At the end of a run whose walk found what interrupted wipes had left: one line for each
+  // file put back or still held (holdRecoveredText, paths in plain form, raw).
+  virtual void holdsRecovered(const std::vector<std::u16string>& lines) = 0;
 
   virtual ListBox& liDir() = 0;
   virtual ListBox& liOutput() = 0;

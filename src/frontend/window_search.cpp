@@ -59,6 +59,13 @@ void WindowSearch::logFailed(const std::u16string& path) {
   window_.logFailed(path);
 }
 
+void WindowSearch::holdRecovered(const std::u16string& path, const std::u16string& leftAt,
+                                 const std::u16string& reason) {
+  // Quoted raw: the window makes what it shows visible.
+  recoveredHolds_.push_back(holdRecoveredText(
+      path, leftAt, reason, [](const std::u16string& text) { return u"'" + text + u"'"; }));
+}
+
 void WindowSearch::runCommand() {
   WindowHooks& window = window_;
   SearchRequest request;
@@ -67,6 +74,7 @@ void WindowSearch::runCommand() {
   listFull_ = false;
   linesPastFullList_ = 0;
   unreadableLines_.clear();
+  recoveredHolds_.clear();
   window.enableButton(false);
 
   // A cancelled run leaves "Cancel!" in the entry field, a run that passed something over
@@ -111,6 +119,8 @@ void WindowSearch::runCommand() {
 
   window.enableButton(true);
   window.setListExtent(window.liOutput());
+  // Last, once the window is idle again: files moved where nobody asked must be seen.
+  if (!recoveredHolds_.empty()) window.holdsRecovered(recoveredHolds_);
 }
 
 }  // namespace twinnow

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "files/file_system.h"
 #include "frontend/toolkit.h"
@@ -59,6 +60,9 @@ class WindowSearch final : public SearchObserver {
   }
   void linkNotFollowed(const std::u16string& link) override { window_.linkNotFollowed(link); }
   void logFailed(const std::u16string& path) override;
+  // Kept for the end of the run.
+  void holdRecovered(const std::u16string& path, const std::u16string& leftAt,
+                     const std::u16string& reason) override;
 
  private:
   FileSystem& fs_;
@@ -71,6 +75,8 @@ class WindowSearch final : public SearchObserver {
   // The record of each "x" line of the size group being compared -> its line, for the lines
   // that made it into the list.
   std::unordered_map<std::int32_t, std::int32_t> unreadableLines_;
+  // What the walk put back or found still held, one line each, for the window at the end.
+  std::vector<std::u16string> recoveredHolds_;
   // The text the last run left in the entry field in place of the user's (empty when it left
   // the user's): like "Cancel!", the next Run does not take it for the user's text.
   std::u16string runReport_;

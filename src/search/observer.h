@@ -50,6 +50,11 @@ class SearchObserver {
   virtual void folderNotListed(const std::u16string&, NotListed) {}
   // A link or junction it did not follow: it leads outside every listed folder.
   virtual void linkNotFollowed(const std::u16string&) {}
+  // What a wipe that never ended had left in a hold folder: put back at `path` (`leftAt`
+  // empty), or still held at `leftAt` (`path` the name it had, empty where unknown) for
+  // `reason` ("its name is taken", or the system's words).
+  virtual void holdRecovered(const std::u16string& /*path*/, const std::u16string& /*leftAt*/,
+                             const std::u16string& /*reason*/) {}
   // The live log (plain form) could not be written: logging has stopped, the run goes on.
   virtual void logFailed(const std::u16string&) {}
 };

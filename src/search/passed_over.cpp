@@ -46,7 +46,35 @@ WalkReports passedOverReports(SearchContext& ctx) {
     }
     ctx.observer.folderNotListed(plain, why);
   };
+  reports.holdRecovered = [&ctx](const std::u16string& path, const std::u16string& leftAt,
+                                 const Status& why) {
+    // Told even when cancelled: the file is where it is either way.
+    const PathRules& rules = ctx.fs.rules();
+    std::u16string reason;
+    if (!leftAt.empty()) {
+      if (why.code() == kErrorFileExists) {
+        reason = u"its name is taken";
+      } else if (why.code() == kErrorDirectory) {
+        reason = u"it holds more than one file";
+      } else {
+        reason = ctx.fs.platform().describe(why);
+      }
+    }
+    ctx.observer.holdRecovered(path.empty() ? path : rules.plainForm(path),
+                               leftAt.empty() ? leftAt : rules.plainForm(leftAt), reason);
+  };
   return reports;
+}
+
+std::u16string holdRecoveredText(
+    const std::u16string& path, const std::u16string& leftAt, const std::u16string& reason,
+    const std::function<std::u16string(const std::u16string&)>& quoted) {
+  if (leftAt.empty()) return u"restored " + quoted(path) + u" from an interrupted wipe";
+  if (!path.empty()) {
+    return quoted(path) + u" is still held at " + quoted(leftAt) + u" by an interrupted wipe: " +
+           reason;
+  }
+  return quoted(leftAt) + u" was left by an interrupted wipe and could not be put back: " + reason;
 }
 
 std::u16string passedOverText(const PassedOver& counts) {

@@ -1,6 +1,7 @@
 #ifndef TWINNOW_SEARCH_PASSED_OVER_H_
 #define TWINNOW_SEARCH_PASSED_OVER_H_
 
+#include <functional>
 #include <string>
 
 #include "files/walker.h"
@@ -19,6 +20,14 @@ inline constexpr std::int32_t kNamedNotListed = 3;
 // 2 links out of the listed folders not followed, folder not listed: /home/me/locked/"; empty
 // when nothing was passed over.
 std::u16string passedOverText(const PassedOver& counts);
+
+// One line on what a wipe that never ended had left (SearchObserver::holdRecovered), each path
+// as `quoted` spells it: "restored 'P' from an interrupted wipe", "'P' is still held at 'H' by
+// an interrupted wipe: REASON", or "'H' was left by an interrupted wipe and could not be put
+// back: REASON".
+std::u16string holdRecoveredText(
+    const std::u16string& path, const std::u16string& leftAt, const std::u16string& reason,
+    const std::function<std::u16string(const std::u16string&)>& quoted);
 
 }  // namespace twinnow
 

@@ -109,6 +109,19 @@ void MainWindow::logFailed(const std::u16string& path) {
                    kMbOk | kMbIconError, u"Twinnow");
 }
 
+void MainWindow::holdsRecovered(const std::vector<std::u16string>& lines) {
+  // A box stays readable with a few dozen lines; the rest are counted.
+  constexpr std::size_t kShown = 20;
+  std::u16string text;
+  for (std::size_t i = 0; i < lines.size() && i < kShown; ++i) {
+    text += (i == 0 ? u"" : u"\r\n") + withVisibleControls(lines[i]);
+  }
+  if (lines.size() > kShown) {
+    text += u"\r\n... and " + u16(std::to_string(lines.size() - kShown)) + u" more";
+  }
+  services_.msgBox(text, kMbOk | kMbIconWarning, u"Twinnow");
+}
+
 void MainWindow::click(std::size_t row) { handle(mainControls()[row].click); }
 
 void MainWindow::doubleClick(std::size_t row) { handle(mainControls()[row].doubleClick); }

@@ -48,6 +48,8 @@ class MainWindow : public FrontWindow {
   void linkNotFollowed(const std::u16string&) override {}
   // A message box; the run goes on without the log.
   void logFailed(const std::u16string& path) override;
+  // A message box naming them.
+  void holdsRecovered(const std::vector<std::u16string>& lines) override;
   ListBox& liDir() override { return *liDir_; }
   ListBox& liOutput() override { return *liOutput_; }
   TextBox& txDir() override { return *txDir_; }

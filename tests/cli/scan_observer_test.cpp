@@ -34,6 +34,9 @@ TEST_F(ScanObserverTest, WhatTheRunPassesOverIsToldEvenWhenQuiet) {
   window.folderNotListed(u"/r/deep/", NotListed::kTooLong);
   window.linkNotFollowed(u"/r/z:");
   window.linkNotFollowed(u"/r/proc");
+  window.holdRecovered(u"/r/f", u"", u"");
+  window.holdRecovered(u"/r/g", u"/r/.twinnow-wipe-9-1-1/g", u"its name is taken");
+  window.holdRecovered(u"", u"/r/.twinnow-wipe-9-1-2/", u"Permission denied");
   EXPECT_FALSE(window.logLost());
   window.logFailed(u"/full/log.txt");
   window.reportLinksNotFollowed();
@@ -43,6 +46,11 @@ TEST_F(ScanObserverTest, WhatTheRunPassesOverIsToldEvenWhenQuiet) {
   EXPECT_EQ(messages, (std::vector<std::u16string>{
                           u"cannot list the folder '/r/locked/'",
                           u"cannot list the folder '/r/deep/': its path is too long",
+                          u"restored '/r/f' from an interrupted wipe",
+                          u"'/r/g' is still held at '/r/.twinnow-wipe-9-1-1/g' by an interrupted "
+                          u"wipe: its name is taken",
+                          u"'/r/.twinnow-wipe-9-1-2/' was left by an interrupted wipe and could "
+                          u"not be put back: Permission denied",
                           u"cannot write to the log file '/full/log.txt' - going on without it",
                           u"2 links to folders outside the listed folders not followed"}));
 }

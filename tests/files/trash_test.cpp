@@ -4,12 +4,15 @@
 
 #ifdef __linux__
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -174,6 +177,57 @@ TEST_F(TrashTest, ANameTakenInTheTrashGetsTheNextFreeNumberAndNothingThereIsRepl
   EXPECT_FALSE(fs::exists(homeTrash() / "files/q.2.txt"));
   EXPECT_EQ(fileContent(homeTrash() / "files/q.3.txt"), copyContent('c'));
   expectRecord(homeTrash(), "q.3.txt", dir.path().string() + "/b/q.txt");
+}
+
+// Records without their file: what a run killed between writing the record and moving the file
+// in leaves. The next trash into that trash removes those that are old and unlocked, once.
+TEST_F(TrashTest, RecordsAKilledRunLeftWithoutTheirFileGoWithTheNextTrash) {
+  const fs::path info = homeTrash() / "info";
+  fs::create_directories(info);
+  fs::create_directories(homeTrash() / "files");
+  const auto record = [&](const std::string& name, bool old) {
+    dir.writeFile("home/data/Trash/info/" + name + ".trashinfo", "[Trash Info]\n");
+    if (old) {
+      const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+      ::utimensat(AT_FDCWD, (info / (name + ".trashinfo")).c_str(), times, 0);
+    }
+  };
+  const struct {
+    const char* name;
+    bool old;
+    bool withFile;
+    bool locked;  // by a trash going on right now
+    bool stays;
+  } cases[] = {
+      {"stale", true, false, false, false},
+      {"young", false, false, false, true},
+      {"locked", true, false, true, true},
+      {"whole", true, true, false, true},
+  };
+  std::vector<int> locks;
+  for (const auto& test : cases) {
+    record(test.name, test.old);
+    if (test.withFile) dir.writeFile(std::string("home/data/Trash/files/") + test.name, "w");
+    if (test.locked) {
+      const int fd = ::open((info / (std::string(test.name) + ".trashinfo")).c_str(), O_RDONLY);
+      ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+      locks.push_back(fd);
+    }
+  }
+  EXPECT_EQ(trash("b/q").outcome, WipeOutcome::kDeleted);
+  for (const auto& test : cases) {
+    EXPECT_EQ(fs::exists(info / (std::string(test.name) + ".trashinfo")), test.stays) << test.name;
+  }
+  EXPECT_TRUE(fs::exists(info / "q.trashinfo"));
+  EXPECT_EQ(fileContent(homeTrash() / "files/q"), copyContent('c'));
+  for (const int fd : locks) ::close(fd);
+
+  // Once for each trash in a while, not for every file trashed.
+  record("later", true);
+  fs::rename(homeTrash() / "files/q", dir.path() / "b/q");
+  fs::remove(info / "q.trashinfo");
+  EXPECT_EQ(trash("b/q").outcome, WipeOutcome::kDeleted);
+  EXPECT_TRUE(fs::exists(info / "later.trashinfo"));
 }
 
 TEST_F(TrashTest, AnEmptyFileGoesOnlyWhileItIsEmpty) {

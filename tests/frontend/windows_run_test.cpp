@@ -67,6 +67,31 @@ TEST_F(WindowsRunTest, LongPathRecordsPlainLinesAndPriorityByRoot) {
   EXPECT_EQ(window.entry.text(), u"");
 }
 
+// What killed wipes left is put back or named at the end of the run, once, in plain form; the
+// file put back takes its part in the run as any other.
+TEST_F(WindowsRunTest, WhatAnInterruptedWipeLeftIsPutBackAndToldAtTheEnd) {
+  platform.addFile(u"C:\\data\\a.txt", "same");
+  platform.addFile(u"C:\\data\\.twinnow-wipe-99999996-1-1\\b.txt", "same");
+  platform.addFile(u"C:\\data\\.twinnow-wipe-99999996-1-2\\a.txt", "other");
+  platform.addFolder(u"C:\\data\\.twinnow-wipe-99999996-1-3");
+
+  run(2, {u"C:\\data"});
+
+  EXPECT_EQ(window.lines(), (Lines{u">C:\\data\\a.txt", u" C:\\data\\b.txt"}));
+  EXPECT_EQ(window.recoveredHolds,
+            (std::vector<Lines>{{u"restored 'C:\\data\\b.txt' from an interrupted wipe",
+                                 u"'C:\\data\\a.txt' is still held at "
+                                 u"'C:\\data\\.twinnow-wipe-99999996-1-2\\a.txt' by an "
+                                 u"interrupted wipe: its name is taken"}}));
+  EXPECT_FALSE(platform.exists(u"C:\\data\\.twinnow-wipe-99999996-1-3"));
+  EXPECT_EQ(platform.contentOf(u"C:\\data\\.twinnow-wipe-99999996-1-2\\a.txt"), "other");
+
+  // The next run tells again of the file still held, and only of it.
+  search.runCommand();
+  ASSERT_EQ(window.recoveredHolds.size(), 2u);
+  EXPECT_EQ(window.recoveredHolds[1], (Lines{window.recoveredHolds[0][1]}));
+}
+
 // A server name without a share normalises to the empty root, which is never walked: on the 9x
 // family, where network paths keep their plain "\\" form, nothing lies below it either.
 TEST_F(WindowsRunTest, EmptyRootTakesNoPartInTheMarking) {

@@ -376,6 +376,18 @@ std::uint32_t FakePlatform::platformId() {
 
 // --- Listing -----------------------------------------------------------------------------
 
+void fillEntry(const FakePlatform::Node& node, const std::u16string& name, FolderEntry* entry) {
+  const FakePlatform::Node& target = node.link ? *node.link : node;
+  *entry = FolderEntry{};
+  entry->attributes = node.attributes;
+  entry->creationTime = target.creation;
+  entry->lastAccessTime = target.lastAccess;
+  entry->lastWriteTime = target.lastWrite;
+  entry->size = target.isFolder() ? 0 : target.size();
+  entry->name = name;
+  entry->id = FileIdentity{1, target.id, true};
+}
+
 namespace {
 
 class FakeListing final : public FolderListing, FakeObject {
@@ -395,15 +407,7 @@ class FakeListing final : public FolderListing, FakeObject {
     }
     if (next_ >= entries_.size()) return false;
     const auto& [node, name] = entries_[next_++];
-    const std::shared_ptr<FakePlatform::Node> target = node->link ? node->link : node;
-    *entry = FolderEntry{};
-    entry->attributes = node->attributes;
-    entry->creationTime = target->creation;
-    entry->lastAccessTime = target->lastAccess;
-    entry->lastWriteTime = target->lastWrite;
-    entry->size = target->isFolder() ? 0 : target->size();
-    entry->name = name;
-    entry->id = FileIdentity{1, target->id, true};
+    fillEntry(*node, name, entry);
     return true;
   }
 

@@ -88,6 +88,8 @@ class FakePlatform : public Platform {
   void setGranularity(std::uint32_t granularity) { granularity_ = granularity; }
   // The error code a successful attribute query reports as left behind by earlier calls.
   void setLeftCode(std::uint32_t code) { leftCode_ = code; }
+  // A process of that id runs, for recoverHold.
+  void setProcessRunning(std::uint64_t pid) { running_.insert(pid); }
   void setModuleFileName(const std::u16string& path) { moduleFileName_ = path; }
   // A module loadModule and findModule find (by bare name, case-blind) with its routines.
   void addModule(const std::string& name, std::map<std::string, void*> routines = {});
@@ -132,6 +134,10 @@ class FakePlatform : public Platform {
   // read-only or not, and so does a move to the trash, which the fake has none of ("heldTrash"
   // is logged; script failNext for a system without one); a link or folder cannot be held.
   Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) override;
+  // A hold folder goes as the real backends' do; its process runs when setProcessRunning named
+  // it. Logged as "recoverHold" with the hold folder's path.
+  Status recoverHold(const std::u16string& folder, const std::u16string& name,
+                     RecoveredHold* out) override;
   // The 9x family cannot tell.
   Status onRotationalDisk(const std::u16string& path, bool* rotational) override;
   std::uint32_t allocationGranularity() override;
@@ -194,7 +200,8 @@ class FakePlatform : public Platform {
   std::map<char16_t, std::shared_ptr<Node>> drives_;
   std::map<std::u16string, std::shared_ptr<Node>> shares_;  // keyed case-folded
   std::map<char16_t, std::u16string> driveFolders_;
-  std::set<std::u16string> rotational_;  // drives and shares, case-folded
+  std::set<std::u16string> rotational_;
+  std::set<std::uint64_t> running_;  // drives and shares, case-folded
   std::u16string current_;
   bool currentLong_ = false;  // set through a long-path form, reported in it
   std::vector<std::pair<std::u16string, std::u16string>> environment_;

@@ -51,6 +51,9 @@ struct FakePlatform::Lookup {
 // What the entry is now, as a status query reports it.
 void fillStatus(const FakePlatform::Node& node, FileStatus* status);
 
+// The entry as a listing gives it, under `name`.
+void fillEntry(const FakePlatform::Node& node, const std::u16string& name, FolderEntry* entry);
+
 // Case-blind comparison of names (ASCII and Latin-1 letters).
 std::u16string foldName(std::u16string_view text);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "files/hold_name.h"
 #include "support/fake_platform_nodes.h"
 
 namespace twinnow::testing {
@@ -116,6 +117,59 @@ Status FakePlatform::onRotationalDisk(const std::u16string& path, bool* rotation
     return Status::failure(kErrorNotSupported);
   }
   *rotational = true;
+  return Status::success();
+}
+
+Status FakePlatform::recoverHold(const std::u16string& folder, const std::u16string& name,
+                                 RecoveredHold* out) {
+  *out = {};
+  using Outcome = RecoveredHold::Outcome;
+  std::uint64_t pid = 0;
+  if (!parseHoldFolderName(name, &pid)) return Status::success();
+  const std::u16string holdPath = seen(folder + name);
+  Status entered = enter("recoverHold", holdPath);
+  if (!entered.ok()) {
+    out->outcome = Outcome::kLeft;
+    out->leftAt = folder + name + u"\\";
+    out->why = entered;
+    return entered;
+  }
+  const Lookup l = lookup(holdPath);
+  if (l.error != 0) {
+    if (l.error == kErrorFileNotFound) out->outcome = Outcome::kRemoved;
+    return Status::success();
+  }
+  if (!l.node->isFolder() || l.node->link) return Status::success();
+  if (running_.count(pid) != 0) {
+    out->outcome = Outcome::kLive;
+    return Status::success();
+  }
+  Node& hold = *l.node;
+  if (hold.children.empty()) {
+    std::erase(l.parent->children, l.node);
+    out->outcome = Outcome::kRemoved;
+    return Status::success();
+  }
+  out->outcome = Outcome::kLeft;
+  out->leftAt = folder + name + u"\\";
+  if (hold.children.size() != 1 || hold.children[0]->isFolder()) {
+    out->why = Status::failure(kErrorDirectory);
+    return Status::success();
+  }
+  const std::shared_ptr<Node> held = hold.children[0];
+  out->name = held->name;
+  if (childNamed(*l.parent, held->name)) {
+    out->leftAt += held->name;
+    out->why = Status::failure(kErrorFileExists);
+    return Status::success();
+  }
+  hold.children.clear();
+  held->parent = l.parent.get();
+  l.parent->children.push_back(held);
+  std::erase(l.parent->children, l.node);
+  out->outcome = Outcome::kRestored;
+  out->leftAt.clear();
+  fillEntry(*held, held->name, &out->restored);
   return Status::success();
 }
 

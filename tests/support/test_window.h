@@ -33,6 +33,9 @@ class TestWindow : public FrontWindow {
   }
   void linkNotFollowed(const std::u16string& link) override { linksNotFollowed.push_back(link); }
   void logFailed(const std::u16string& path) override { logFailures.push_back(path); }
+  void holdsRecovered(const std::vector<std::u16string>& lines) override {
+    recoveredHolds.push_back(lines);
+  }
 
   ListBox& liDir() override { return dir; }
   ListBox& liOutput() override { return output; }
@@ -68,6 +71,8 @@ class TestWindow : public FrontWindow {
   std::vector<std::pair<std::u16string, NotListed>> notListed;
   std::vector<std::u16string> linksNotFollowed;
   std::vector<std::u16string> logFailures;
+  // Each call's lines.
+  std::vector<std::vector<std::u16string>> recoveredHolds;
   int eventRounds = 0;
   int extentCalls = 0;
   // Steady clock in seconds for the throttle; unset, the throttle is off.

@@ -225,5 +225,32 @@ TEST_F(WindowTest, RunTellsOfALostLogInABoxAndOfSkippedLinksInTheStatusLine) {
   EXPECT_EQ(ui.textBox("txDir").text(), u"1 link out of the listed folders not followed");
 }
 
+// A box at the end of the run names what interrupted wipes had left, names made visible.
+TEST_F(WindowTest, RunTellsInABoxOfWhatInterruptedWipesLeft) {
+  if (!systemPlatform().isPosix()) GTEST_SKIP() << "real POSIX trees";
+  TempDir tmp;
+  tmp.writeFile("r/a", "same");
+  tmp.writeFile("r/.twinnow-wipe-99999996-1-1/b\nc", "same");
+  tmp.writeFile("r/.twinnow-wipe-99999996-1-2/a", "other");
+  const std::u16string root = u16(tmp.path().string()) + u"/r";
+  ui.list("liDir").addItem(root);
+
+  ui.click("btRun");
+
+  EXPECT_EQ(MemoryWindow::texts(ui.list("liOutput")),
+            (std::vector<std::u16string>{u">" + root + u"/a", u" " + root + u"/b\nc"}));
+  ASSERT_EQ(ui.services.boxes.size(), 1u);
+  // One line each, in the order the folder listed them.
+  const std::u16string restored = u"restored '" + root + u"/b\u240Ac' from an interrupted wipe";
+  const std::u16string held = u"'" + root + u"/a' is still held at '" + root +
+                              u"/.twinnow-wipe-99999996-1-2/a' by an interrupted wipe: its name "
+                              u"is taken";
+  const std::u16string& prompt = ui.services.boxes[0].prompt;
+  EXPECT_TRUE(prompt == restored + u"\r\n" + held || prompt == held + u"\r\n" + restored)
+      << utf16ToUtf8(prompt);
+  EXPECT_EQ(ui.services.boxes[0].style, kMbOk | kMbIconWarning);
+  EXPECT_EQ(ui.services.boxes[0].title, u"Twinnow");
+}
+
 }  // namespace
 }  // namespace twinnow::testing

@@ -6,9 +6,12 @@
 // After windows.h, which it needs.
 #include <aclapi.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "files/wipe.h"
+#include "util/utf8.h"
 #include "windows/family_fixture.h"
 
 namespace twinnow::testing {
@@ -127,14 +130,16 @@ TEST_P(WindowsWipeTest, ADuplicateBecomesALinkOfTheKeptCopyWhereTheFamilyHasLink
   } else {
     EXPECT_EQ(result.outcome, WipeOutcome::kDeleted);
     EXPECT_EQ(now.id, p.id);
-    // Nothing is left aside in the duplicate's folder, and one file under two names is left
-    // as it is.
+    // Nothing is left aside in the duplicate's folder, no hold folder either, and one file
+    // under two names is left as it is.
     WIN32_FIND_DATAW found;
     const HANDLE find = FindFirstFileW(wideText(dir() + u"\\b\\*"), &found);
     int names = 0;
     if (find != INVALID_HANDLE_VALUE) {
       do {
-        if (found.cFileName[0] != L'.') ++names;
+        if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..") {
+          ++names;
+        }
       } while (FindNextFileW(find, &found));
       FindClose(find);
     }
@@ -205,6 +210,60 @@ TEST_P(WindowsWipeTest, ADuplicateOfAnotherOwnerIsNoLinkOfTheKeptCopy) {
   FileStatus now;
   ASSERT_TRUE(fs_.fileStatus(doomed, now));
   EXPECT_EQ(now.id, q.id);
+}
+
+// What a wipe killed while a link took a duplicate's name left aside: put back by the next
+// run's walk where the name is free, else left and said where; a running process's is left
+// alone.
+TEST_P(WindowsWipeTest, WhatAKilledLinkLeftAsideIsPutBackUnlessItsNameIsTaken) {
+  if (!nt()) GTEST_SKIP() << "the 9x family makes no holds";
+  using Outcome = RecoveredHold::Outcome;
+  const std::u16string stale = u".twinnow-wipe-99999996-1-1";
+  const std::u16string live =
+      u".twinnow-wipe-" + u16(std::to_string(GetCurrentProcessId())) + u"-1-1";
+  const struct {
+    const char* what;
+    std::u16string hold;
+    std::vector<std::string> files;  // below the test folder
+    Outcome outcome;
+    std::u16string leftAt;  // below the test folder
+    bool holdRemains;
+  } cases[] = {
+      {"free name", stale, {".twinnow-wipe-99999996-1-1\\f"}, Outcome::kRestored, u"", false},
+      {"taken name",
+       stale,
+       {".twinnow-wipe-99999996-1-1\\f", "f"},
+       Outcome::kLeft,
+       stale + u"\\f",
+       true},
+      {"empty", stale, {}, Outcome::kRemoved, u"", false},
+      {"a running process's", live, {}, Outcome::kLive, u"", true},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    const std::u16string folder = toLongPath(dir() + u"\\r\\", true);
+    CreateDirectoryW(wideText(dir() + u"\\r"), nullptr);
+    CreateDirectoryW(wideText(dir() + u"\\r\\" + test.hold), nullptr);
+    for (const std::string& file : test.files) write("r\\" + file, file);
+    RecoveredHold out;
+    platform_.recoverHold(folder, test.hold, &out);
+    EXPECT_EQ(out.outcome, test.outcome);
+    EXPECT_EQ(out.leftAt, test.leftAt.empty() ? u"" : folder + test.leftAt);
+    EXPECT_EQ(exists(dir() + u"\\r\\" + test.hold), test.holdRemains);
+    if (test.outcome == Outcome::kRestored) {
+      EXPECT_EQ(out.restored.name, u"f");
+      EXPECT_EQ(fileContent(temp_.path() / "r" / "f"), test.files[0]);
+    }
+    if (test.outcome == Outcome::kLeft) {
+      EXPECT_EQ(fileContent(temp_.path() / "r" / "f"), "f");
+    }
+    std::filesystem::remove_all(temp_.path() / "r");
+  }
+  // A file of a hold's name is no hold.
+  write("plain\\" + utf16ToUtf8(stale), "x");
+  RecoveredHold out;
+  platform_.recoverHold(toLongPath(dir() + u"\\plain\\", true), stale, &out);
+  EXPECT_EQ(out.outcome, Outcome::kNotHold);
 }
 
 // Only ReFS counts references to blocks; Wine's drives (like NTFS and FAT) do not, so only the

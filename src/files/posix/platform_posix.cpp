@@ -222,6 +222,11 @@ class PosixPlatform final : public Platform {
     return posix::holdFile(path, held);
   }
 
+  Status recoverHold(const std::u16string& folder, const std::u16string& name,
+                     RecoveredHold* out) override {
+    return posix::recoverHold(folder, name, out);
+  }
+
   Status onRotationalDisk(const std::u16string& path, bool* rotational) override {
     return posix::onRotationalDisk(utf16ToUtf8(path), rotational);
   }

@@ -8,12 +8,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <cstdint>
 
 #ifdef __linux__
 #include <linux/fs.h>
 #endif
 
+#include "files/hold_name.h"
 #include "files/posix/posix_error.h"
 #include "files/posix/posix_files.h"
 #include "files/posix/posix_open_hold.h"
@@ -40,8 +41,6 @@ int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* 
 
 namespace {
 
-constexpr const char* kHoldPrefix = ".twinnow-wipe-";
-
 // A folder that only grows (append-only) or cannot change (immutable) lets a hold folder be
 // made in it, but neither the file move out nor the hold folder go again: refuse up front.
 Status checkFolderChangeable(int folder) {
@@ -61,12 +60,9 @@ Status checkFolderChangeable(int folder) {
 int makeHoldFolder(int folder, std::string* name, Status* status) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 64; ++attempt) {
-    const auto ticks = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, "%d-%llx-%x", static_cast<int>(::getpid()), ticks,
-                  counter.fetch_add(1));
-    *name = std::string(kHoldPrefix) + suffix;
+    const auto ticks =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    *name = holdFolderName(static_cast<std::uint64_t>(::getpid()), ticks, counter.fetch_add(1));
     if (::mkdirat(folder, name->c_str(), 0700) != 0) {
       if (errno == EEXIST) continue;
       *status = posixError(errno);

@@ -15,6 +15,10 @@ namespace twinnow::posix {
 // can be made for want of room, the file is held where it is, open (see holdOpenFile).
 Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held);
 
+// Platform::recoverHold: a hold folder whose process is gone gives its file back.
+Status recoverHold(const std::u16string& folderPath, const std::u16string& holdName,
+                   RecoveredHold* out);
+
 // Renames `from` (relative to the folder descriptor `fromFolder`) to `to` (relative to
 // `toFolder`) without ever replacing what bears the new name: -1 with errno EEXIST then.
 int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to);

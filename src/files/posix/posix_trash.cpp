@@ -2,11 +2,14 @@
 // files/NAME holds the file, info/NAME.trashinfo where it came from and when. The file reaches
 // files/ by a rename from the hold folder, so that what was checked is what goes; a name is
 // reserved by creating its .trashinfo exclusively, and no name in a trash is ever replaced.
+// A record stays locked (flock) until its file is in files/, so that the clean-up of records a
+// killed run left without their file can tell them from one being written right now.
 
 #include "files/posix/posix_trash.h"
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -15,8 +18,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
+#include "files/posix/posix_descriptor.h"
 #include "files/posix/posix_error.h"
 #include "files/posix/posix_hold.h"
 #include "util/utf8.h"
@@ -24,22 +32,6 @@
 namespace twinnow::posix {
 
 namespace {
-
-// A descriptor closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 Status notSupported(int error) { return Status::failure(kErrorNotSupported, error); }
 
@@ -161,7 +153,8 @@ std::string topDirectory(const std::string& folder, const Place& place) {
 // $topdir/.Trash-$uid. -1 with errno when neither can be had.
 int openTopTrash(int top, const std::string& topPath, std::string* path) {
   const std::string uid = std::to_string(::geteuid());
-  const Descriptor shared(::openat(top, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const OwnedDescriptor shared(
+      ::openat(top, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
   if (shared.ok() && ::fstat(shared.get(), &st) == 0 && (st.st_mode & S_ISVTX) != 0) {
     const int own = openOwnFolder(shared.get(), uid.c_str());
@@ -234,16 +227,69 @@ bool writeAll(int fd, std::string_view text) {
   return true;
 }
 
+// A record younger than this may be one another program is still writing, or whose file it is
+// still moving in, without a lock.
+constexpr std::time_t kOrphanAgeSeconds = 60;
+// How often one process looks for records without their file in one trash, at most.
+constexpr std::time_t kOrphanSweepSeconds = 600;
+constexpr std::string_view kRecordSuffix = ".trashinfo";
+
+// Whether the record `recordName` in `info` is one without its file in `files`, old and
+// unlocked: then it goes. The lock is taken before the last look, so that a record whose file a
+// run of this program is moving in right now is never taken.
+void removeIfOrphan(int files, int info, const std::string& recordName, std::time_t now) {
+  const std::string name = recordName.substr(0, recordName.size() - kRecordSuffix.size());
+  struct stat st;
+  if (::fstatat(files, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return;
+  const OwnedDescriptor record(::openat(info, recordName.c_str(),
+                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!record.ok() || ::fstat(record.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_mtime > now - kOrphanAgeSeconds || ::flock(record.get(), LOCK_EX | LOCK_NB) != 0) {
+    return;
+  }
+  struct stat named;
+  if (::fstatat(info, recordName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      named.st_ino != st.st_ino || named.st_dev != st.st_dev) {
+    return;
+  }
+  if (::fstatat(files, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return;
+  ::unlinkat(info, recordName.c_str(), 0);
+}
+
+// Removes the records a killed run left without their file, once in a while for each trash
+// (`trashPath` and its info folder's identity, which a trash made anew may take again).
+void sweepOrphanRecords(const std::string& trashPath, int files, int info) {
+  static std::mutex mutex;
+  static std::map<std::tuple<std::string, dev_t, ino_t>, std::time_t> swept;
+  struct stat st;
+  if (::fstat(info, &st) != 0) return;
+  const std::time_t now = std::time(nullptr);
+  {
+    std::lock_guard lock(mutex);
+    const auto [at, added] = swept.try_emplace({trashPath, st.st_dev, st.st_ino}, now);
+    if (!added && now - at->second < kOrphanSweepSeconds) return;
+    at->second = now;
+  }
+  std::vector<std::string> names;
+  namesIn(info, &names);
+  for (const std::string& name : names) {
+    if (name.size() > kRecordSuffix.size() && name.ends_with(kRecordSuffix)) {
+      removeIfOrphan(files, info, name, now);
+    }
+  }
+}
+
 // Moves the held file into the trash folder `trash` (at `trashPath`), recording `restorePath`.
 Status moveInto(int trash, const std::string& trashPath, int hold, const std::string& name,
                 const std::string& restorePath, const Place& place, std::u16string* trashedAt) {
-  const Descriptor files(openOwnFolder(trash, "files"));
+  const OwnedDescriptor files(openOwnFolder(trash, "files"));
   if (!files.ok()) return notSupported(errno);
-  const Descriptor info(openOwnFolder(trash, "info"));
+  const OwnedDescriptor info(openOwnFolder(trash, "info"));
   if (!info.ok()) return notSupported(errno);
   Place filesPlace;
   if (!placeOfOpen(files.get(), &filesPlace)) return notSupported(errno);
   if (!filesPlace.same(place)) return notSupported(EXDEV);
+  sweepOrphanRecords(trashPath, files.get(), info.get());
   const std::string record = "[Trash Info]\nPath=" + percentEncoded(restorePath) +
                              "\nDeletionDate=" + deletionDate() + "\n";
   for (int number = 1; number < 1000; ++number) {
@@ -260,6 +306,9 @@ Status moveInto(int trash, const std::string& trashPath, int hold, const std::st
       if (errno == EEXIST) continue;
       return posixError(errno);
     }
+    // Locked until the file is in files/; the copy keeps the lock once the record is closed.
+    ::flock(fd, LOCK_EX);
+    const OwnedDescriptor lock(::dup(fd));
     const bool written = writeAll(fd, record);
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
@@ -290,7 +339,7 @@ Status trashHeldFile(int folder, int hold, const std::string& name, const std::s
   const std::string home = homeTrashPath();
   Place homePlace;
   if (!home.empty() && placeOfNearest(home, &homePlace) && homePlace.same(place)) {
-    const Descriptor trash(openHomeTrash(home));
+    const OwnedDescriptor trash(openHomeTrash(home));
     if (!trash.ok()) return notSupported(errno);
     return moveInto(trash.get(), home, hold, name, folderPath + name, place, trashedAt);
   }
@@ -298,12 +347,12 @@ Status trashHeldFile(int folder, int hold, const std::string& name, const std::s
   std::string real;
   if (!realFolderPath(folder, folderPath, &real)) return notSupported(errno);
   const std::string top = topDirectory(real, place);
-  const Descriptor topFolder(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const OwnedDescriptor topFolder(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   Place topPlace;
   if (!topFolder.ok() || !placeOfOpen(topFolder.get(), &topPlace)) return notSupported(errno);
   if (!topPlace.same(place)) return notSupported(EXDEV);
   std::string trashPath;
-  const Descriptor trash(openTopTrash(topFolder.get(), top, &trashPath));
+  const OwnedDescriptor trash(openTopTrash(topFolder.get(), top, &trashPath));
   if (!trash.ok()) return notSupported(errno);
   // Relative to the top directory, so that the restore path holds wherever it is mounted.
   const std::string below = real == top ? "" : real.substr(top == "/" ? 1 : top.size() + 1) + "/";

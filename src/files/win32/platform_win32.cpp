@@ -145,6 +145,10 @@ class Win32Platform final : public Platform {
     return win32::openForComparing(path, file);
   }
 
+  Status recoverHold(const std::u16string& folder, const std::u16string& name,
+                     RecoveredHold* out) override {
+    return win32::recoverHold(folder, name, out);
+  }
   Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) override {
     return win32::holdFile(path, held);
   }

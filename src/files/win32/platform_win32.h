@@ -36,6 +36,12 @@ std::u16string fromAnsi(std::string_view bytes);
 
 // FindFirstFileW/A with `folder` + "*", by family.
 Status listFolder(const std::u16string& folder, std::unique_ptr<FolderListing>* listing);
+// The entry `path` names as a listing of its folder gives it (FindFirstFileW; NT family).
+Status findEntry(const std::u16string& path, FolderEntry* entry);
+// Platform::recoverHold (NT family; the 9x family makes no holds and leaves them alone).
+Status recoverHold(const std::u16string& folder, const std::u16string& name, RecoveredHold* out);
+// The folder a held file goes aside into, beside `path` (a hold folder's name, hold_name.h).
+std::u16string asideFolder(const std::u16string& path);
 // GetFileInformationByHandle on an object opened for reading its owner, or where that is
 // refused without access (the owner then unknown), by family.
 Status fileStatus(const std::u16string& path, FileStatus* status);

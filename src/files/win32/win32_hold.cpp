@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 
 #include "files/win32/platform_win32.h"
@@ -50,16 +49,6 @@ using SetInformationRoutine = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, L
 bool sameState(const FileStatus& now, const FileStatus& verified) {
   return now.regular && now.id == verified.id && now.size == verified.size &&
          now.lastWrite == verified.lastWrite;
-}
-
-// A name of its own beside `path`, for the held file while a link takes its name.
-std::u16string asideName(const std::u16string& path) {
-  static std::atomic<unsigned> counter{0};
-  const std::string suffix = std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(GetTickCount()) + "-" +
-                             std::to_string(counter.fetch_add(1));
-  return path.substr(0, path.rfind(u'\\') + 1) + u".twinnow-link-" +
-         std::u16string(suffix.begin(), suffix.end());
 }
 
 class NtHeldFile final : public HeldFile {
@@ -134,8 +123,10 @@ class NtHeldFile final : public HeldFile {
     return status;
   }
 
-  // The held file goes aside under a name of its own, renamed through the handle, so that it
-  // stays held while the link takes its name; a name taken meanwhile fails the link. The kept
+  // The held file goes aside, renamed through the handle into a hold folder made beside it and
+  // keeping its name there, so that it stays held while the link takes its name, and a run
+  // killed meanwhile leaves it where a later one puts it back (recoverHold); a name taken
+  // meanwhile fails the link. The kept
   // copy, open for the comparison without sharing writing or deleting, can be neither moved nor
   // changed meanwhile, so the link made by its name is to the file compared; should the name
   // lead elsewhere after all, the link stays and so does the held file, aside. The name takes the
@@ -147,10 +138,16 @@ class NtHeldFile final : public HeldFile {
     if (status.ok()) status = statusOfHandle(file_, &held);
     if (!status.ok()) return status;
     if (held.id.volume != kept.id.volume) return Status::failure(kErrorNotSameDevice);
-    const std::u16string aside = asideName(path_);
+    const std::u16string folder = asideFolder(path_);
+    if (!CreateDirectoryW(wide(folder), nullptr)) return windowsError();
+    const std::u16string aside = folder + path_.substr(path_.rfind(u'\\'));
     status = renameOpenFile(file_, aside);
-    if (!status.ok()) return status;
+    if (!status.ok()) {
+      RemoveDirectoryW(wide(folder));
+      return status;
+    }
     aside_ = aside;
+    asideFolder_ = folder;
     status = linkByName(path_, keptPath);
     if (!status.ok()) {
       putBack();
@@ -161,7 +158,10 @@ class NtHeldFile final : public HeldFile {
         !checkKept(keptPath, kept, true).ok()) {
       return Status::failure(kErrorFileInvalid);
     }
-    return remove();
+    status = remove();
+    // The name goes with the handle; the folder then, unless another program holds it open.
+    if (status.ok()) RemoveDirectoryW(wide(asideFolder_));
+    return status;
   }
 
   // Writing the held file takes a handle that may write, which the hold's may not (it holds
@@ -238,13 +238,17 @@ class NtHeldFile final : public HeldFile {
   // Back under its own name from aside, never over another file.
   Status putBack() {
     const Status status = renameOpenFile(file_, path_);
-    if (status.ok()) aside_.clear();
+    if (status.ok()) {
+      aside_.clear();
+      RemoveDirectoryW(wide(asideFolder_));
+    }
     return status;
   }
 
   HANDLE file_;
   const std::u16string path_;
-  std::u16string aside_;  // where the held file is while a link takes its name
+  std::u16string aside_;        // where the held file is while a link takes its name
+  std::u16string asideFolder_;  // the hold folder it is in then
 };
 
 // The 9x family: nothing is held; every question goes to the path.

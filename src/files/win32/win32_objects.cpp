@@ -256,6 +256,15 @@ Status listFolder(const std::u16string& folder, std::unique_ptr<FolderListing>* 
   return Status::success();
 }
 
+Status findEntry(const std::u16string& path, FolderEntry* entry) {
+  WIN32_FIND_DATAW record;
+  const HANDLE find = FindFirstFileW(wide(path), &record);
+  if (find == INVALID_HANDLE_VALUE) return windowsError();
+  fillEntry(record, entry);
+  FindClose(find);
+  return Status::success();
+}
+
 Status fileStatus(const std::u16string& path, FileStatus* status) {
   const auto open = [&](DWORD access) {
     return wideFamily() ? CreateFileW(wide(path), access, kShareAll, nullptr, OPEN_EXISTING,
