@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "util/lower_case.h"
 #include "util/path_helpers.h"
@@ -51,8 +52,8 @@ AddDecision decideAdd(const std::u16string& typed,
   std::u16string text = pattern || !rules.keepsEntryCase() ? lowerCase(typed) : typed;
   if (text[0] != u'-' && !(!pattern && namesRoot(text))) text = rules.cutSeparator(text);
 
-  decision.entry = text;
   decision.outcome = listed(text) ? AddOutcome::kPresent : AddOutcome::kAppend;
+  decision.entry = std::move(text);
   return decision;
 }
 
