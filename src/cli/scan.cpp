@@ -133,7 +133,8 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
           outError = errno;
         }
       },
-      [&fs](const std::u16string& path) { return fs.rules().plainForm(path); });
+      [&fs](const std::u16string& path) { return fs.rules().plainForm(path); },
+      terminals.outTerminal);
 
   CancelToken cancel;
   ScanActions actions(
