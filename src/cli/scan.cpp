@@ -56,7 +56,7 @@ double steadySeconds() {
 using FolderList = std::vector<std::u16string>;
 
 void addEntry(FolderList& entries, const std::u16string& text, const PathRules& rules) {
-  const AddDecision decision = decideAdd(
+  AddDecision decision = decideAdd(
       text,
       [&entries](const std::u16string& entry) {
         return std::find(entries.begin(), entries.end(), entry) != entries.end();
