@@ -1,7 +1,8 @@
 // Folder-list files through the window's load and save commands, on the scripted Windows
 // machine (NT) and on the real POSIX platform. Loading any file gives non-empty, unique
-// entries; loading it again adds nothing, and neither does a byte-order mark before it; saving
-// writes every entry as one line; and a list of entries that the add rule keeps as they are
+// entries without a NUL, or nothing and a message; loading it again adds nothing, and neither
+// does a UTF-8 byte-order mark before a file that opens with none; saving writes every entry as
+// one line; and a list of entries that the add rule and the narrow code page keep as they are
 // loads back from its saved file unchanged.
 // Input: one byte choosing the platform, then the file's bytes.
 
@@ -19,10 +20,10 @@
 #include <vector>
 
 #include "frontend/add_rule.h"
+#include "frontend/memory_controls.h"
 #include "fuzz_check.h"
 #include "support/fake_platform.h"
 #include "ui/memory_window.h"
-#include "frontend/memory_controls.h"
 
 namespace {
 
@@ -115,13 +116,21 @@ class PosixListWindow : public ListWindow {
   std::string folder_;
 };
 
-// Whether the add rule stores every entry exactly as it is.
-bool addRuleKeeps(ListWindow& w, const Lines& entries) {
+// Whether the add rule stores every entry exactly as it is, and the narrow code page writes it
+// so that it reads back the same (a UTF-16 list may hold what it cannot).
+bool keptAsTheyAre(ListWindow& w, const Lines& entries) {
   twinnow::MemoryListBox none;
+  twinnow::Platform& platform = w.ui->window.fs().platform();
   for (const std::u16string& entry : entries) {
     if (twinnow::decideAdd(entry, none, w.rules()).entry != entry) return false;
+    if (platform.fromNarrow(platform.toNarrow(entry)) != entry) return false;
   }
   return true;
+}
+
+bool startsWithMark(const std::string& bytes) {
+  return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+         bytes.starts_with("\xFE\xFF");
 }
 
 void checkRoundTrip(ListWindow& w, const std::string& bytes) {
@@ -138,12 +147,18 @@ void checkRoundTrip(ListWindow& w, const std::string& bytes) {
   FUZZ_CHECK(distinct.size() == loaded.size());
   for (const std::u16string& entry : loaded) {
     FUZZ_CHECK(!entry.empty() && entry.find_first_of(u"\r\n") == std::u16string::npos);
+    FUZZ_CHECK(entry.find(u'\0') == std::u16string::npos);
+  }
+  // A NUL anywhere in a narrow file adds nothing and says why.
+  const bool wide = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  if (!wide && bytes.find('\0') != std::string::npos) {
+    FUZZ_CHECK(loaded.empty() && w.ui->services.boxes.size() == 1);
   }
   FUZZ_CHECK(w.load(in) == loaded);
 
   // A byte-order mark before the same lines changes nothing (only one mark is skipped).
   const std::string mark = "\xEF\xBB\xBF";
-  if (bytes.rfind(mark, 0) != 0) {
+  if (!startsWithMark(bytes)) {
     w.ui->list("liDir").clear();
     w.writeFile(in, mark + bytes);
     FUZZ_CHECK(w.load(in) == loaded);
@@ -153,10 +168,10 @@ void checkRoundTrip(ListWindow& w, const std::string& bytes) {
   std::string expected;
   for (const std::u16string& entry : loaded) expected += w.narrow(entry) + "\r\n";
   // A first entry that begins with a byte-order mark's bytes goes behind a mark of its own.
-  if (expected.starts_with(mark)) expected.insert(0, mark);
+  if (startsWithMark(expected)) expected.insert(0, mark);
   FUZZ_CHECK(w.readFile(out) == expected);
 
-  if (addRuleKeeps(w, loaded)) {
+  if (keptAsTheyAre(w, loaded)) {
     w.ui->list("liDir").clear();
     FUZZ_CHECK(w.load(out) == loaded);
   }

@@ -1,7 +1,6 @@
 #include "cli/list_stream.h"
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "util/text_file.h"
@@ -14,35 +13,34 @@ namespace twinnow {
 
 namespace {
 
-// The stream as the one file the slot reads; remembers the first read error.
+constexpr std::uint32_t kReadFault = 30;  // ERROR_READ_FAULT
+
+int errnoOrIo() { return errno != 0 ? errno : EIO; }
+
+// The stream as the one file the slot reads; a read error carries errno for its words.
 class StreamFile : public ByteFile {
  public:
-  StreamFile(std::FILE* stream, int* error) : stream_(stream), error_(error) {}
+  explicit StreamFile(std::FILE* stream) : stream_(stream) {}
   Status read(char* buffer, std::int64_t size, std::int64_t* count) override {
+    errno = 0;
     *count =
         static_cast<std::int64_t>(std::fread(buffer, 1, static_cast<std::size_t>(size), stream_));
-    if (*count == 0 && std::ferror(stream_)) {
-      *error_ = errno != 0 ? errno : EIO;
-      return Status::failure(kReadFault);
-    }
+    if (*count == 0 && std::ferror(stream_)) return Status::failure(kReadFault, errnoOrIo());
     return Status::success();
   }
   Status write(const char*, std::int64_t) override { return Status::failure(kReadFault); }
   Status flush() override { return Status::success(); }
 
  private:
-  static constexpr std::uint32_t kReadFault = 30;  // ERROR_READ_FAULT
   std::FILE* stream_;
-  int* error_;
 };
 
 // Hands out the stream whatever the name; the code page is the platform's.
 class StreamFiles : public ByteFiles {
  public:
-  StreamFiles(std::FILE* stream, ByteFiles& narrow, int* error)
-      : stream_(stream), narrow_(narrow), error_(error) {}
+  StreamFiles(std::FILE* stream, ByteFiles& narrow) : stream_(stream), narrow_(narrow) {}
   Status openBytes(const std::u16string&, OpenMode, std::unique_ptr<ByteFile>* file) override {
-    *file = std::make_unique<StreamFile>(stream_, error_);
+    *file = std::make_unique<StreamFile>(stream_);
     return Status::success();
   }
   std::string toNarrow(const std::u16string& text) override { return narrow_.toNarrow(text); }
@@ -51,25 +49,15 @@ class StreamFiles : public ByteFiles {
  private:
   std::FILE* stream_;
   ByteFiles& narrow_;
-  int* error_;
 };
 
 }  // namespace
 
-bool readListStream(std::FILE* stream, ByteFiles& narrow,
-                    const std::function<void(const std::u16string& line)>& addLine,
-                    std::string* reason) {
-  int error = 0;
-  StreamFiles files(stream, narrow, &error);
+FolderListFault readListStream(std::FILE* stream, ByteFiles& narrow, FolderListLines* lines) {
+  StreamFiles files(stream, narrow);
   TextFileSlot slot(files);
   slot.openRead(u"-");
-  std::u16string line;
-  while (slot.readLine(line)) {
-    if (!line.empty()) addLine(line);
-  }
-  if (error == 0) return true;
-  *reason = std::strerror(error);
-  return false;
+  return readOpenFolderList(slot, lines);
 }
 
 bool isStreamFile(const std::string& path) {
@@ -82,24 +70,31 @@ bool isStreamFile(const std::string& path) {
 #endif
 }
 
-std::FILE* openListStream(const std::string& path, std::string* reason) {
+FolderListFault readListStreamFile(const std::string& path, ByteFiles& narrow,
+                                   FolderListLines* lines) {
+  FolderListFault fault;
+  fault.kind = FolderListFault::Kind::kUnreadable;
 #ifdef _WIN32
   (void)path;
-  *reason = std::strerror(ENOSYS);
-  return nullptr;
+  (void)narrow;
+  (void)lines;
+  fault.status = Status::failure(kReadFault, ENOSYS);
+  return fault;
 #else
   std::FILE* stream = std::fopen(path.c_str(), "rbe");
   if (stream == nullptr) {
-    *reason = std::strerror(errno);
-    return nullptr;
+    fault.status = Status::failure(kReadFault, errnoOrIo());
+    return fault;
   }
   struct stat info {};
   if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
     std::fclose(stream);
-    *reason = std::strerror(EISDIR);
-    return nullptr;
+    fault.status = Status::failure(kReadFault, EISDIR);
+    return fault;
   }
-  return stream;
+  fault = readListStream(stream, narrow, lines);
+  std::fclose(stream);
+  return fault;
 #endif
 }
 

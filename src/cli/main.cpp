@@ -51,6 +51,7 @@ int scanMain(const std::vector<std::string>& args) {
 
   TerminalStreams terminals;
   terminals.err = streamTarget(kStderr) == StreamTarget::kTerminal;
+  terminals.outTerminal = streamTarget(kStdout) == StreamTarget::kTerminal;
   if (sameTerminal(kStdout, kStderr)) {
     terminals.out = TerminalStreams::Out::kSameTerminal;
   } else if (streamTarget(kStdout) == StreamTarget::kPipe) {

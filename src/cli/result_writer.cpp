@@ -50,15 +50,17 @@ std::string jsonString(const std::u16string& text) {
   return out + "\"";
 }
 
-ResultWriter::ResultWriter(OutputFormat format, bool nullEnded, Write write, PlainPath plainPath)
+ResultWriter::ResultWriter(OutputFormat format, bool nullEnded, Write write, PlainPath plainPath,
+                           bool toTerminal)
     : format_(format),
       end_(nullEnded ? '\0' : '\n'),
+      toTerminal_(toTerminal),
       write_(std::move(write)),
       plainPath_(std::move(plainPath)) {}
 
 std::string ResultWriter::pathText(const std::u16string& plainPath) const {
   if (format_ == OutputFormat::kJson) return jsonString(plainPath);
-  return end_ == '\0' ? utf16ToUtf8(plainPath) : quoteForTerminal(plainPath);
+  return end_ == '\0' ? utf16ToUtf8(plainPath) : quoteForTerminal(plainPath, toTerminal_);
 }
 
 void ResultWriter::line(char16_t marker, const std::u16string& path) {

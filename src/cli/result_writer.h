@@ -17,15 +17,16 @@ namespace twinnow {
 // Writes what a run finds in the chosen output: result lines as they come, or each set of
 // the result as it is complete. Each piece goes to `write` whole (a line, a set), so output cut
 // short by a forced exit ends at a line's end. Lines and fdupes paths end in LF, with paths
-// that hold control characters quoted (quoteForTerminal), or in NUL and unquoted when
-// `nullEnded`.
+// that hold control characters quoted (quoteForTerminal; bidirectional controls too when
+// `toTerminal`), or in NUL and unquoted when `nullEnded`.
 class ResultWriter {
  public:
   using Write = std::function<void(std::string_view bytes)>;
   // The plain form of a record's path.
   using PlainPath = std::function<std::u16string(const std::u16string& path)>;
 
-  ResultWriter(OutputFormat format, bool nullEnded, Write write, PlainPath plainPath);
+  ResultWriter(OutputFormat format, bool nullEnded, Write write, PlainPath plainPath,
+               bool toTerminal = false);
 
   // One result line: its marker and plain path (the lines output only).
   void line(char16_t marker, const std::u16string& path);
@@ -49,6 +50,7 @@ class ResultWriter {
 
   OutputFormat format_;
   char end_;
+  bool toTerminal_;
   Write write_;
   PlainPath plainPath_;
   bool firstSet_ = true;  // json

@@ -56,13 +56,13 @@ double steadySeconds() {
 using FolderList = std::vector<std::u16string>;
 
 void addEntry(FolderList& entries, const std::u16string& text, const PathRules& rules) {
-  const AddDecision decision = decideAdd(
+  AddDecision decision = decideAdd(
       text,
       [&entries](const std::u16string& entry) {
         return std::find(entries.begin(), entries.end(), entry) != entries.end();
       },
       rules);
-  if (decision.outcome == AddOutcome::kAppend) entries.push_back(decision.entry);
+  if (decision.outcome == AddOutcome::kAppend) entries.push_back(std::move(decision.entry));
 }
 
 bool isFolderEntry(const std::u16string& entry) {
@@ -96,39 +96,18 @@ bool checkFolders(FileSystem& fs, const FolderList& entries, std::FILE* err) {
   return allThere;
 }
 
-// The folder list load: every non-blank line through the add rule; "-" reads `in`. False, with
-// the system's reason where it gives one, when the list cannot be read.
-bool addListFile(FileSystem& fs, TextFileSlot& slot, FolderList& entries, std::FILE* in,
-                 const std::u16string& name, std::string* reason) {
-  const auto add = [&](const std::u16string& line) { addEntry(entries, line, fs.rules()); };
-  if (name == u"-") return readListStream(in, fs.platform(), add, reason);
+// The folder list file `name` ("-" reads `in`), read as the window's load reads it.
+FolderListFault readListFile(FileSystem& fs, TextFileSlot& slot, std::FILE* in,
+                             const std::u16string& name, FolderListLines* lines) {
+  if (name == u"-") return readListStream(in, fs.platform(), lines);
   const std::u16string path = normalizePath(fs, name);
 #ifndef _WIN32
   // The platform reads regular files only; a FIFO or /dev/stdin is read as a stream, and
   // opened just once.
   const std::string narrow = fs.platform().toNarrow(path);
-  if (isStreamFile(narrow)) {
-    std::FILE* stream = openListStream(narrow, reason);
-    if (stream == nullptr) return false;
-    const bool read = readListStream(stream, fs.platform(), add, reason);
-    std::fclose(stream);
-    return read;
-  }
+  if (isStreamFile(narrow)) return readListStreamFile(narrow, fs.platform(), lines);
 #endif
-  if (readFolderList(fs, slot, path, add)) return true;
-#ifdef _WIN32
-  std::unique_ptr<ByteFile> file;
-  const Status opened = fs.platform().openBytes(path, ByteFiles::OpenMode::kRead, &file);
-  // A folder opens for its attributes' sake only; the system refuses it as a file.
-  const Status why = opened.ok() ? Status::failure(kErrorAccessDenied) : opened;
-  *reason = utf16ToUtf8(fs.platform().describe(why));
-  return false;
-#else
-  // Why the platform could not read it, in the system's words.
-  std::FILE* stream = openListStream(narrow, reason);
-  if (stream != nullptr) std::fclose(stream);
-  return false;
-#endif
+  return readFolderList(fs, slot, path, lines);
 }
 
 }  // namespace
@@ -154,7 +133,8 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
           outError = errno;
         }
       },
-      [&fs](const std::u16string& path) { return fs.rules().plainForm(path); });
+      [&fs](const std::u16string& path) { return fs.rules().plainForm(path); },
+      terminals.outTerminal);
 
   CancelToken cancel;
   ScanActions actions(
@@ -214,10 +194,18 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
     const std::u16string text = utf8ToUtf16(source.text);
     if (source.kind == EntrySource::Kind::kEntry) {
       addEntry(entries, text, fs.rules());
-    } else if (std::string reason; !addListFile(fs, slot, entries, in, text, &reason)) {
-      message(err, "cannot read the folder list file " + shown(text) +
-                       (reason.empty() ? "" : ": " + reason));
+      continue;
+    }
+    FolderListLines lines;
+    const FolderListFault fault = readListFile(fs, slot, in, text, &lines);
+    if (!fault.ok()) {
+      message(err, "cannot read the folder list file " + shown(text) + ": " +
+                       utf16ToUtf8(folderListFaultReason(platform, fault)));
       return kExitFailed;
+    }
+    for (std::u16string& line : lines) {
+      addEntry(entries, line, fs.rules());
+      std::u16string().swap(line);  // a long line is held once, by the list
     }
   }
   if (std::none_of(entries.begin(), entries.end(), isFolderEntry)) {

@@ -25,6 +25,7 @@ struct TerminalStreams {
                     // is blanked for good before the first result line
   };
   Out out = Out::kApart;
+  bool outTerminal = false;  // standard output is a terminal, this one or another
   bool err = false;
   // The width of standard error's terminal now (0: unknown); may be empty.
   std::function<unsigned()> columns;

@@ -41,7 +41,7 @@ constexpr ActionName kActions[] = {{"delete", ScanAction::kDelete},
 // An argument as an error message names it: as given, or quoted when it holds a control
 // character, which must not reach the terminal raw.
 std::string shownArgument(std::string_view arg) {
-  return quoteForTerminal(utf8ToUtf16(std::string(arg)));
+  return quoteForTerminal(utf8ToUtf16(std::string(arg)), true);
 }
 
 ParsedArguments failure(std::string error, std::string hint = {}) {

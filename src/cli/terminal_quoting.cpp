@@ -15,7 +15,9 @@ bool isUndecodableByte(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF;
 // reads 8-bit codes: 0x9B starts an escape sequence there, as ESC [ does.
 bool isControlByte(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDC9F; }
 
-bool needsQuoting(char16_t unit) { return isControlCharacter(unit) || isControlByte(unit); }
+bool needsQuoting(char16_t unit, bool bidiControls) {
+  return isControlCharacter(unit) || isControlByte(unit) || (bidiControls && isBidiControl(unit));
+}
 
 // Inside $'...': the C escape of one byte.
 void appendEscapedByte(std::string& out, unsigned char byte) {
@@ -53,8 +55,9 @@ void appendEscapedByte(std::string& out, unsigned char byte) {
 
 bool isControlCharacter(char16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F); }
 
-std::string quoteForTerminal(const std::u16string& path) {
-  if (std::none_of(path.begin(), path.end(), needsQuoting)) return utf16ToUtf8(path);
+std::string quoteForTerminal(const std::u16string& path, bool bidiControls) {
+  const auto quoted = [bidiControls](char16_t unit) { return needsQuoting(unit, bidiControls); };
+  if (std::none_of(path.begin(), path.end(), quoted)) return utf16ToUtf8(path);
 
   enum class Mode { kNone, kQuoted, kEscaped };
   Mode mode = Mode::kNone;
@@ -69,9 +72,11 @@ std::string quoteForTerminal(const std::u16string& path) {
 
   for (std::size_t i = 0; i < path.size(); ++i) {
     const char16_t unit = path[i];
-    if (isControlCharacter(unit) || isUndecodableByte(unit)) {
+    if (isControlCharacter(unit) || isUndecodableByte(unit) ||
+        (bidiControls && isBidiControl(unit))) {
       enter(Mode::kEscaped);
-      // The bytes the path is written as: one for C0, DEL and undecodable bytes, two for C1.
+      // The bytes the path is written as: one for C0, DEL and undecodable bytes, two for C1,
+      // two or three for a bidirectional control.
       for (const char byte : utf16ToUtf8(path.substr(i, 1))) {
         appendEscapedByte(out, static_cast<unsigned char>(byte));
       }
@@ -92,8 +97,9 @@ std::string quoteForTerminal(const std::u16string& path) {
 }
 
 std::u16string quotedName(const std::u16string& name) {
-  if (std::any_of(name.begin(), name.end(), needsQuoting)) {
-    return utf8ToUtf16(quoteForTerminal(name));
+  if (std::any_of(name.begin(), name.end(),
+                  [](char16_t unit) { return needsQuoting(unit, true); })) {
+    return utf8ToUtf16(quoteForTerminal(name, true));
   }
   // Built front to back: a literal put before a temporary trips a false -Wrestrict in GCC 12.
   return std::u16string(u"'").append(name).append(u"'");

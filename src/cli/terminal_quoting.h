@@ -17,11 +17,14 @@ bool isControlCharacter(char16_t unit);
 // in $'...' with C escapes (\n, \t, \033, \377), and a quote as \'. The shell gives back the
 // exact bytes, and no line break or escape sequence of a name reaches the terminal raw. Since
 // a path in a result line begins with a separator or a drive, a quoted one is told apart by
-// its leading quote.
-std::string quoteForTerminal(const std::u16string& path);
+// its leading quote. With `bidiControls` the bidirectional controls (isBidiControl) count as
+// control characters too ($'\342\200\256' for U+202E): a terminal that draws bidirectional
+// text would show the name reordered, as another name. Lines that go to a file or a pipe keep
+// them as they are, for the programs that read them.
+std::string quoteForTerminal(const std::u16string& path, bool bidiControls = false);
 
 // A name for a message, in quotes: '...' around the name as it is, or its quoted form, which
-// brings its own.
+// brings its own. Messages are for people: bidirectional controls are quoted wherever they go.
 std::u16string quotedName(const std::u16string& name);
 
 }  // namespace twinnow

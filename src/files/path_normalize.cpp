@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "util/match_pattern.h"
 #include "util/str_list.h"
@@ -39,8 +40,9 @@ bool splitNetworkPath(const std::u16string& text, std::u16string& head, std::u16
 }
 
 // Folds "." and ".." pieces and doubled separators of a rest that begins with `sep`. ".."
-// never climbs above the head; a trailing separator survives.
-std::u16string foldRest(const std::u16string& rest, char16_t sep) {
+// never climbs above the head; a trailing separator survives. The rest is let go once split,
+// so that a long entry is not held three times over.
+std::u16string foldRest(std::u16string rest, char16_t sep) {
   const std::int32_t savedStep = strListGrowStep();
   setStrListGrowStep(kFoldGrowStep);
   StrList segments;
@@ -61,7 +63,11 @@ std::u16string foldRest(const std::u16string& rest, char16_t sep) {
     if (last) break;
     start = end + 1;
   }
+  std::u16string().swap(rest);
+  std::size_t length = 0;
+  for (std::int32_t i = 0; i <= segments.lastIndex(); ++i) length += 1 + segments[i].size();
   std::u16string folded;
+  folded.reserve(length);
   for (std::int32_t i = 0; i <= segments.lastIndex(); ++i) {
     folded += sep;
     folded += segments[i];
@@ -75,12 +81,18 @@ std::u16string foldRest(const std::u16string& rest, char16_t sep) {
 std::u16string foldJoin(const std::u16string& head, std::u16string rest, char16_t sep) {
   if (rest.empty()) return head;
   if (rest.front() != sep) rest.insert(rest.begin(), sep);
-  return head + foldRest(rest, sep);
+  if (head.empty()) return foldRest(std::move(rest), sep);
+  return head + foldRest(std::move(rest), sep);
 }
 
-// "~" alone or before "/" stands for HOME; kept when HOME is unset or empty.
+// "~" alone or before "/" stands for HOME.
+bool startsAtHome(const std::u16string& text) {
+  return !text.empty() && text[0] == u'~' && (text.size() == 1 || text[1] == u'/');
+}
+
+// The home folder put for a leading "~"; kept when HOME is unset or empty.
 std::u16string expandHome(FileSystem& fs, const std::u16string& text) {
-  if (text.empty() || text[0] != u'~' || (text.size() > 1 && text[1] != u'/')) return text;
+  if (!startsAtHome(text)) return text;
   const std::u16string reference = u"%HOME%";
   std::uint32_t room = kFirstExpandSize;
   const std::u16string home = expandEnvStrings(fs, reference, room);
@@ -88,10 +100,10 @@ std::u16string expandHome(FileSystem& fs, const std::u16string& text) {
   return home + text.substr(1);
 }
 
-std::u16string resolvePosix(FileSystem& fs, const std::u16string& text) {
-  std::u16string rest = expandHome(fs, text);
+std::u16string resolvePosix(FileSystem& fs, std::u16string text) {
+  std::u16string rest = startsAtHome(text) ? expandHome(fs, text) : std::move(text);
   if (rest.empty() || rest[0] != u'/') rest = getCurDir(fs) + rest;
-  const std::u16string folded = foldJoin(std::u16string(), rest, u'/');
+  std::u16string folded = foldJoin(std::u16string(), std::move(rest), u'/');
   // Climbing to the top or folding to nothing leaves the root.
   return folded.empty() ? std::u16string(u"/") : folded;
 }
@@ -121,15 +133,20 @@ bool setCurrentDirectory(FileSystem& fs, const std::u16string& path) {
 std::u16string normalizePath(FileSystem& fs, const std::u16string& text, bool bTrim) {
   std::u16string path = bTrim ? trimSpaces(text) : text;
   path = expandEnv(fs, path);
-  path = resolvePath(fs, path);
+  // On POSIX the entry's text is handed on rather than copied: an entry may be long.
+  path = !path.empty() && fs.rules().isPosix() ? resolvePosix(fs, std::move(path))
+                                               : resolvePath(fs, path);
   return fs.rules().longForm(path);
 }
 
 std::u16string expandEnv(FileSystem& fs, const std::u16string& text) {
   // Later passes start from the room the previous one needed.
   std::uint32_t room = kFirstExpandSize;
-  std::u16string current = text;
-  for (int pass = 0; pass < kMaxExpandPasses; ++pass) {
+  // The first pass reads `text` itself rather than a copy of it.
+  std::u16string current = expandEnvStrings(fs, text, room);
+  if (room == 0) return text;
+  if (current == text) return current;
+  for (int pass = 1; pass < kMaxExpandPasses; ++pass) {
     std::u16string buffer = expandEnvStrings(fs, current, room);
     // The platform refused (the text grew too long): keep the last good pass.
     if (room == 0) return current;

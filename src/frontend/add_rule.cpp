@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "util/lower_case.h"
 #include "util/path_helpers.h"
@@ -49,10 +50,13 @@ AddDecision decideAdd(const std::u16string& typed,
 
   const bool pattern = typed[0] == u'+' || typed[0] == u'-';
   std::u16string text = pattern || !rules.keepsEntryCase() ? lowerCase(typed) : typed;
-  if (text[0] != u'-' && !(!pattern && namesRoot(text))) text = rules.cutSeparator(text);
+  // Only a text that ends in a separator can lose one; the others are not copied again.
+  if (isSeparator(text.back()) && text[0] != u'-' && !(!pattern && namesRoot(text))) {
+    text = rules.cutSeparator(text);
+  }
 
-  decision.entry = text;
   decision.outcome = listed(text) ? AddOutcome::kPresent : AddOutcome::kAppend;
+  decision.entry = std::move(text);
   return decision;
 }
 

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "util/utf8.h"
+
 namespace twinnow {
 
 namespace {
 
-// C0, DEL, C1, and the line and paragraph separators, which break a row as LF does.
+// C0, DEL, C1, the line and paragraph separators, which break a row as LF does, and the
+// bidirectional controls.
 bool isControl(char16_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || isBidiControl(c);
 }
 
 }  // namespace
@@ -25,7 +28,7 @@ std::u16string withVisibleControls(std::u16string_view text) {
       shown += static_cast<char16_t>(0x2400 + c);
     } else if (c == 0x7F) {
       shown += u'\u2421';
-    } else if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+    } else if (isControl(c)) {  // no picture
       shown += u'\uFFFD';
     } else {
       shown += c;

@@ -90,10 +90,22 @@ void loadFolderListCommand(MainWindow& window) {
   const std::u16string file = openFileDialog(window.services(), window.sFileFilter(),
                                              kOpenDialogFlags, folder, u"", u"Load folder list...");
   if (file.empty()) return;
-  readFolderList(window.fs(), window.textFile(), file, [&window](const std::u16string& line) {
+  FolderListLines lines;
+  const FolderListFault fault = readFolderList(window.fs(), window.textFile(), file, &lines);
+  if (!fault.ok()) {
+    std::u16string message(u"The folder list could not be loaded from\r");
+    message.append(withVisibleControls(file))
+        .append(u"\r")
+        .append(withVisibleControls(folderListFaultReason(window.fs().platform(), fault)))
+        .append(u"\rThe list is left as it was.");
+    window.services().msgBox(message, kMbOk | kMbIconError, u"Twinnow");
+    return;
+  }
+  for (std::u16string& line : lines) {
     window.txDir().setText(line);
+    std::u16string().swap(line);  // a long line is held once, by the field
     addCommand(window);
-  });
+  }
 }
 
 }  // namespace twinnow

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "files/file_system.h"
-#include "util/text_file.h"
 #include "frontend/toolkit.h"
 #include "frontend/toolkit_services.h"
+#include "util/text_file.h"
 
 namespace twinnow {
 
@@ -47,7 +47,8 @@ bool replaceListFile(FileSystem& fs, TextFileSlot& slot, const std::u16string& p
 // Writes the folder list to a file the user names (".lst" added when it has no extension); a
 // failure is reported and leaves the earlier file.
 void saveFolderListCommand(MainWindow& window);
-// Adds every non-empty line of a file the user picks through the add command.
+// Adds every non-empty line of a file the user picks through the add command; a file that
+// cannot be read, or holds a NUL, is reported and adds nothing.
 void loadFolderListCommand(MainWindow& window);
 
 }  // namespace twinnow

@@ -28,9 +28,9 @@ void StrList::clear() {
   last_ = -1;
 }
 
-void StrList::append(const std::u16string& text) {
+void StrList::append(std::u16string text) {
   if (last_ >= upperBound()) slots_.resize(slots_.size() + strListGrowStep());
-  slots_[++last_] = text;
+  slots_[++last_] = std::move(text);
 }
 
 std::u16string StrList::takeLast() {

@@ -20,7 +20,7 @@ class StrList {
   // Empties the list: one growth step of empty slots, last index -1.
   void clear();
   // Appends at the end, growing the storage by one step when the last slot is in use.
-  void append(const std::u16string& text);
+  void append(std::u16string text);
   // Removes and returns the last element; the empty text when the list is empty. Shrinks the
   // storage to the last index first when a whole growth step of slots is spare.
   std::u16string takeLast();

@@ -7,6 +7,9 @@ namespace {
 constexpr std::size_t kChunkSize = 64 * 1024;
 // Editors on Windows put it before UTF-8 text; as part of a folder entry it names no folder.
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+// Notepad's "Unicode" and "Unicode big endian": the file is UTF-16 in that byte order.
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 
 }  // namespace
 
@@ -16,7 +19,7 @@ TextFileSlot::~TextFileSlot() { close(); }
 
 bool TextFileSlot::openRead(const std::u16string& path) {
   if (isOpen() || path.empty()) return false;
-  files_.openBytes(path, ByteFiles::OpenMode::kRead, &file_);
+  failure_ = files_.openBytes(path, ByteFiles::OpenMode::kRead, &file_);
   atStart_ = true;
   return isOpen();
 }
@@ -38,62 +41,123 @@ bool TextFileSlot::isOpen() const { return file_ != nullptr; }
 
 bool TextFileSlot::readLine(std::u16string& line) {
   if (!isOpen()) return false;
-  if (atStart_ && !skipByteOrderMark()) return false;
+  if (atStart_ && !readStart()) return false;
+  line.clear();
+  // A narrow line is gathered as bytes and converted once, since a character of the code page
+  // may span two chunks; a UTF-16 line is decoded straight into `line`.
   std::string bytes;
+  const bool wide = encoding_ != Encoding::kNarrow;
   while (true) {
-    if (pos_ >= buffer_.size()) {
-      if (eof_) break;
-      buffer_.resize(kChunkSize);
-      std::int64_t got = 0;
-      const Status read =
-          file_->read(buffer_.data(), static_cast<std::int64_t>(buffer_.size()), &got);
-      pos_ = 0;
-      if (!read.ok() || got <= 0) {
-        buffer_.clear();
-        eof_ = true;
-        if (!read.ok()) return false;  // a read error ends the file, half a line included
-        break;
-      }
-      buffer_.resize(static_cast<std::size_t>(got));
-    }
+    if (pos_ >= buffer_.size() && !fill()) break;
+    if (pos_ >= buffer_.size()) continue;  // a chunk of one odd byte, kept for the next
     if (pendingCr_) {
       // The previous chunk ended in CR: an LF opening this one belongs to that line end.
       pendingCr_ = false;
-      if (buffer_[pos_] == '\n') ++pos_;
+      if (unitAt(pos_) == u'\n') pos_ += wide ? 2 : 1;
       continue;
     }
-    const std::size_t end = buffer_.find_first_of("\r\n", pos_);
-    if (end == std::string::npos) {
-      bytes.append(buffer_, pos_, std::string::npos);
-      pos_ = buffer_.size();
-      continue;
-    }
-    bytes.append(buffer_, pos_, end - pos_);
-    pos_ = end + 1;
-    if (buffer_[end] == '\r') {
+    const std::size_t end = wide ? takeUnits(line) : takeBytes(bytes);
+    if (end == std::string::npos) continue;
+    pos_ = end + (wide ? 2 : 1);
+    if (unitAt(end) == u'\r') {
       if (pos_ < buffer_.size()) {
-        if (buffer_[pos_] == '\n') ++pos_;
+        if (unitAt(pos_) == u'\n') pos_ += wide ? 2 : 1;
       } else {
         pendingCr_ = true;
       }
     }
-    line = files_.fromNarrow(bytes);
+    if (!wide) line = files_.fromNarrow(bytes);
     return true;
   }
+  if (!failure_.ok()) return false;  // a read error ends the file, half a line included
+  if (wide) return !line.empty();    // a last line without a line end
   if (bytes.empty()) return false;
-  line = files_.fromNarrow(bytes);  // a last line without a line end
+  line = files_.fromNarrow(bytes);
   return true;
 }
 
-bool TextFileSlot::skipByteOrderMark() {
+const Status& TextFileSlot::readFailure() const { return failure_; }
+
+char16_t TextFileSlot::unitAt(std::size_t at) const {
+  const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
+  switch (encoding_) {
+    case Encoding::kUtf16Le:
+      return static_cast<char16_t>(byte(at) | byte(at + 1) << 8);
+    case Encoding::kUtf16Be:
+      return static_cast<char16_t>(byte(at) << 8 | byte(at + 1));
+    case Encoding::kNarrow:
+      break;
+  }
+  return static_cast<char16_t>(byte(at));
+}
+
+std::size_t TextFileSlot::takeBytes(std::string& bytes) {
+  const std::size_t end = buffer_.find_first_of("\r\n", pos_);
+  bytes.append(buffer_, pos_, end == std::string::npos ? std::string::npos : end - pos_);
+  if (end == std::string::npos) pos_ = buffer_.size();
+  return end;
+}
+
+std::size_t TextFileSlot::takeUnits(std::u16string& line) {
+  for (std::size_t at = pos_; at < buffer_.size(); at += 2) {
+    const char16_t unit = unitAt(at);
+    if (unit == u'\r' || unit == u'\n') return at;
+    line += unit;
+  }
+  pos_ = buffer_.size();
+  return std::string::npos;
+}
+
+bool TextFileSlot::fill() {
+  if (eof_) return false;
+  buffer_.resize(kChunkSize);
+  std::size_t kept = 0;
+  if (carry_ >= 0) {
+    buffer_[0] = static_cast<char>(carry_);
+    carry_ = -1;
+    kept = 1;
+  }
+  std::int64_t got = 0;
+  const Status read =
+      file_->read(buffer_.data() + kept, static_cast<std::int64_t>(kChunkSize - kept), &got);
+  pos_ = 0;
+  if (!read.ok() || got <= 0) {
+    eof_ = true;
+    failure_ = read;
+    buffer_.clear();
+    if (!read.ok() || kept == 0) return false;
+    // A UTF-16 file cut in the middle of a unit: the half unit is no character.
+    buffer_ = encoding_ == Encoding::kUtf16Le ? "\xFD\xFF" : "\xFF\xFD";
+    return true;
+  }
+  buffer_.resize(kept + static_cast<std::size_t>(got));
+  keepWholeUnits();
+  return true;
+}
+
+void TextFileSlot::keepWholeUnits() {
+  if (encoding_ == Encoding::kNarrow || buffer_.size() % 2 == 0) return;
+  carry_ = static_cast<unsigned char>(buffer_.back());
+  buffer_.pop_back();
+}
+
+bool TextFileSlot::readStart() {
   atStart_ = false;
   // Reads may come back short, so the start is read until it can tell.
   char start[kUtf8ByteOrderMark.size()];
   std::size_t have = 0;
-  while (have < sizeof start && kUtf8ByteOrderMark.starts_with(std::string_view(start, have))) {
+  const auto undecided = [&] {
+    const std::string_view read(start, have);
+    return (have < 3 && kUtf8ByteOrderMark.starts_with(read)) ||
+           (have < 2 && (kUtf16LeMark.starts_with(read) || kUtf16BeMark.starts_with(read)));
+  };
+  while (undecided()) {
     std::int64_t got = 0;
-    if (!file_->read(start + have, static_cast<std::int64_t>(sizeof start - have), &got).ok()) {
+    const Status read =
+        file_->read(start + have, static_cast<std::int64_t>(sizeof start - have), &got);
+    if (!read.ok()) {
       eof_ = true;
+      failure_ = read;
       return false;
     }
     if (got == 0) {
@@ -102,9 +166,22 @@ bool TextFileSlot::skipByteOrderMark() {
     }
     have += static_cast<std::size_t>(got);
   }
-  const std::string_view read(start, have);
-  buffer_.assign(read == kUtf8ByteOrderMark ? std::string_view() : read);
+  std::string_view read(start, have);
+  encoding_ = Encoding::kNarrow;
+  if (read.starts_with(kUtf8ByteOrderMark)) {
+    read.remove_prefix(kUtf8ByteOrderMark.size());
+  } else if (read.starts_with(kUtf16LeMark) || read.starts_with(kUtf16BeMark)) {
+    encoding_ = read.starts_with(kUtf16LeMark) ? Encoding::kUtf16Le : Encoding::kUtf16Be;
+    read.remove_prefix(kUtf16LeMark.size());
+  }
+  buffer_.assign(read);
   pos_ = 0;
+  keepWholeUnits();
+  if (eof_ && carry_ >= 0) {
+    // The whole file is a mark and half a unit.
+    carry_ = -1;
+    buffer_ = encoding_ == Encoding::kUtf16Le ? "\xFD\xFF" : "\xFF\xFD";
+  }
   return true;
 }
 
@@ -112,9 +189,11 @@ bool TextFileSlot::writeLine(const std::u16string& line) {
   if (!isOpen()) return false;
   std::string bytes = files_.toNarrow(line);
   bytes += "\r\n";
-  // A first line that itself begins with the mark's bytes keeps them behind a mark of its own,
-  // which the reading drops.
-  if (atStart_ && std::string_view(bytes).starts_with(kUtf8ByteOrderMark)) {
+  // A first line that itself begins with a mark's bytes keeps them behind a UTF-8 mark of its
+  // own, which the reading drops.
+  const std::string_view start(bytes);
+  if (atStart_ && (start.starts_with(kUtf8ByteOrderMark) || start.starts_with(kUtf16LeMark) ||
+                   start.starts_with(kUtf16BeMark))) {
     bytes.insert(0, kUtf8ByteOrderMark);
   }
   atStart_ = false;
@@ -130,6 +209,9 @@ void TextFileSlot::close() {
   eof_ = false;
   pendingCr_ = false;
   atStart_ = false;
+  encoding_ = Encoding::kNarrow;
+  carry_ = -1;
+  failure_ = Status::success();
 }
 
 }  // namespace twinnow

@@ -16,6 +16,14 @@ std::u16string utf8ToUtf16(std::string_view bytes);
 // surrogates become U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
 
+// The bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069):
+// invisible themselves, they reorder the text around them, so that "bidi", U+202E, "exe.txt"
+// is drawn as "biditxt.exe". The window shows them as symbols, the scanner quotes them.
+inline bool isBidiControl(char16_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
 // Shorthand for literals and tests: ASCII/UTF-8 text to UTF-16.
 inline std::u16string u16(std::string_view utf8) { return utf8ToUtf16(utf8); }
 

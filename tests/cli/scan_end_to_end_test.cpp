@@ -267,7 +267,7 @@ struct StatusCase {
   int status;
   bool onStdout;  // where `needle` is expected
   const char* needle;
-  const char* input = "";  // standard input, with `$` for the tree's folder
+  std::string input = {};  // standard input, with `$` for the tree's folder
 };
 
 // Test names show the case name rather than the bytes of the case.
@@ -320,6 +320,14 @@ INSTANTIATE_TEST_SUITE_P(
                    " $/B/copy.txt",
                    "\xef\xbb\xbf$/A\r\n$/B"},
         StatusCase{"EmptyStandardInput", {"-l", "-"}, 2, false, "no folder to scan"},
+        // Cut at the NUL, the line would name the current folder, which holds a copy.
+        StatusCase{"ListWithANul",
+                   {"-l", "-"},
+                   1,
+                   false,
+                   "twinnow-scan: cannot read the folder list file '-': line 2 holds a NUL "
+                   "character (UTF-16 text needs a byte-order mark)\n",
+                   std::string("$/B\n\0$/A\n", 9)},
         StatusCase{"NoEntry", {}, 2, false, "no folder to scan"},
         StatusCase{"OnlyOptions", {"-q", "--fast"}, 2, false, "Usage: twinnow-scan"},
         StatusCase{"OnlyPatterns", {"+*.txt", "-*.tmp"}, 2, false, "no folder to scan"},

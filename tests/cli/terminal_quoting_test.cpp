@@ -16,6 +16,7 @@ struct QuoteCase {
   const char* name;
   std::string path;  // the name's bytes
   std::string shown;
+  bool onTerminal = false;  // the output is a terminal
 };
 
 // Test names show the case name rather than the bytes of the case.
@@ -25,7 +26,7 @@ class QuoteForTerminalTest : public ::testing::TestWithParam<QuoteCase> {};
 
 TEST_P(QuoteForTerminalTest, QuotesOnlyPathsWithControlCharacters) {
   const QuoteCase& c = GetParam();
-  EXPECT_EQ(quoteForTerminal(utf8ToUtf16(c.path)), c.shown);
+  EXPECT_EQ(quoteForTerminal(utf8ToUtf16(c.path), c.onTerminal), c.shown);
 }
 
 #ifndef _WIN32
@@ -73,7 +74,20 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"DoubleQuoteAndBackslash", "/t/\"\\\n", "'/t/\"\\'$'\\n'"},
         QuoteCase{"UndecodableByteOfAQuotedPathEscaped", "/t/\xff\n\xc3\xa9",
                   "'/t/'$'\\377\\n''\xc3\xa9'"},
-        QuoteCase{"SurrogatePairKept", "/t/\xf0\x9f\x98\x80\n", "'/t/\xf0\x9f\x98\x80'$'\\n'"}),
+        QuoteCase{"SurrogatePairKept", "/t/\xf0\x9f\x98\x80\n", "'/t/\xf0\x9f\x98\x80'$'\\n'"},
+        // A terminal that draws bidirectional text would show "biditxt.exe".
+        QuoteCase{"RightToLeftOverrideOnATerminal",
+                  "/t/bidi\xe2\x80\xae"
+                  "exe.txt",
+                  "'/t/bidi'$'\\342\\200\\256''exe.txt'", true},
+        QuoteCase{"BidiControlsGoToAFileAsTheyAre",
+                  "/t/bidi\xe2\x80\xae"
+                  "exe.txt",
+                  "/t/bidi\xe2\x80\xae"
+                  "exe.txt"},
+        QuoteCase{"IsolateAndMarksOnATerminal", "/t/\xe2\x81\xa6\xe2\x80\x8f\xd8\x9c",
+                  "'/t/'$'\\342\\201\\246\\342\\200\\217\\330\\234'", true},
+        QuoteCase{"ZeroWidthJoinerStaysOnATerminal", "/t/a\xe2\x80\x8d", "/t/a\xe2\x80\x8d", true}),
     [](const ::testing::TestParamInfo<QuoteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

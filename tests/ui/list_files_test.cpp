@@ -227,6 +227,25 @@ TEST_F(FailingSaveTest, AFullDiskKeepsTheOldList) {
 #endif
 }
 
+// A bad file adds none of its lines and says why; the entry field keeps what it held.
+TEST_F(ListFilesTest, AFileWithANulIsReportedAndChangesNothing) {
+  const auto file = dir.writeFile("bad.lst", std::string("/b\r\n\0/c\r\n/d\r\n", 13));
+  MemoryWindow::fill(ui.list("liDir"), {u"/a"});
+  ui.textBox("txDir").setText(u"field");
+  ui.services.fileAnswers = {u16(file)};
+  ui.click("btDirLoad");
+  EXPECT_EQ(entries(), (Lines{u"/a"}));
+  EXPECT_EQ(ui.textBox("txDir").text(), u"field");
+  ASSERT_EQ(ui.services.boxes.size(), 1u);
+  EXPECT_EQ(ui.services.boxes[0].prompt,
+            std::u16string(u"The folder list could not be loaded from\r")
+                .append(u16(file))
+                .append(u"\rline 2 holds a NUL character (UTF-16 text needs a byte-order mark)"
+                        u"\rThe list is left as it was."));
+  EXPECT_EQ(ui.services.boxes[0].style, kMbOk | kMbIconError);
+  EXPECT_EQ(ui.services.boxes[0].title, u"Twinnow");
+}
+
 TEST_F(ListFilesTest, CancelledDialogsAndMissingFilesChangeNothing) {
   MemoryWindow::fill(ui.list("liDir"), {u"/a"});
   ui.textBox("txDir").setText(u"field");
@@ -238,6 +257,12 @@ TEST_F(ListFilesTest, CancelledDialogsAndMissingFilesChangeNothing) {
   EXPECT_EQ(entries(), (Lines{u"/a"}));
   EXPECT_EQ(ui.textBox("txDir").text(), u"field");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  // The two loads that found no list say so, each naming what was picked.
+  ASSERT_EQ(ui.services.boxes.size(), 2u);
+  EXPECT_TRUE(ui.services.boxes[0].prompt.starts_with(
+      u"The folder list could not be loaded from\r" + u16(dir.path() / "missing.lst") + u"\r"));
+  EXPECT_TRUE(ui.services.boxes[1].prompt.starts_with(
+      u"The folder list could not be loaded from\r" + u16(dir.path()) + u"\r"));
 }
 
 }  // namespace

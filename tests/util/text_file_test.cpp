@@ -10,6 +10,8 @@
 namespace twinnow {
 namespace {
 
+using namespace std::string_literals;
+
 class TextFileSlotTest : public ::testing::Test {
  protected:
   std::vector<std::u16string> readAll(const std::u16string& path) {
@@ -50,6 +52,20 @@ TEST_F(TextFileSlotTest, AcceptsEveryLineEndAcrossChunkBoundaries) {
       {"\xEF\xBB", {u"\u00ef\u00bb"}},
       {"\xEF\xBBone", {u"\u00ef\u00bbone"}},
       {"one\n\xEF\xBB\xBFtwo", {u"one", u"\u00ef\u00bb\u00bftwo"}},
+      // A NUL is kept for the caller to judge.
+      {"a\0b\n"s, {u"a\0b"s}},
+      // A UTF-16 byte-order mark makes the file UTF-16, in its byte order; a lone FF or FE
+      // byte and a mark behind the UTF-8 one do not.
+      {"\xFF\xFEo\0n\0\r\0\n\0t\0\xE4\0"s, {u"on", u"t\u00e4"}},
+      {"\xFE\xFF\0o\0n\0\r\0t\x20\x3C"s, {u"on", u"t\u203c"}},
+      {"\xFF\xFE" "a\0\n\0\r\0\r\0\n\0\r\0"s, {u"a", u"", u"", u""}},
+      {"\xFF\xFE\x3D\xD8\x00\xDE\0\0"s, {u"\U0001F600\0"s}},
+      {"\xFF\xFE", {}},
+      {"\xFF\xFE" "a\0b"s, {u"a\uFFFD"}},  // half a unit at the end
+      {"\xFE\xFFx", {u"\uFFFD"}},
+      {"\xFF", {u"\u00ff"}},
+      {"\xFEone", {u"\u00feone"}},
+      {"\xEF\xBB\xBF\xFF\xFE" "a", {u"\u00ff\u00fe" u"a"}},
   };
   // A cap of 2 splits "a\r" from "\n", among others; every cap must read the same lines.
   for (std::int64_t cap : {1, 2, 3, 1 << 30}) {
@@ -78,6 +94,15 @@ TEST_F(TextFileSlotTest, AFirstLineThatLooksLikeAByteOrderMarkReadsBackUnchanged
   slot.close();
   EXPECT_EQ(files.files[u"out"], "\xEF\xBB\xBF\xEF\xBB\xBFname\r\n\xEF\xBB\xBF\r\n");
   EXPECT_EQ(readAll(u"out"), lines);
+
+  // The UTF-16 marks, which would make the file read as UTF-16.
+  for (const std::u16string first : {u"\u00ff\u00fename", u"\u00fe\u00ff"}) {
+    ASSERT_TRUE(slot.openWrite(u"out"));
+    EXPECT_TRUE(slot.writeLine(first));
+    slot.close();
+    EXPECT_TRUE(files.files[u"out"].starts_with("\xEF\xBB\xBF"));
+    EXPECT_EQ(readAll(u"out"), std::vector<std::u16string>{first});
+  }
 }
 
 TEST_F(TextFileSlotTest, WritesLinesWithCrLfAndAppends) {
@@ -139,6 +164,7 @@ TEST_F(TextFileSlotTest, FailuresAreResults) {
 
   EXPECT_FALSE(slot.openRead(u"missing"));
   EXPECT_FALSE(slot.isOpen());
+  EXPECT_EQ(slot.readFailure().code(), 2u);  // why, for the message
 
   const int opensBefore = files.opens;
   EXPECT_FALSE(slot.openRead(u""));
@@ -162,10 +188,12 @@ TEST_F(TextFileSlotTest, FailuresAreResults) {
   ASSERT_TRUE(slot.openRead(u"in"));
   ASSERT_TRUE(slot.readLine(line));
   EXPECT_EQ(line, u"a");
+  EXPECT_TRUE(slot.readFailure().ok());
   files.failRead = true;
   EXPECT_FALSE(slot.readLine(line));
   files.failRead = false;
   EXPECT_FALSE(slot.readLine(line));  // the error ended the file
+  EXPECT_EQ(slot.readFailure().code(), 30u);
 }
 
 TEST_F(TextFileSlotTest, DestructionClosesTheFile) {

@@ -86,19 +86,20 @@ TEST_F(FormTest, AFullListAndAMissingFolderAreNamedAtTheEnd) {
                 QString::fromStdString((dir.path() / "gone").string()));
 }
 
-// A name holding LF is one row, and CR, ESC, DEL and a C1 control can be seen in it; the list,
-// its commands and the log keep the name as it is.
+// A name holding LF is one row, and CR, ESC, DEL, a C1 control and a right-to-left override
+// can be seen in it; the list, its commands and the log keep the name as it is.
 TEST_F(FormTest, ControlCharactersInANameShowAsSymbolsInItsRow) {
-  const fs::path kept = dir.writeFile("a/x\nb\r\x1b\x7f\xc2\x85", "same");
+  const fs::path kept = dir.writeFile("a/x\nb\r\x1b\x7f\xc2\x85\xe2\x80\xae", "same");
   const fs::path copy = dir.writeFile("a/y", "same");
   addFolder(dir.path() / "a");
   services.fileAnswers = {(dir.path() / "log").u16string()};
   click(w<QPushButton>("btSaveLog"));
   click(w<QPushButton>("btRun"));
   const QString folder = QString::fromStdString((dir.path() / "a").string());
-  EXPECT_EQ(lines(), QStringList({QStringLiteral(">") + folder +
-                                      QString::fromUtf16(u"/x\u240Ab\u240D\u241B\u2421\uFFFD"),
-                                  line(' ', copy)}));
+  EXPECT_EQ(lines(),
+            QStringList({QStringLiteral(">") + folder +
+                             QString::fromUtf16(u"/x\u240Ab\u240D\u241B\u2421\uFFFD\uFFFD"),
+                         line(' ', copy)}));
   const QModelIndex first = rowAt(w<ExtentListView>("liOutput"), 0);
   EXPECT_EQ(first.data(LineModel::kRawTextRole).toString(),
             QStringLiteral(">") + QString::fromStdString(kept.string()));
