@@ -12,10 +12,11 @@ FolderListFault readOpenFolderList(TextFileSlot& slot, FolderListLines* lines) {
   FolderListFault fault;
   std::u16string line;
   std::int64_t number = 0;
-  while (slot.readLine(line)) {
+  bool tooLong = false;
+  while (slot.readLine(line, kLongestEntry, &tooLong)) {
     ++number;
-    if (line.find(u'\0') != std::u16string::npos) {
-      fault.kind = FolderListFault::Kind::kNul;
+    if (tooLong || line.find(u'\0') != std::u16string::npos) {
+      fault.kind = tooLong ? FolderListFault::Kind::kTooLong : FolderListFault::Kind::kNul;
       fault.line = number;
       break;
     }
@@ -58,6 +59,10 @@ std::u16string folderListFaultReason(Platform& platform, const FolderListFault& 
     case FolderListFault::Kind::kNul:
       return u"line " + utf8ToUtf16(std::to_string(fault.line)) +
              u" holds a NUL character (UTF-16 text needs a byte-order mark)";
+    case FolderListFault::Kind::kTooLong:
+      return u"line " + utf8ToUtf16(std::to_string(fault.line)) +
+             u" is longer than any path can be (" + utf8ToUtf16(std::to_string(kLongestEntry)) +
+             u" characters)";
   }
   return u"";
 }

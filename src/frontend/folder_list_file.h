@@ -1,6 +1,7 @@
 #ifndef TWINNOW_FRONTEND_FOLDER_LIST_FILE_H_
 #define TWINNOW_FRONTEND_FOLDER_LIST_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct FolderListFault {
     kNone,
     kUnreadable,  // missing, a folder, or the system refused to open or read it: `status`
     kNul,         // line `line` (counted from 1) holds a NUL, which no entry can hold
+    kTooLong,     // line `line` is longer than any path can be (kLongestEntry)
   };
   Kind kind = Kind::kNone;
   Status status;
@@ -24,6 +26,11 @@ struct FolderListFault {
 
   bool ok() const { return kind == Kind::kNone; }
 };
+
+// The longest line a folder list may hold: a path no system here can open is longer (the NT
+// family's long form ends at 32767 units, POSIX systems far earlier). Longer lines are a fault,
+// so that a huge line costs no more memory than this.
+inline constexpr std::size_t kLongestEntry = 32767;
 
 // The non-empty lines of a folder list, as read, in file order; each goes through the add rule.
 using FolderListLines = std::vector<std::u16string>;

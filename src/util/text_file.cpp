@@ -39,7 +39,8 @@ bool TextFileSlot::openAppend(const std::u16string& path) {
 
 bool TextFileSlot::isOpen() const { return file_ != nullptr; }
 
-bool TextFileSlot::readLine(std::u16string& line) {
+bool TextFileSlot::readLine(std::u16string& line, std::size_t limit, bool* tooLong) {
+  if (tooLong != nullptr) *tooLong = false;
   if (!isOpen()) return false;
   if (atStart_ && !readStart()) return false;
   line.clear();
@@ -47,6 +48,16 @@ bool TextFileSlot::readLine(std::u16string& line) {
   // may span two chunks; a UTF-16 line is decoded straight into `line`.
   std::string bytes;
   const bool wide = encoding_ != Encoding::kNarrow;
+  // A code-page character takes at most three bytes for each of its units.
+  const std::size_t byteLimit = limit > std::u16string::npos / 3 ? limit : limit * 3;
+  bool over = false;
+  // Once over the limit the rest of the line is only looked through for its end.
+  const auto drop = [&] {
+    if (line.size() <= limit && bytes.size() <= byteLimit) return;
+    over = true;
+    line.clear();
+    bytes.clear();
+  };
   while (true) {
     if (pos_ >= buffer_.size() && !fill()) break;
     if (pos_ >= buffer_.size()) continue;  // a chunk of one odd byte, kept for the next
@@ -57,6 +68,7 @@ bool TextFileSlot::readLine(std::u16string& line) {
       continue;
     }
     const std::size_t end = wide ? takeUnits(line) : takeBytes(bytes);
+    drop();
     if (end == std::string::npos) continue;
     pos_ = end + (wide ? 2 : 1);
     if (unitAt(end) == u'\r') {
@@ -66,13 +78,20 @@ bool TextFileSlot::readLine(std::u16string& line) {
         pendingCr_ = true;
       }
     }
-    if (!wide) line = files_.fromNarrow(bytes);
-    return true;
+    return endLine(line, bytes, limit, over, tooLong);
   }
   if (!failure_.ok()) return false;  // a read error ends the file, half a line included
-  if (wide) return !line.empty();    // a last line without a line end
-  if (bytes.empty()) return false;
-  line = files_.fromNarrow(bytes);
+  if (wide && line.empty() && !over) return false;  // a last line without a line end counts
+  if (!wide && bytes.empty() && !over) return false;
+  return endLine(line, bytes, limit, over, tooLong);
+}
+
+bool TextFileSlot::endLine(std::u16string& line, const std::string& bytes, std::size_t limit,
+                           bool over, bool* tooLong) {
+  if (encoding_ == Encoding::kNarrow && !over) line = files_.fromNarrow(bytes);
+  if (line.size() > limit) over = true;
+  if (over) line.clear();
+  if (tooLong != nullptr) *tooLong = over;
   return true;
 }
 

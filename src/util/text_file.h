@@ -34,8 +34,11 @@ class TextFileSlot {
   // none. A byte-order mark at the start of the file is no part of the first line; after a
   // UTF-16 one, half a unit at the end of the file reads as U+FFFD. Characters are not
   // checked: a NUL is kept in the line. The file is read in chunks, and a line takes little
-  // more memory than its own text.
-  bool readLine(std::u16string& line);
+  // more memory than its own text. A line longer than `limit` units is read to its end but not
+  // kept: `line` comes back empty and `*tooLong` true, so that no line costs more memory than
+  // `limit` does.
+  bool readLine(std::u16string& line, std::size_t limit = std::u16string::npos,
+                bool* tooLong = nullptr);
   // Why the last openRead failed, or the read error that ended the file; a success while
   // there was neither.
   const Status& readFailure() const;
@@ -62,6 +65,10 @@ class TextFileSlot {
   // end's position, or npos (and pos_ at the end) when the chunk has none.
   std::size_t takeBytes(std::string& bytes);
   std::size_t takeUnits(std::u16string& line);
+  // The end of readLine once a line is complete: `line` from the gathered text, or empty when
+  // it went over `limit`.
+  bool endLine(std::u16string& line, const std::string& bytes, std::size_t limit, bool over,
+               bool* tooLong);
 
   ByteFiles& files_;
   std::unique_ptr<ByteFile> file_;

@@ -20,6 +20,7 @@ using Lines = std::vector<std::u16string>;
 TEST(FolderListFileTest, ReadsGoodListsAndNamesWhatIsWrongWithBadOnes) {
   using Kind = FolderListFault::Kind;
   const std::string kNulReason = " holds a NUL character (UTF-16 text needs a byte-order mark)";
+  const std::string kTooLongReason = " is longer than any path can be (32767 characters)";
   const struct {
     const char* name;
     const char* file;  // nullptr: no file; "" (with empty bytes): a folder
@@ -59,6 +60,30 @@ TEST(FolderListFileTest, ReadsGoodListsAndNamesWhatIsWrongWithBadOnes) {
       {"line ends mixed", "m.lst", "/a\r\n/b\n/c\r/d\r\r\n/e\n\r/f"s, Kind::kNone, 0, "",
        Lines{u"/a", u"/b", u"/c", u"/d", u"/e", u"/f"}},
       {"blanks kept", "s.lst", "   \r\n/a/\r\n"s, Kind::kNone, 0, "", Lines{u"   ", u"/a/"}},
+      // No line costs more than the longest entry, however long it is in the file.
+      {"longest entry", "l.lst", "/" + std::string(kLongestEntry - 1, 'a') + "\n/b"s, Kind::kNone,
+       0, "", Lines{u"/" + std::u16string(kLongestEntry - 1, u'a'), u"/b"}},
+      {"one unit too long",
+       "l.lst",
+       "/b\n/" + std::string(kLongestEntry, 'a') + "\n/c"s,
+       Kind::kTooLong,
+       0,
+       "line 2" + kTooLongReason,
+       {}},
+      {"too long in characters",
+       "l.lst",
+       "/" + std::string(kLongestEntry, 'a') + "\xC3\xA4"s,
+       Kind::kTooLong,
+       0,
+       "line 1" + kTooLongReason,
+       {}},
+      {"too long in utf-16",
+       "l.lst",
+       "\xFF\xFE"s + std::string(2 * kLongestEntry + 2, 'a'),
+       Kind::kTooLong,
+       0,
+       "line 1" + kTooLongReason,
+       {}},
   };
   FileSystem fs(systemPlatform());
   fs.detectPlatform();
@@ -78,7 +103,7 @@ TEST(FolderListFileTest, ReadsGoodListsAndNamesWhatIsWrongWithBadOnes) {
     if (c.kind == Kind::kUnreadable) {
       EXPECT_EQ(fault.status.code(), c.code) << c.name;
       EXPECT_EQ(folderListFaultReason(fs.platform(), fault), fs.platform().describe(fault.status));
-    } else if (c.kind == Kind::kNul) {
+    } else if (c.kind == Kind::kNul || c.kind == Kind::kTooLong) {
       EXPECT_EQ(folderListFaultReason(fs.platform(), fault), u16(c.reason)) << c.name;
     } else {
       EXPECT_EQ(lines, c.lines) << c.name;
