@@ -286,6 +286,71 @@ TEST_F(ScanActionTest, ADryRunChangesNothingAndSaysWhatWouldBeDone) {
   EXPECT_EQ(content(a / "keep"), "same");
 }
 
+// A zero-byte file below two listed folders is listed once for each: it is acted on once, and
+// its other line is no failure. Two hard links are two names, each acted on.
+TEST_F(ScanActionTest, AZeroByteFileListedTwiceIsActedOnOnce) {
+  const fs::path a = dir.path() / "a";
+  const fs::path b = dir.path() / "b";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<fs::path> folders;
+    std::vector<fs::path> files;  // made empty; the first in a, the second its hard link
+    std::string err;
+  };
+  const std::string pa = a.string();
+  const std::string pb = b.string();
+  const Case cases[] = {
+      {"a folder and one below it",
+       {"--act=delete"},
+       {a, a / "sub"},
+       {a / "sub/z"},
+       "deleted '" + pa + "/sub/z'\nskipped '" + pa +
+           "/sub/z': already done\ntwinnow-scan: deleted 1 file, 0 bytes freed; skipped 1 line "
+           "of a file already done\n"},
+      {"a dry run",
+       {"--act=delete", "--dry-run"},
+       {a, a / "sub"},
+       {a / "sub/z"},
+       "would delete '" + pa + "/sub/z'\nskipped '" + pa +
+           "/sub/z': already done\ntwinnow-scan: would delete 1 file, 0 bytes to free; skipped 1 "
+           "line of a file already done\n"},
+      {"a folder and a link to it",
+       {"--act=delete"},
+       {a, b},
+       {a / "z"},
+       "deleted '" + pa + "/z'\nskipped '" + pb +
+           "/z': already done\ntwinnow-scan: deleted 1 file, 0 bytes freed; skipped 1 line of a "
+           "file already done\n"},
+      {"two hard links of one file",
+       {"--act=delete"},
+       {a, b},
+       {a / "z", b / "z"},
+       "deleted '" + pa + "/z'\ndeleted '" + pb + "/z'\ntwinnow-scan: deleted 2 files, 0 bytes freed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(a);
+    fs::remove_all(b);
+    fs::create_directories(a);
+    if (std::string(c.name).find("link to it") != std::string::npos) {
+      fs::create_directory_symlink(a, b);
+    } else {
+      fs::create_directories(b);
+    }
+    writeAt(c.files[0], "");
+    if (c.files.size() > 1) fs::create_hard_link(c.files[0], c.files[1]);
+    std::vector<std::string> args = c.args;
+    args.push_back("--act-zero");
+
+    EXPECT_EQ(scan(args, c.folders), kExitDone) << err;
+
+    EXPECT_EQ(err, c.err);
+    const bool dry = std::string(c.name) == "a dry run";
+    for (const fs::path& file : c.files) EXPECT_EQ(fs::exists(file), dry) << file;
+  }
+}
+
 TEST_F(ScanActionTest, JsonSaysWhatWasDoneAndMarksSetsOfOneFile) {
   const fs::path a = dir.path() / "a";
   const fs::path b = dir.path() / "b";
