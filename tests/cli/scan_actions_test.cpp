@@ -24,6 +24,7 @@
 #include "files/platform_wrapper.h"
 #include "support/race_tree.h"
 #include "support/temp_dir.h"
+#include "util/utf8.h"
 
 namespace twinnow {
 namespace {
@@ -31,16 +32,19 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
-// The system platform with a step run right before the first file is held: what changes
-// between the listing and the action.
+// The system platform with a step run right before the first file is held, and one after each
+// hold: what changes between the listing and the action.
 class SteppingPlatform : public PlatformWrapper {
  public:
   SteppingPlatform() : PlatformWrapper(systemPlatform()) {}
   Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) override {
     if (beforeHold) std::exchange(beforeHold, nullptr)();
-    return PlatformWrapper::holdFile(path, held);
+    const Status status = PlatformWrapper::holdFile(path, held);
+    if (afterHold) afterHold(path);
+    return status;
   }
   std::function<void()> beforeHold;
+  std::function<void(const std::u16string& path)> afterHold;
 };
 
 std::string content(const fs::path& path) {
@@ -349,6 +353,37 @@ TEST_F(ScanActionTest, AZeroByteFileListedTwiceIsActedOnOnce) {
     const bool dry = std::string(c.name) == "a dry run";
     for (const fs::path& file : c.files) EXPECT_EQ(fs::exists(file), dry) << file;
   }
+}
+
+// Names taken while their files were held: each line says where its file was left, the
+// summary counts the reason once for all of them.
+TEST_F(ScanActionTest, NamesTakenMeanwhileAreCountedOnceInTheSummary) {
+  const fs::path a = dir.path() / "a";
+  const fs::path b = dir.path() / "b";
+  for (const char* name : {"1", "2"}) {
+    writeAt(a / name, name);
+    writeAt(b / name, name);
+  }
+  platform.afterHold = [](const std::u16string& path) {
+    writeAt(fs::path(utf16ToUtf8(path)), "new");
+  };
+  const int status = scan({"--act=hardlink", "-j1"}, {a, b});
+  platform.afterHold = nullptr;
+
+  EXPECT_EQ(status, kExitFailed);
+  EXPECT_EQ(content(b / "1"), "new");
+  EXPECT_EQ(content(b / "2"), "new");
+  for (const char* name : {"1", "2"}) {
+    EXPECT_NE(err.find("kept '" + (b / name).string() +
+                       "': could not be hard-linked: File exists; its name was taken meanwhile, "
+                       "it is now at '"),
+              std::string::npos)
+        << err;
+  }
+  EXPECT_TRUE(err.ends_with("twinnow-scan: hard-linked 0 files, 0 bytes freed; kept 2 files "
+                            "(could not be hard-linked: File exists; its name was taken "
+                            "meanwhile: 2)\n"))
+      << err;
 }
 
 TEST_F(ScanActionTest, JsonSaysWhatWasDoneAndMarksSetsOfOneFile) {
