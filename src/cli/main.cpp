@@ -66,8 +66,8 @@ int scanMain(const std::vector<std::string>& args) {
         if (err) std::fputc('\n', stderr);  // off the progress line
       },
       kExitInterrupted);
-  return runScan(parsed.options, systemPlatform(), stdin, stdout, stderr, terminals,
-                 interruptCount, deferInterruptExit);
+  return runScan(parsed.options, systemPlatform(), stdin, stdout, stderr, terminals, interruptCount,
+                 deferInterruptExit);
 }
 
 }  // namespace

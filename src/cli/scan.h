@@ -40,8 +40,7 @@ struct TerminalStreams {
 // called right before the first file is acted on. Returns the exit status.
 int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::FILE* out,
             std::FILE* err, const TerminalStreams& terminals,
-            const std::function<int()>& interrupts,
-            const std::function<void()>& actionsBegin = {});
+            const std::function<int()>& interrupts, const std::function<void()>& actionsBegin = {});
 
 // A bad command line: `error`, then `hint` unless empty, the usage line and where to find
 // more, on `err`. Returns kExitUsage.

@@ -137,12 +137,12 @@ std::vector<FileDone> ScanActions::actOnEmpty(const SearchResult& result) {
     }
     const ListedFile listed = listedFile(zero);
     if (acted.has(listed)) {
-      done.push_back({FileDone::How::kAlreadyDone,
-                      "skipped",
-                      {},
-                      0,
-                      "skipped " + shown_(fs_.rules().plainForm(zero.path.text())) +
-                          ": already done"});
+      done.push_back(
+          {FileDone::How::kAlreadyDone,
+           "skipped",
+           {},
+           0,
+           "skipped " + shown_(fs_.rules().plainForm(zero.path.text())) + ": already done"});
       continue;
     }
     done.push_back(options_.dryRun ? preview(zero, nullptr) : act(zero, nullptr));
@@ -301,7 +301,8 @@ std::string ScanActions::summary() const {
     text += "; skipped " + count(linkedAlready_, "hard link", "hard links") + " of the kept copy";
   }
   if (alreadyDone_ > 0) {
-    text += "; skipped " + count(alreadyDone_, "line of a file", "lines of files") + " already done";
+    text +=
+        "; skipped " + count(alreadyDone_, "line of a file", "lines of files") + " already done";
   }
   if (setsNotReached_ > 0 || emptyNotReached_ > 0) {
     text += "; interrupted: ";

@@ -32,8 +32,7 @@ bool WipedNames::has(const ListedFile& file) const {
       continue;
     }
     // One file under one name: the two folders must be one too, else they are two hard links.
-    if (!folderKnown &&
-        !fs_.platform().fileStatus(file.path.substr(0, cut + 1), &folder).ok()) {
+    if (!folderKnown && !fs_.platform().fileStatus(file.path.substr(0, cut + 1), &folder).ok()) {
       return false;
     }
     folderKnown = true;

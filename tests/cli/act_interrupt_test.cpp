@@ -60,12 +60,12 @@ TEST(ActInterruptTest, CtrlCStopsBeforeTheNextFileAndTellsEveryFileDone) {
     const fs::path a = tmp.path() / "t/A";
     const fs::path b = tmp.path() / "t/B";
 
-    const ProcessResult result = runProcess(
-        TWINNOW_SCAN_PATH, {"--quiet", "--act=delete", a.string(), b.string()}, tmp.path(),
-        scratch, [&](pid_t pid, const fs::path& err) {
-          waitForText(err, "deleted '");
-          for (int k = 0; k < c.signals; ++k) kill(pid, SIGINT);
-        });
+    const ProcessResult result =
+        runProcess(TWINNOW_SCAN_PATH, {"--quiet", "--act=delete", a.string(), b.string()},
+                   tmp.path(), scratch, [&](pid_t pid, const fs::path& err) {
+                     waitForText(err, "deleted '");
+                     for (int k = 0; k < c.signals; ++k) kill(pid, SIGINT);
+                   });
 
     EXPECT_EQ(result.status, 130) << result.err;
     std::size_t missing = 0;

@@ -330,7 +330,8 @@ TEST_F(ScanActionTest, AZeroByteFileListedTwiceIsActedOnOnce) {
        {"--act=delete"},
        {a, b},
        {a / "z", b / "z"},
-       "deleted '" + pa + "/z'\ndeleted '" + pb + "/z'\ntwinnow-scan: deleted 2 files, 0 bytes freed\n"},
+       "deleted '" + pa + "/z'\ndeleted '" + pb +
+           "/z'\ntwinnow-scan: deleted 2 files, 0 bytes freed\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -380,9 +381,10 @@ TEST_F(ScanActionTest, NamesTakenMeanwhileAreCountedOnceInTheSummary) {
               std::string::npos)
         << err;
   }
-  EXPECT_TRUE(err.ends_with("twinnow-scan: hard-linked 0 files, 0 bytes freed; kept 2 files "
-                            "(could not be hard-linked: File exists; its name was taken "
-                            "meanwhile: 2)\n"))
+  EXPECT_TRUE(
+      err.ends_with("twinnow-scan: hard-linked 0 files, 0 bytes freed; kept 2 files "
+                    "(could not be hard-linked: File exists; its name was taken "
+                    "meanwhile: 2)\n"))
       << err;
 }
 

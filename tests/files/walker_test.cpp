@@ -61,8 +61,7 @@ BoundedWalk walkWithin(FileSystem& files, const std::u16string& root,
   reports.linkNotFollowed = [&](const std::u16string& link) {
     result.linksNotFollowed.push_back(link);
   };
-  reports.folderNotListed = [&](const std::u16string& folder, NotListed why,
-                                const Status& error) {
+  reports.folderNotListed = [&](const std::u16string& folder, NotListed why, const Status& error) {
     result.notListed.emplace_back(folder, why);
     result.notListedCodes.push_back(error.code());
   };

@@ -54,7 +54,7 @@ TEST_F(EmitTest, LogFailureIsReportedOnceAndTheLinesGoOn) {
     int writesBeforeFailure;  // -1: never fails
     std::string logged;
     std::size_t failedBefore;  // the line whose event the failure comes before
-    std::uint32_t failure;  // 0: not found, as the system words it
+    std::uint32_t failure;     // 0: not found, as the system words it
   };
   const Case cases[] = {
       {"missing folder", "missing/log.txt", -1, "", 0, 0},
