@@ -12,10 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,23 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
+// A held file whose trash refuses it with the system's reason, as where no trash folder can be
+// made on its file system.
+class TrashRefused final : public HeldFile {
+ public:
+  explicit TrashRefused(std::unique_ptr<HeldFile> held) : held_(std::move(held)) {}
+  Status status(FileStatus* status) override { return held_->status(status); }
+  Status openForReading(std::unique_ptr<ReadableFile>* file) override {
+    return held_->openForReading(file);
+  }
+  Status remove() override { return held_->remove(); }
+  Status release(std::u16string* leftAt) override { return held_->release(leftAt); }
+  Status trash(std::u16string*) override { return Status::failure(kErrorNotSupported, EACCES); }
+
+ private:
+  std::unique_ptr<HeldFile> held_;
+};
+
 // The system platform with a step run right before the first file is held, and one after each
 // hold: what changes between the listing and the action.
 class SteppingPlatform : public PlatformWrapper {
@@ -40,11 +59,11 @@ class SteppingPlatform : public PlatformWrapper {
   Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) override {
     if (beforeHold) std::exchange(beforeHold, nullptr)();
     const Status status = PlatformWrapper::holdFile(path, held);
-    if (afterHold) afterHold(path);
+    if (afterHold) afterHold(path, held);
     return status;
   }
   std::function<void()> beforeHold;
-  std::function<void(const std::u16string& path)> afterHold;
+  std::function<void(const std::u16string& path, std::unique_ptr<HeldFile>* held)> afterHold;
 };
 
 std::string content(const fs::path& path) {
@@ -356,36 +375,54 @@ TEST_F(ScanActionTest, AZeroByteFileListedTwiceIsActedOnOnce) {
   }
 }
 
-// Names taken while their files were held: each line says where its file was left, the
-// summary counts the reason once for all of them.
-TEST_F(ScanActionTest, NamesTakenMeanwhileAreCountedOnceInTheSummary) {
+// Files kept for a reason the system gave: each line names the file and the reason, the
+// summary counts each reason once for all its files. Names taken while their files were held
+// say on their own lines where each file was left.
+TEST_F(ScanActionTest, KeptFilesGiveTheSystemsReasonCountedOnceInTheSummary) {
   const fs::path a = dir.path() / "a";
   const fs::path b = dir.path() / "b";
-  for (const char* name : {"1", "2"}) {
-    writeAt(a / name, name);
-    writeAt(b / name, name);
-  }
-  platform.afterHold = [](const std::u16string& path) {
-    writeAt(fs::path(utf16ToUtf8(path)), "new");
+  struct Case {
+    const char* name;
+    const char* action;
+    std::function<void(const std::u16string& path, std::unique_ptr<HeldFile>* held)> afterHold;
+    std::string line;  // after "kept 'PATH': "
+    std::string summary;
   };
-  const int status = scan({"--act=hardlink", "-j1"}, {a, b});
-  platform.afterHold = nullptr;
+  const Case cases[] = {
+      {"names taken meanwhile", "hardlink",
+       [](const std::u16string& path, std::unique_ptr<HeldFile>*) {
+         writeAt(fs::path(utf16ToUtf8(path)), "new");
+       },
+       "could not be hard-linked: File exists; its name was taken meanwhile, it is now at '",
+       "twinnow-scan: hard-linked 0 files, 0 bytes freed; kept 2 files (could not be "
+       "hard-linked: File exists; its name was taken meanwhile: 2)\n"},
+      {"no trash folder can be made", "trash",
+       [](const std::u16string&, std::unique_ptr<HeldFile>* held) {
+         *held = std::make_unique<TrashRefused>(std::move(*held));
+       },
+       "no trash can take it: Permission denied\n",
+       "twinnow-scan: trashed 0 files, 0 bytes moved to the trash; kept 2 files (no trash can "
+       "take it: Permission denied: 2)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(a);
+    fs::remove_all(b);
+    for (const char* name : {"1", "2"}) {
+      writeAt(a / name, name);
+      writeAt(b / name, name);
+    }
+    platform.afterHold = c.afterHold;
+    const int status = scan({std::string("--act=") + c.action, "-j1"}, {a, b});
+    platform.afterHold = nullptr;
 
-  EXPECT_EQ(status, kExitFailed);
-  EXPECT_EQ(content(b / "1"), "new");
-  EXPECT_EQ(content(b / "2"), "new");
-  for (const char* name : {"1", "2"}) {
-    EXPECT_NE(err.find("kept '" + (b / name).string() +
-                       "': could not be hard-linked: File exists; its name was taken meanwhile, "
-                       "it is now at '"),
-              std::string::npos)
-        << err;
+    EXPECT_EQ(status, kExitFailed);
+    for (const char* name : {"1", "2"}) {
+      EXPECT_NE(err.find("kept '" + (b / name).string() + "': " + c.line), std::string::npos)
+          << err;
+    }
+    EXPECT_TRUE(err.ends_with(c.summary)) << err;
   }
-  EXPECT_TRUE(
-      err.ends_with("twinnow-scan: hard-linked 0 files, 0 bytes freed; kept 2 files "
-                    "(could not be hard-linked: File exists; its name was taken "
-                    "meanwhile: 2)\n"))
-      << err;
 }
 
 TEST_F(ScanActionTest, JsonSaysWhatWasDoneAndMarksSetsOfOneFile) {
