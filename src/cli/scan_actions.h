@@ -44,9 +44,9 @@ class ScanActions {
   using Shown = std::function<std::string(const std::u16string& path)>;
 
   // `interrupts` says how many times the user has asked to stop (Ctrl-C); it is asked on
-  // every acting thread. Once asked, and once `cancel` is set, no new file is begun: the files
-  // in hand are finished and told. Asked twice, a comparison in hand stops at its next chunk
-  // and its file is put back.
+  // every acting thread. From the first (which sets `cancel`; so does anyone else) no new file
+  // is begun: the files in hand are finished and told. From the second a comparison in hand
+  // stops at its next chunk too and its file is put back.
   ScanActions(FileSystem& fs, const ScanOptions& options, CancelToken& cancel,
               std::function<int()> interrupts, Report report, Shown shown);
 
