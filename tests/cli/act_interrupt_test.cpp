@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -25,6 +27,14 @@ using testing::runProcess;
 using testing::TempDir;
 
 constexpr int kPairs = 3000;
+
+// Sends `count` Ctrl-C a moment apart: two signals sent at once may arrive as one.
+void interrupt(pid_t pid, int count) {
+  for (int k = 0; k < count; ++k) {
+    if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGINT);
+  }
+}
 
 // Waits until the file holds `text` (up to a generous limit).
 void waitForText(const fs::path& path, const std::string& text) {
@@ -64,7 +74,7 @@ TEST(ActInterruptTest, CtrlCStopsBeforeTheNextFileAndTellsEveryFileDone) {
         runProcess(TWINNOW_SCAN_PATH, {"--quiet", "--act=delete", a.string(), b.string()},
                    tmp.path(), scratch, [&](pid_t pid, const fs::path& err) {
                      waitForText(err, "deleted '");
-                     for (int k = 0; k < c.signals; ++k) kill(pid, SIGINT);
+                     interrupt(pid, c.signals);
                    });
 
     EXPECT_EQ(result.status, 130) << result.err;
@@ -95,6 +105,42 @@ TEST(ActInterruptTest, CtrlCStopsBeforeTheNextFileAndTellsEveryFileDone) {
     EXPECT_EQ(std::stoul(summary[1]), missing);
     EXPECT_EQ(missing + kept + std::stoul(summary[4]), static_cast<std::size_t>(kPairs));
   }
+}
+
+// The first Ctrl-C lets the comparison in hand go on; the second stops it at its next chunk
+// and puts the file back under its name.
+TEST(ActInterruptTest, SecondCtrlCPutsBackTheFileBeingCompared) {
+  TempDir tmp;
+  const fs::path scratch = tmp.makeDir("scratch");
+  const fs::path a = tmp.makeDir("t/A");
+  const fs::path b = tmp.makeDir("t/B");
+  // Sparse, so cheap to make; comparing them in full still takes seconds. The fast hash finds
+  // them equal without reading them.
+  constexpr std::uintmax_t kGiB = 1024 * 1024 * 1024;
+  for (const fs::path& big : {a / "big", b / "big"}) {
+    std::ofstream(big).close();
+    fs::resize_file(big, 16 * kGiB);
+  }
+
+  const ProcessResult result = runProcess(
+      TWINNOW_SCAN_PATH, {"--quiet", "--fast", "--act=delete", a.string(), b.string()}, tmp.path(),
+      scratch, [&](pid_t pid, const fs::path&) {
+        // Held: gone from its name while it is compared.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (fs::exists(b / "big") && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        interrupt(pid, 2);
+      });
+
+  EXPECT_EQ(result.status, 130) << result.err;
+  EXPECT_EQ(fs::file_size(b / "big"), 16 * kGiB);
+  EXPECT_EQ(fs::file_size(a / "big"), 16 * kGiB);
+  EXPECT_EQ(std::distance(fs::directory_iterator(b), fs::directory_iterator()), 1)
+      << "a hold folder was left";
+  EXPECT_EQ(result.err, "kept '" + (b / "big").string() +
+                            "': interrupted\ntwinnow-scan: deleted 0 files, 0 bytes freed; kept 1 "
+                            "file (interrupted: 1)\n");
 }
 
 }  // namespace
