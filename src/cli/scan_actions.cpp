@@ -249,8 +249,12 @@ std::string ScanActions::reason(const WipeResult& result) const {
       std::string why = options_.act == ScanAction::kReflink ? "its file system cannot share blocks"
                         : options_.act == ScanAction::kTrash ? "no trash can take it"
                                                              : "its file system cannot do this";
-      // Where the system said why (a trash folder it refused to make), its words follow.
-      if (!result.error.ok()) why += ": " + utf16ToUtf8(fs_.platform().describe(result.error));
+      // Where the system said why (a trash folder it refused to make), its words follow; a
+      // bare "not supported" would only say the same again.
+      const Status& error = result.error;
+      if (!error.ok() && (error.systemCode() != 0 || error.code() != kErrorNotSupported)) {
+        why += ": " + utf16ToUtf8(fs_.platform().describe(error));
+      }
       return why;
     }
     case WipeOutcome::kNotDeleted: {
