@@ -79,9 +79,10 @@ std::vector<FileDone> ScanActions::decideSet(const SearchResult& result, std::si
                       {},
                       0,
                       "skipped " + shown_(fs_.rules().plainForm(doomed.path.text())) +
-                          ": already a hard link of the kept copy"});
+                          ": already a hard link of the kept copy",
+                      {}});
     } else if (stopped()) {
-      done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}});
+      done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}, {}});
     } else {
       done.push_back(options_.dryRun ? preview(doomed, &keep) : act(doomed, &keep));
     }
@@ -132,7 +133,7 @@ std::vector<FileDone> ScanActions::actOnEmpty(const SearchResult& result) {
   for (std::int32_t k = 0; k <= result.lastEmpty; ++k) {
     const FileRecord& zero = result.emptyFiles[k];
     if (stopped()) {
-      done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}});
+      done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}, {}});
       continue;
     }
     const ListedFile listed = listedFile(zero);
@@ -142,7 +143,8 @@ std::vector<FileDone> ScanActions::actOnEmpty(const SearchResult& result) {
            "skipped",
            {},
            0,
-           "skipped " + shown_(fs_.rules().plainForm(zero.path.text())) + ": already done"});
+           "skipped " + shown_(fs_.rules().plainForm(zero.path.text())) + ": already done",
+           {}});
       continue;
     }
     done.push_back(options_.dryRun ? preview(zero, nullptr) : act(zero, nullptr));
@@ -212,15 +214,14 @@ FileDone ScanActions::outcome(const FileRecord& doomed, const WipeResult& result
   const Verbs verbs = verbsOf(options_.act);
   if (result.deleted()) {
     const std::string verb = options_.dryRun ? std::string("would ") + verbs.todo : verbs.done;
-    return {FileDone::How::kDone, verb, {}, doomed.size, verb + " " + path};
+    return {FileDone::How::kDone, verb, {}, doomed.size, verb + " " + path, {}};
   }
   // A file in hand when the stop came, put back: told like any file kept.
   const std::string why = reason(result);
+  const std::u16string leftAt = fs_.rules().plainForm(result.leftAt);
   std::string line = "kept " + path + ": " + why;
-  if (!result.leftAt.empty()) {
-    line += ", it is now at " + shown_(fs_.rules().plainForm(result.leftAt));
-  }
-  return {FileDone::How::kKept, "kept", why, 0, line};
+  if (!leftAt.empty()) line += ", it is now at " + shown_(leftAt);
+  return {FileDone::How::kKept, "kept", why, 0, line, leftAt};
 }
 
 std::string ScanActions::reason(const WipeResult& result) const {

@@ -30,6 +30,8 @@ struct FileDone {
   std::string why;          // for kKept, as the summary counts it
   std::uint64_t bytes = 0;  // for kDone: the file's size
   std::string line;         // what the user is told, empty for none
+  // For kKept: where the file was left when its name was taken meanwhile (plain form).
+  std::u16string leftAt;
 };
 
 // The scanner's action on the duplicates of the sets a run listed, and with --act-zero on the

@@ -377,7 +377,7 @@ TEST_F(ScanActionTest, AZeroByteFileListedTwiceIsActedOnOnce) {
 
 // Files kept for a reason the system gave: each line names the file and the reason, the
 // summary counts each reason once for all its files. Names taken while their files were held
-// say on their own lines where each file was left.
+// say on their own lines, and in json, where each file was left.
 TEST_F(ScanActionTest, KeptFilesGiveTheSystemsReasonCountedOnceInTheSummary) {
   const fs::path a = dir.path() / "a";
   const fs::path b = dir.path() / "b";
@@ -387,6 +387,7 @@ TEST_F(ScanActionTest, KeptFilesGiveTheSystemsReasonCountedOnceInTheSummary) {
     std::function<void(const std::u16string& path, std::unique_ptr<HeldFile>* held)> afterHold;
     std::string line;  // after "kept 'PATH': "
     std::string summary;
+    std::string json;  // what json says of each file
   };
   const Case cases[] = {
       {"names taken meanwhile", "hardlink",
@@ -395,14 +396,18 @@ TEST_F(ScanActionTest, KeptFilesGiveTheSystemsReasonCountedOnceInTheSummary) {
        },
        "could not be hard-linked: File exists; its name was taken meanwhile, it is now at '",
        "twinnow-scan: hard-linked 0 files, 0 bytes freed; kept 2 files (could not be "
-       "hard-linked: File exists; its name was taken meanwhile: 2)\n"},
+       "hard-linked: File exists; its name was taken meanwhile: 2)\n",
+       "\"done\":\"kept\",\"why\":\"could not be hard-linked: File exists; its name was taken "
+       "meanwhile\",\"leftAt\":\"" +
+           b.string() + "/"},
       {"no trash folder can be made", "trash",
        [](const std::u16string&, std::unique_ptr<HeldFile>* held) {
          *held = std::make_unique<TrashRefused>(std::move(*held));
        },
        "no trash can take it: Permission denied\n",
        "twinnow-scan: trashed 0 files, 0 bytes moved to the trash; kept 2 files (no trash can "
-       "take it: Permission denied: 2)\n"},
+       "take it: Permission denied: 2)\n",
+       "\"done\":\"kept\",\"why\":\"no trash can take it: Permission denied\"}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -413,7 +418,7 @@ TEST_F(ScanActionTest, KeptFilesGiveTheSystemsReasonCountedOnceInTheSummary) {
       writeAt(b / name, name);
     }
     platform.afterHold = c.afterHold;
-    const int status = scan({std::string("--act=") + c.action, "-j1"}, {a, b});
+    const int status = scan({std::string("--act=") + c.action, "-j1", "--format=json"}, {a, b});
     platform.afterHold = nullptr;
 
     EXPECT_EQ(status, kExitFailed);
@@ -422,6 +427,10 @@ TEST_F(ScanActionTest, KeptFilesGiveTheSystemsReasonCountedOnceInTheSummary) {
           << err;
     }
     EXPECT_TRUE(err.ends_with(c.summary)) << err;
+    for (const char* name : {"1", "2"}) {
+      EXPECT_NE(out.find("{\"path\":\"" + (b / name).string() + "\"," + c.json), std::string::npos)
+          << out;
+    }
   }
 }
 
