@@ -1,5 +1,6 @@
 #include "cli/interrupt.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +19,8 @@ namespace twinnow {
 namespace {
 
 volatile std::sig_atomic_t gInterrupts = 0;
+// The Ctrl-C that ends the program through the watcher; lock-free, so the handler may read it.
+std::atomic<int> gExitAt{2};
 // The pipe's write end, for the handler; -1 until the watcher runs.
 volatile std::sig_atomic_t gWakeFd = -1;
 
@@ -34,8 +37,8 @@ void writeByte(int fd) { [[maybe_unused]] const ssize_t written = write(fd, "!",
 extern "C" void onInterrupt(int) {
   const int savedErrno = errno;  // the write below must not change it for the code it broke into
   gInterrupts = gInterrupts + 1;
-  if (gInterrupts == 1 && gWakeFd >= 0) {
-    // Windows resets the handler before calling it: the second Ctrl-C must come here too.
+  if (gInterrupts < gExitAt && gWakeFd >= 0) {
+    // Windows resets the handler before calling it: the next Ctrl-C must come here too.
     std::signal(SIGINT, onInterrupt);
   } else {
     std::signal(SIGINT, SIG_DFL);
@@ -52,7 +55,7 @@ void watch(int readFd, const std::function<void()>& beforeExit, int status) {
     // The signal may be taken on this very thread and break off its read.
     if (got < 0 && errno == EINTR) continue;
     if (got != 1) return;
-    if (++seen < 2) continue;
+    if (++seen < gExitAt) continue;
     beforeExit();
     std::_Exit(status);
   }
@@ -71,5 +74,9 @@ void installInterruptHandler(std::function<void()> beforeExit, int status) {
 }
 
 bool interruptPending() { return gInterrupts != 0; }
+
+int interruptCount() { return gInterrupts; }
+
+void deferInterruptExit() { gExitAt = 3; }
 
 }  // namespace twinnow

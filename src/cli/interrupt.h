@@ -13,6 +13,11 @@ namespace twinnow {
 void installInterruptHandler(std::function<void()> beforeExit, int status);
 // True once Ctrl-C has been pressed.
 bool interruptPending();
+// How many times Ctrl-C has been pressed. Any thread.
+int interruptCount();
+// From now on each of those steps comes one Ctrl-C later: while files are being deleted, the
+// second Ctrl-C only hurries the stop, so that no file is left in the middle of its wipe.
+void deferInterruptExit();
 
 }  // namespace twinnow
 

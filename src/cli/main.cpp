@@ -58,15 +58,16 @@ int scanMain(const std::vector<std::string>& args) {
     terminals.out = TerminalStreams::Out::kPipe;
   }
   terminals.columns = [] { return terminalColumns(kStderr); };
-  // A second Ctrl-C exits at once; what was printed so far still goes out.
+  // A second Ctrl-C exits at once, a third once files are acted on; what was printed so far
+  // still goes out.
   installInterruptHandler(
       [err = terminals.err] {
         std::fflush(stdout);
         if (err) std::fputc('\n', stderr);  // off the progress line
       },
       kExitInterrupted);
-  return runScan(parsed.options, systemPlatform(), stdin, stdout, stderr, terminals,
-                 interruptPending);
+  return runScan(parsed.options, systemPlatform(), stdin, stdout, stderr, terminals, interruptCount,
+                 deferInterruptExit);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ std::string ResultWriter::doneText(const RecordTable& table, std::span<const std
     text.append(",\"done\":").append(jsonString(utf8ToUtf16(done[i].verb)));
     if (done[i].how == FileDone::How::kKept) {
       text.append(",\"why\":").append(jsonString(utf8ToUtf16(done[i].why)));
+      if (!done[i].leftAt.empty()) text.append(",\"leftAt\":").append(jsonString(done[i].leftAt));
     } else if (done[i].how == FileDone::How::kLinkedAlready && keep != nullptr) {
       text.append(",\"hardlinkOf\":").append(recordText(*keep));
     }

@@ -114,7 +114,8 @@ FolderListFault readListFile(FileSystem& fs, TextFileSlot& slot, std::FILE* in,
 
 int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::FILE* out,
             std::FILE* err, const TerminalStreams& terminals,
-            const std::function<bool()>& interruptPending) {
+            const std::function<int()>& interrupts, const std::function<void()>& actionsBegin) {
+  const auto interruptPending = [&interrupts] { return interrupts() > 0; };
   FileSystem fs(platform);
   TextFileSlot slot(platform);
   Md5Module md5;
@@ -138,7 +139,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
 
   CancelToken cancel;
   ScanActions actions(
-      fs, options, cancel, interruptPending,
+      fs, options, cancel, interrupts,
       [&](const std::string& line) {
         if (progress != nullptr) progress->clear();
         writeLine(err, line);
@@ -179,6 +180,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   };
   io.interruptPending = interruptPending;
   io.clockSeconds = steadySeconds;
+  io.describe = [&platform](const Status& failure) { return platform.describe(failure); };
   if (terminals.err && !options.quiet) {
     progress = std::make_unique<ProgressLine>(
         [err](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), err); },
@@ -246,6 +248,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   const SearchResult& result = engine.result();
   std::vector<FileDone> emptyDone;
   if (!cancel.cancelled() && options.act != ScanAction::kNone) {
+    if (actionsBegin) actionsBegin();
     actions.actOnSets(result, toAct, options.threads,
                       [&](std::size_t k, const std::vector<FileDone>& done) {
                         if (options.format == OutputFormat::kJson) {
@@ -267,7 +270,9 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
     return kExitFailed;
   }
   if (observer.interrupted() || interruptPending()) return kExitInterrupted;
-  if (observer.logLost() || !foldersThere || actions.anyKept()) return kExitFailed;
+  if (observer.logLost() || observer.folderLost() || !foldersThere || actions.anyKept()) {
+    return kExitFailed;
+  }
   return kExitDone;
 }
 

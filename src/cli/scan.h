@@ -35,11 +35,12 @@ struct TerminalStreams {
 // built through the add rule, the optional live log, then the Run command. Entries and file
 // names in `options` are UTF-8 (on POSIX a name's own bytes, which decode losslessly). Results
 // go to `out` in the same encoding and the options' format, status texts and messages to
-// `err`; a list file named "-" is read from `in`. `interruptPending` plays the Cancel button.
-// Returns the exit status.
+// `err`; a list file named "-" is read from `in`. `interrupts` (how many times the user has
+// asked to stop; asked on any thread) plays the Cancel button; `actionsBegin`, unless empty, is
+// called right before the first file is acted on. Returns the exit status.
 int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::FILE* out,
             std::FILE* err, const TerminalStreams& terminals,
-            const std::function<bool()>& interruptPending);
+            const std::function<int()>& interrupts, const std::function<void()>& actionsBegin = {});
 
 // A bad command line: `error`, then `hint` unless empty, the usage line and where to find
 // more, on `err`. Returns kExitUsage.

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "files/wiped_names.h"
 #include "util/cores.h"
 #include "util/utf8.h"
 
@@ -58,11 +58,11 @@ std::string count(std::int64_t n, const char* one, const char* many) {
 }  // namespace
 
 ScanActions::ScanActions(FileSystem& fs, const ScanOptions& options, CancelToken& cancel,
-                         std::function<bool()> interrupted, Report report, Shown shown)
+                         std::function<int()> interrupts, Report report, Shown shown)
     : fs_(fs),
       options_(options),
       cancel_(cancel),
-      interrupted_(std::move(interrupted)),
+      interrupts_(std::move(interrupts)),
       report_(std::move(report)),
       shown_(std::move(shown)) {}
 
@@ -79,9 +79,10 @@ std::vector<FileDone> ScanActions::decideSet(const SearchResult& result, std::si
                       {},
                       0,
                       "skipped " + shown_(fs_.rules().plainForm(doomed.path.text())) +
-                          ": already a hard link of the kept copy"});
+                          ": already a hard link of the kept copy",
+                      {}});
     } else if (stopped()) {
-      done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}});
+      done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}, {}});
     } else {
       done.push_back(options_.dryRun ? preview(doomed, &keep) : act(doomed, &keep));
     }
@@ -116,14 +117,10 @@ void ScanActions::actOnSets(
     std::vector<FileDone> setDone;
     {
       std::unique_lock lock(mutex);
-      while (!readied.wait_for(lock, std::chrono::milliseconds(50), [&] { return ready[k]; })) {
-        lock.unlock();
-        pollInterrupt();
-        lock.lock();
-      }
+      readied.wait(lock, [&] { return ready[k]; });
       setDone = std::move(done[k]);
     }
-    record(setDone);
+    record(setDone, true);
     each(k, setDone);
   }
   for (std::thread& worker : workers) worker.join();
@@ -132,24 +129,38 @@ void ScanActions::actOnSets(
 std::vector<FileDone> ScanActions::actOnEmpty(const SearchResult& result) {
   std::vector<FileDone> done;
   if (!options_.actZero || options_.act == ScanAction::kNone) return done;
+  WipedNames acted(fs_);
   for (std::int32_t k = 0; k <= result.lastEmpty; ++k) {
     const FileRecord& zero = result.emptyFiles[k];
-    pollInterrupt();
     if (stopped()) {
-      done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}});
+      done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}, {}});
+      continue;
+    }
+    const ListedFile listed = listedFile(zero);
+    if (acted.has(listed)) {
+      done.push_back(
+          {FileDone::How::kAlreadyDone,
+           "skipped",
+           {},
+           0,
+           "skipped " + shown_(fs_.rules().plainForm(zero.path.text())) + ": already done",
+           {}});
       continue;
     }
     done.push_back(options_.dryRun ? preview(zero, nullptr) : act(zero, nullptr));
+    if (done.back().how == FileDone::How::kDone) acted.add(listed);
   }
-  record(done);
+  record(done, false);
   return done;
 }
 
-void ScanActions::pollInterrupt() {
-  if (interrupted_ && interrupted_()) cancel_.cancel();
+bool ScanActions::stopped() const {
+  if (interrupts_ && interrupts_() > 0) cancel_.cancel();
+  return cancel_.cancelled();
 }
 
-void ScanActions::record(const std::vector<FileDone>& done) {
+void ScanActions::record(const std::vector<FileDone>& done, bool ofSet) {
+  bool setNotReached = false;
   for (const FileDone& file : done) {
     if (!file.line.empty()) report_(file.line);
     switch (file.how) {
@@ -164,14 +175,23 @@ void ScanActions::record(const std::vector<FileDone>& done) {
       case FileDone::How::kLinkedAlready:
         ++linkedAlready_;
         break;
+      case FileDone::How::kAlreadyDone:
+        ++alreadyDone_;
+        break;
       case FileDone::How::kStopped:
+        if (ofSet) {
+          setNotReached = true;
+        } else {
+          ++emptyNotReached_;
+        }
         break;
     }
   }
+  if (setNotReached) ++setsNotReached_;
 }
 
 FileDone ScanActions::act(const FileRecord& doomed, const FileRecord* stays) const {
-  const auto going = [this] { return !stopped(); };
+  const auto going = [this] { return !stoppedNow(); };
   if (stays == nullptr) {
     const ListedFile zero = listedFile(doomed);
     return outcome(
@@ -194,13 +214,14 @@ FileDone ScanActions::outcome(const FileRecord& doomed, const WipeResult& result
   const Verbs verbs = verbsOf(options_.act);
   if (result.deleted()) {
     const std::string verb = options_.dryRun ? std::string("would ") + verbs.todo : verbs.done;
-    return {FileDone::How::kDone, verb, {}, doomed.size, verb + " " + path};
+    return {FileDone::How::kDone, verb, {}, doomed.size, verb + " " + path, {}};
   }
-  if (result.outcome == WipeOutcome::kStopped) {
-    return {FileDone::How::kStopped, "kept", "interrupted", 0, {}};
-  }
+  // A file in hand when the stop came, put back: told like any file kept.
   const std::string why = reason(result);
-  return {FileDone::How::kKept, "kept", why, 0, "kept " + path + ": " + why};
+  const std::u16string leftAt = fs_.rules().plainForm(result.leftAt);
+  std::string line = "kept " + path + ": " + why;
+  if (!leftAt.empty()) line += ", it is now at " + shown_(leftAt);
+  return {FileDone::How::kKept, "kept", why, 0, line, leftAt};
 }
 
 std::string ScanActions::reason(const WipeResult& result) const {
@@ -225,17 +246,24 @@ std::string ScanActions::reason(const WipeResult& result) const {
       return "the copy to keep is on another file system";
     case WipeOutcome::kOwnerDiffers:
       return "its owner or permissions differ from those of the copy to keep";
-    case WipeOutcome::kNotSupported:
-      return options_.act == ScanAction::kReflink ? "its file system cannot share blocks"
-             : options_.act == ScanAction::kTrash ? "no trash can take it"
-                                                  : "its file system cannot do this";
+    case WipeOutcome::kNotSupported: {
+      std::string why = options_.act == ScanAction::kReflink ? "its file system cannot share blocks"
+                        : options_.act == ScanAction::kTrash ? "no trash can take it"
+                                                             : "its file system cannot do this";
+      // Where the system said why (a trash folder it refused to make), its words follow; a
+      // bare "not supported" would only say the same again.
+      const Status& error = result.error;
+      if (!error.ok() && (error.systemCode() != 0 || error.code() != kErrorNotSupported)) {
+        why += ": " + utf16ToUtf8(fs_.platform().describe(error));
+      }
+      return why;
+    }
     case WipeOutcome::kNotDeleted: {
+      // The place the file was left goes on its own line only, so the summary counts the
+      // reason once for all such files.
       std::string why = std::string("could not be ") + verbsOf(options_.act).done + ": " +
                         utf16ToUtf8(fs_.platform().describe(result.error));
-      if (!result.leftAt.empty()) {
-        why += "; its name was taken meanwhile, it is now at " +
-               shown_(fs_.rules().plainForm(result.leftAt));
-      }
+      if (!result.leftAt.empty()) why += "; its name was taken meanwhile";
       return why;
     }
     case WipeOutcome::kDeleted:
@@ -246,7 +274,10 @@ std::string ScanActions::reason(const WipeResult& result) const {
 }
 
 std::string ScanActions::summary() const {
-  if (done_ == 0 && kept_ == 0 && linkedAlready_ == 0) return {};
+  if (done_ == 0 && kept_ == 0 && linkedAlready_ == 0 && alreadyDone_ == 0 &&
+      setsNotReached_ == 0 && emptyNotReached_ == 0) {
+    return {};
+  }
   const Verbs verbs = verbsOf(options_.act);
   const bool dry = options_.dryRun;
   std::string text = (dry ? std::string("would ") + verbs.todo : std::string(verbs.done)) + " " +
@@ -273,6 +304,17 @@ std::string ScanActions::summary() const {
   }
   if (linkedAlready_ > 0) {
     text += "; skipped " + count(linkedAlready_, "hard link", "hard links") + " of the kept copy";
+  }
+  if (alreadyDone_ > 0) {
+    text +=
+        "; skipped " + count(alreadyDone_, "line of a file", "lines of files") + " already done";
+  }
+  if (setsNotReached_ > 0 || emptyNotReached_ > 0) {
+    text += "; interrupted: ";
+    if (setsNotReached_ > 0) text += count(setsNotReached_, "set", "sets");
+    if (setsNotReached_ > 0 && emptyNotReached_ > 0) text += " and ";
+    if (emptyNotReached_ > 0) text += count(emptyNotReached_, "zero-byte file", "zero-byte files");
+    text += " not reached";
   }
   return text;
 }

@@ -22,13 +22,16 @@ struct FileDone {
     kDone,           // acted on (or, in a dry run, would be)
     kKept,           // left as it was, for `why`
     kLinkedAlready,  // a hard link of the kept copy already: nothing to free, left alone
+    kAlreadyDone,    // a zero-byte file on an earlier line too, acted on there
     kStopped,        // not tried: the scan was interrupted
   };
   How how = How::kDone;
   std::string verb;         // "deleted", "would delete", "kept", "skipped"
-  std::string why;          // for kKept
+  std::string why;          // for kKept, as the summary counts it
   std::uint64_t bytes = 0;  // for kDone: the file's size
   std::string line;         // what the user is told, empty for none
+  // For kKept: where the file was left when its name was taken meanwhile (plain form).
+  std::u16string leftAt;
 };
 
 // The scanner's action on the duplicates of the sets a run listed, and with --act-zero on the
@@ -42,10 +45,12 @@ class ScanActions {
   // Paths as the user sees them (quoted where they must be).
   using Shown = std::function<std::string(const std::u16string& path)>;
 
-  // The actions stop at the next file or chunk of a comparison once `cancel` is set, which
-  // they do themselves when `interrupted` (asked on the constructing thread only) says so.
+  // `interrupts` says how many times the user has asked to stop (Ctrl-C); it is asked on
+  // every acting thread. From the first (which sets `cancel`; so does anyone else) no new file
+  // is begun: the files in hand are finished and told. From the second a comparison in hand
+  // stops at its next chunk too and its file is put back.
   ScanActions(FileSystem& fs, const ScanOptions& options, CancelToken& cancel,
-              std::function<bool()> interrupted, Report report, Shown shown);
+              std::function<int()> interrupts, Report report, Shown shown);
 
   // Acts on the duplicates of the sets `sets` of `result` with up to `threads` threads (0: one
   // per core), then, in the sets' order on this thread, tells each file's line and hands
@@ -55,8 +60,9 @@ class ScanActions {
   // Acts on every zero-byte file of the result (with --act-zero; none otherwise).
   std::vector<FileDone> actOnEmpty(const SearchResult& result);
 
-  // "deleted 3 files, 12288 bytes freed; kept 1 file (it changed since the run: 1)", or empty
-  // when no file was asked for.
+  // "deleted 3 files, 12288 bytes freed; kept 1 file (it changed since the run: 1)", then
+  // after an interrupt how many sets (and zero-byte files) were not reached; empty when no file
+  // was asked for.
   std::string summary() const;
   // True when a file was kept for any reason (a dry run keeps nothing).
   bool anyKept() const { return kept_ > 0; }
@@ -68,17 +74,18 @@ class ScanActions {
   FileDone preview(const FileRecord& doomed, const FileRecord* stays) const;
   FileDone outcome(const FileRecord& doomed, const WipeResult& result) const;
   std::string reason(const WipeResult& result) const;
-  // This thread: tells and counts.
-  void record(const std::vector<FileDone>& done);
+  // This thread: tells and counts; `ofSet` when `done` are the duplicates of one set.
+  void record(const std::vector<FileDone>& done, bool ofSet);
+
+  // Any thread: no new file is to be begun (an interrupt cancels), or, asked twice, not even
+  // a comparison in hand finished.
+  bool stopped() const;
+  bool stoppedNow() const { return interrupts_ && interrupts_() > 1; }
 
   FileSystem& fs_;
   const ScanOptions& options_;
-  bool stopped() const { return cancel_.cancelled(); }
-  // On the constructing thread: an interrupt cancels.
-  void pollInterrupt();
-
   CancelToken& cancel_;
-  std::function<bool()> interrupted_;
+  std::function<int()> interrupts_;
   Report report_;
   Shown shown_;
 
@@ -86,6 +93,9 @@ class ScanActions {
   std::uint64_t bytes_ = 0;
   std::int64_t kept_ = 0;
   std::int64_t linkedAlready_ = 0;
+  std::int64_t alreadyDone_ = 0;
+  std::int64_t setsNotReached_ = 0;
+  std::int64_t emptyNotReached_ = 0;
   std::map<std::string, std::int64_t> keptWhy_;
 };
 

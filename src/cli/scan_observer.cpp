@@ -64,9 +64,21 @@ void ScanObserver::message(const std::u16string& text) {
   if (io_.messageSink) io_.messageSink(text);
 }
 
-void ScanObserver::folderNotListed(const std::u16string& folder, NotListed why) {
-  message(u"cannot list the folder " + quotedName(folder) +
-          (why == NotListed::kTooLong ? u": its path is too long" : u""));
+void ScanObserver::folderNotListed(const std::u16string& folder, NotListed why,
+                                   const Status& error) {
+  folderLost_ = true;
+  std::u16string text = u"cannot list the folder " + quotedName(folder);
+  // Too long is said in this program's words: Windows often calls such a path "not found".
+  if (why == NotListed::kTooLong) {
+    text += u": its path is too long";
+  } else if (!error.ok() && io_.describe) {
+    text += u": " + io_.describe(error);
+  }
+  message(text);
+}
+
+void ScanObserver::logFailed(const std::u16string& path, const Status& error) {
+  logFailed(path, !error.ok() && io_.describe ? io_.describe(error) : std::u16string());
 }
 
 void ScanObserver::holdRecovered(const std::u16string& path, const std::u16string& leftAt,

@@ -28,6 +28,8 @@ class ScanObserver final : public SearchObserver {
     std::function<void(const std::u16string&)> messageSink;
     std::function<bool()> interruptPending;
     std::function<double()> clockSeconds;
+    // The system's words for a failure; may be left empty.
+    std::function<std::u16string(const Status&)> describe;
     ProgressLine* progress = nullptr;
   };
 
@@ -42,10 +44,13 @@ class ScanObserver final : public SearchObserver {
   bool interrupted() const { return interrupted_; }
   // True once the live log could not be written.
   bool logLost() const { return logLost_; }
+  // True once a folder could not be listed.
+  bool folderLost() const { return folderLost_; }
   // After a run: how many links it did not follow, unless none.
   void reportLinksNotFollowed();
   // The live log could not be written (plain form), with the system's reason when there is one.
   void logFailed(const std::u16string& path, const std::u16string& reason);
+  void logFailed(const std::u16string& path, const Status& error) override;
 
   void line(char16_t marker, const std::u16string& path, std::int32_t index) override {
     io_.line(marker, path, index);
@@ -56,13 +61,13 @@ class ScanObserver final : public SearchObserver {
   // A status text shown at once (the progress line redrawn).
   void statusNow(const std::u16string& text);
   void poll() override { pollInterrupt(); }
-  // Each folder is named at once; links are counted for reportLinksNotFollowed.
-  void folderNotListed(const std::u16string& folder, NotListed why) override;
+  // Each folder is named at once, with the system's reason; links are counted for
+  // reportLinksNotFollowed.
+  void folderNotListed(const std::u16string& folder, NotListed why, const Status& error) override;
   void linkNotFollowed(const std::u16string&) override { ++linksNotFollowed_; }
   // Each one named at once, quiet or not: files moved where nobody asked.
   void holdRecovered(const std::u16string& path, const std::u16string& leftAt,
                      const std::u16string& reason) override;
-  void logFailed(const std::u16string& path) override { logFailed(path, {}); }
 
  private:
   // The throttled status line: shows the text `spell` gives when one is due.
@@ -81,6 +86,7 @@ class ScanObserver final : public SearchObserver {
   bool armed_ = false;
   bool interrupted_ = false;
   bool logLost_ = false;
+  bool folderLost_ = false;
   std::int32_t linksNotFollowed_ = 0;
 };
 

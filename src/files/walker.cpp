@@ -244,13 +244,14 @@ void visitEntry(WalkState& state, FolderEntries& entries, FolderEntry& data) {
   collectEntry(state, data);
 }
 
-void reportNotListed(WalkState& state, NotListed why) {
-  if (state.reports.folderNotListed) state.reports.folderNotListed(state.folder, why);
+void reportNotListed(WalkState& state, NotListed why, const Status& failure) {
+  if (state.reports.folderNotListed) state.reports.folderNotListed(state.folder, why, failure);
 }
 
-// Reports the current folder after its listing failed to open with `error`, unless the folder
-// is simply gone or is no folder.
-void openFailed(WalkState& state, std::uint32_t error) {
+// Reports the current folder after its listing failed to open with `failure`, unless the
+// folder is simply gone or is no folder.
+void openFailed(WalkState& state, const Status& failure) {
+  const std::uint32_t error = failure.code();
   const PathRules& rules = state.fs.rules();
   // The search text the system was handed: the folder and "*", in its code page on 9x.
   const std::u16string search = state.folder + u"*";
@@ -260,10 +261,10 @@ void openFailed(WalkState& state, std::uint32_t error) {
   const std::size_t limit = rules.usesLongForm() ? kMaxLongSearch : kMaxPlainSearch;
   // Windows does not always say so: a plain path too long for it is often "not found".
   if (error == kErrorFilenameExcedRange || (!rules.isPosix() && length >= limit)) {
-    reportNotListed(state, NotListed::kTooLong);
+    reportNotListed(state, NotListed::kTooLong, failure);
   } else if (error != kErrorFileNotFound && error != kErrorPathNotFound &&
              error != kErrorNoMoreFiles) {
-    reportNotListed(state, NotListed::kUnreadable);
+    reportNotListed(state, NotListed::kUnreadable, failure);
   }
 }
 
@@ -313,7 +314,7 @@ void walkStack(WalkState& state) {
     FolderEntries entries(state, std::move(top.ahead));
     const Status opened = entries.open(std::move(top.from));
     if (!opened.ok()) {
-      openFailed(state, opened.code());
+      openFailed(state, opened);
       continue;
     }
     if (!firstListing(state, entries.folder())) continue;
@@ -327,7 +328,7 @@ void walkStack(WalkState& state) {
     }
     if (state.cancelled()) return;
     // Anything but the end cut the listing short.
-    if (!entries.ending().ok()) reportNotListed(state, NotListed::kUnreadable);
+    if (!entries.ending().ok()) reportNotListed(state, NotListed::kUnreadable, entries.ending());
     adoptSubfolders(state, stacked, entries.takeSubfolders());
   }
 }

@@ -23,8 +23,10 @@ enum class NotListed {
 struct WalkReports {
   // A link or junction not followed: it leads outside every listed folder.
   std::function<void(const std::u16string& link)> linkNotFollowed;
-  // A folder that could not be listed (one that is gone or is no folder is not reported).
-  std::function<void(const std::u16string& folder, NotListed why)> folderNotListed;
+  // A folder that could not be listed (one that is gone or is no folder is not reported), with
+  // the system's failure.
+  std::function<void(const std::u16string& folder, NotListed why, const Status& error)>
+      folderNotListed;
   // What a wipe that never ended left in a hold folder: back at `path` (`leftAt` empty), or
   // still held at `leftAt`, its name being taken or the hold unreadable (`path` is then the
   // name it had, empty where the hold could not be read; `why` why). The walk never lists a hold

@@ -54,7 +54,7 @@ void WindowSearch::recordMoved(std::int32_t from, std::int32_t to) {
   window_.liOutput().setItemData(line, to);
 }
 
-void WindowSearch::logFailed(const std::u16string& path) {
+void WindowSearch::logFailed(const std::u16string& path, const Status&) {
   sLogPath.clear();
   window_.logFailed(path);
 }

@@ -55,11 +55,12 @@ class WindowSearch final : public SearchObserver {
   void countedStatus(const CountedStatus& text) override { window_.showCountedStatus(text); }
   void poll() override { window_.doEvents(); }
   void pollWhenDue() override { window_.doEventsWhenDue(); }
-  void folderNotListed(const std::u16string& folder, NotListed why) override {
+  // The window's hooks take no system reason.
+  void folderNotListed(const std::u16string& folder, NotListed why, const Status&) override {
     window_.folderNotListed(folder, why);
   }
   void linkNotFollowed(const std::u16string& link) override { window_.linkNotFollowed(link); }
-  void logFailed(const std::u16string& path) override;
+  void logFailed(const std::u16string& path, const Status&) override;
   // Kept for the end of the run.
   void holdRecovered(const std::u16string& path, const std::u16string& leftAt,
                      const std::u16string& reason) override;

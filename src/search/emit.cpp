@@ -11,12 +11,13 @@ void emitLine(SearchContext& ctx, char16_t marker, const std::u16string& path, s
   if (!ctx.logPath.empty()) {
     const bool written = ctx.textFile.openAppend(ctx.logPath) &&
                          ctx.textFile.writeLine(std::u16string(1, marker) + plain);
+    const Status failure = ctx.textFile.writeFailure();
     ctx.textFile.close();
     if (!written) {
       // A log with holes would pass for a complete one: stop logging and say so.
       const std::u16string failed = ctx.fs.rules().plainForm(ctx.logPath);
       ctx.logPath.clear();
-      ctx.observer.logFailed(failed);
+      ctx.observer.logFailed(failed, failure);
     }
   }
   ctx.observer.line(marker, plain, index);

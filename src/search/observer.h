@@ -46,8 +46,8 @@ class SearchObserver {
   virtual void pollWhenDue() {}
 
   // What the walk passes over, as it happens (plain form). A folder it could not list (ending
-  // in a separator):
-  virtual void folderNotListed(const std::u16string&, NotListed) {}
+  // in a separator), with the system's failure:
+  virtual void folderNotListed(const std::u16string&, NotListed, const Status&) {}
   // A link or junction it did not follow: it leads outside every listed folder.
   virtual void linkNotFollowed(const std::u16string&) {}
   // What a wipe that never ended had left in a hold folder: put back at `path` (`leftAt`
@@ -55,8 +55,9 @@ class SearchObserver {
   // `reason` ("its name is taken", or the system's words).
   virtual void holdRecovered(const std::u16string& /*path*/, const std::u16string& /*leftAt*/,
                              const std::u16string& /*reason*/) {}
-  // The live log (plain form) could not be written: logging has stopped, the run goes on.
-  virtual void logFailed(const std::u16string&) {}
+  // The live log (plain form) could not be written: logging has stopped, the run goes on. With
+  // the system's failure.
+  virtual void logFailed(const std::u16string&, const Status&) {}
 };
 
 }  // namespace twinnow

@@ -35,7 +35,8 @@ WalkReports passedOverReports(SearchContext& ctx) {
     ++ctx.result.passedOver.linksNotFollowed;
     ctx.observer.linkNotFollowed(ctx.fs.rules().plainForm(link));
   };
-  reports.folderNotListed = [&ctx](const std::u16string& folder, NotListed why) {
+  reports.folderNotListed = [&ctx](const std::u16string& folder, NotListed why,
+                                   const Status& error) {
     if (ctx.cancel.cancelled()) return;
     PassedOver& counts = ctx.result.passedOver;
     const std::u16string plain = ctx.fs.rules().plainForm(folder);
@@ -44,7 +45,7 @@ WalkReports passedOverReports(SearchContext& ctx) {
     } else if (++counts.foldersNotListed <= kNamedNotListed) {
       counts.notListedNames.push_back(plain);
     }
-    ctx.observer.folderNotListed(plain, why);
+    ctx.observer.folderNotListed(plain, why, error);
   };
   reports.holdRecovered = [&ctx](const std::u16string& path, const std::u16string& leftAt,
                                  const Status& why) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/path_normalize.h"
+#include "files/wiped_names.h"
 #include "frontend/visible_controls.h"
 #include "ui/list_files.h"
 #include "ui/main_window.h"
@@ -170,9 +171,14 @@ void wipeZeroCommand(MainWindow& window) {
   while (zeros < list.listCount() && list.text(zeros).starts_with(u'0')) ++zeros;
   WipeProgress progress(window, zeros);
   // A kept file's line stays in place; the wipe goes on below it, over the leading "0" lines.
+  // A file listed twice (below two listed folders) goes with its first line.
+  WipedNames wiped(window.fs());
   std::int32_t i = 0;
   while (i < list.listCount() && list.text(i).starts_with(u'0') && progress.step()) {
-    if (wipeEmpty(window, progress, i)) {
+    const FileRecord* zero = lineRecord(list, window.state().result(), i);
+    const bool done = zero != nullptr && wiped.has(listedFile(*zero));
+    if (done || wipeEmpty(window, progress, i)) {
+      if (zero != nullptr && !done) wiped.add(listedFile(*zero));
       list.removeItem(i);
     } else {
       ++i;

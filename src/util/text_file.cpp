@@ -26,14 +26,14 @@ bool TextFileSlot::openRead(const std::u16string& path) {
 
 bool TextFileSlot::openWrite(const std::u16string& path) {
   if (isOpen() || path.empty()) return false;
-  files_.openBytes(path, ByteFiles::OpenMode::kWrite, &file_);
+  writeFailure_ = files_.openBytes(path, ByteFiles::OpenMode::kWrite, &file_);
   atStart_ = true;
   return isOpen();
 }
 
 bool TextFileSlot::openAppend(const std::u16string& path) {
   if (isOpen() || path.empty()) return false;
-  files_.openBytes(path, ByteFiles::OpenMode::kAppend, &file_);
+  writeFailure_ = files_.openBytes(path, ByteFiles::OpenMode::kAppend, &file_);
   return isOpen();
 }
 
@@ -216,7 +216,8 @@ bool TextFileSlot::writeLine(const std::u16string& line) {
     bytes.insert(0, kUtf8ByteOrderMark);
   }
   atStart_ = false;
-  return file_->write(bytes.data(), static_cast<std::int64_t>(bytes.size())).ok();
+  writeFailure_ = file_->write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  return writeFailure_.ok();
 }
 
 bool TextFileSlot::flush() { return isOpen() && file_->flush().ok(); }
@@ -231,6 +232,7 @@ void TextFileSlot::close() {
   encoding_ = Encoding::kNarrow;
   carry_ = -1;
   failure_ = Status::success();
+  writeFailure_ = Status::success();
 }
 
 }  // namespace twinnow

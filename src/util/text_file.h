@@ -45,6 +45,8 @@ class TextFileSlot {
   // Writes the line followed by CR LF; false on an error. A first line written to a new file
   // that begins with a byte-order mark's bytes (of any kind) reads back unchanged.
   bool writeLine(const std::u16string& line);
+  // Why the last openWrite, openAppend or writeLine failed; a success while it did not.
+  const Status& writeFailure() const { return writeFailure_; }
   // Makes what was written reach the disk; false on an error that shows only now.
   bool flush();
   // Closes whatever the slot holds; harmless when empty.
@@ -80,6 +82,7 @@ class TextFileSlot {
   Encoding encoding_ = Encoding::kNarrow;
   int carry_ = -1;  // UTF-16: the odd byte that opens the next chunk, -1 when none
   Status failure_;
+  Status writeFailure_;
 };
 
 }  // namespace twinnow

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,24 @@ TEST(InterruptTest, SecondInterruptFlushesThenExitsWithTheStatus) {
       },
       ::testing::ExitedWithCode(kStatus), "");
   EXPECT_EQ(fileContent(out), "first\nsecond\nthird\n");
+}
+
+// While files are acted on, the second Ctrl-C is only counted; the third ends the program as
+// the second does otherwise. The exit step reports how many it saw: a watcher that ended the
+// program at the second would do so during the pause.
+TEST(InterruptTest, DeferredExitComesAtTheThirdInterrupt) {
+  EXPECT_EXIT(
+      {
+        installInterruptHandler([] { std::_Exit(interruptCount() == 3 ? kStatus : 4); }, 9);
+        deferInterruptExit();
+        std::raise(SIGINT);
+        std::raise(SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (interruptCount() != 2) std::_Exit(5);
+        std::raise(SIGINT);
+        blockForever();
+      },
+      ::testing::ExitedWithCode(kStatus), "");
 }
 
 TEST(InterruptTest, ThirdInterruptEndsAHangingFlush) {

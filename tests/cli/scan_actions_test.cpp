@@ -12,10 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "files/platform_wrapper.h"
 #include "support/race_tree.h"
 #include "support/temp_dir.h"
+#include "util/utf8.h"
 
 namespace twinnow {
 namespace {
@@ -31,16 +34,36 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
-// The system platform with a step run right before the first file is held: what changes
-// between the listing and the action.
+// A held file whose trash refuses it with the system's reason, as where no trash folder can be
+// made on its file system.
+class TrashRefused final : public HeldFile {
+ public:
+  explicit TrashRefused(std::unique_ptr<HeldFile> held) : held_(std::move(held)) {}
+  Status status(FileStatus* status) override { return held_->status(status); }
+  Status openForReading(std::unique_ptr<ReadableFile>* file) override {
+    return held_->openForReading(file);
+  }
+  Status remove() override { return held_->remove(); }
+  Status release(std::u16string* leftAt) override { return held_->release(leftAt); }
+  Status trash(std::u16string*) override { return Status::failure(kErrorNotSupported, EACCES); }
+
+ private:
+  std::unique_ptr<HeldFile> held_;
+};
+
+// The system platform with a step run right before the first file is held, and one after each
+// hold: what changes between the listing and the action.
 class SteppingPlatform : public PlatformWrapper {
  public:
   SteppingPlatform() : PlatformWrapper(systemPlatform()) {}
   Status holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) override {
     if (beforeHold) std::exchange(beforeHold, nullptr)();
-    return PlatformWrapper::holdFile(path, held);
+    const Status status = PlatformWrapper::holdFile(path, held);
+    if (afterHold) afterHold(path, held);
+    return status;
   }
   std::function<void()> beforeHold;
+  std::function<void(const std::u16string& path, std::unique_ptr<HeldFile>* held)> afterHold;
 };
 
 std::string content(const fs::path& path) {
@@ -284,6 +307,131 @@ TEST_F(ScanActionTest, ADryRunChangesNothingAndSaysWhatWouldBeDone) {
   EXPECT_FALSE(fs::exists(b / "dup"));
   EXPECT_FALSE(fs::exists(b / "empty"));
   EXPECT_EQ(content(a / "keep"), "same");
+}
+
+// A zero-byte file below two listed folders is listed once for each: it is acted on once, and
+// its other line is no failure. Two hard links are two names, each acted on.
+TEST_F(ScanActionTest, AZeroByteFileListedTwiceIsActedOnOnce) {
+  const fs::path a = dir.path() / "a";
+  const fs::path b = dir.path() / "b";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<fs::path> folders;
+    std::vector<fs::path> files;  // made empty; the first in a, the second its hard link
+    std::string err;
+  };
+  const std::string pa = a.string();
+  const std::string pb = b.string();
+  const Case cases[] = {
+      {"a folder and one below it",
+       {"--act=delete"},
+       {a, a / "sub"},
+       {a / "sub/z"},
+       "deleted '" + pa + "/sub/z'\nskipped '" + pa +
+           "/sub/z': already done\ntwinnow-scan: deleted 1 file, 0 bytes freed; skipped 1 line "
+           "of a file already done\n"},
+      {"a dry run",
+       {"--act=delete", "--dry-run"},
+       {a, a / "sub"},
+       {a / "sub/z"},
+       "would delete '" + pa + "/sub/z'\nskipped '" + pa +
+           "/sub/z': already done\ntwinnow-scan: would delete 1 file, 0 bytes to free; skipped 1 "
+           "line of a file already done\n"},
+      {"a folder and a link to it",
+       {"--act=delete"},
+       {a, b},
+       {a / "z"},
+       "deleted '" + pa + "/z'\nskipped '" + pb +
+           "/z': already done\ntwinnow-scan: deleted 1 file, 0 bytes freed; skipped 1 line of a "
+           "file already done\n"},
+      {"two hard links of one file",
+       {"--act=delete"},
+       {a, b},
+       {a / "z", b / "z"},
+       "deleted '" + pa + "/z'\ndeleted '" + pb +
+           "/z'\ntwinnow-scan: deleted 2 files, 0 bytes freed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(a);
+    fs::remove_all(b);
+    fs::create_directories(a);
+    if (std::string(c.name).find("link to it") != std::string::npos) {
+      fs::create_directory_symlink(a, b);
+    } else {
+      fs::create_directories(b);
+    }
+    writeAt(c.files[0], "");
+    if (c.files.size() > 1) fs::create_hard_link(c.files[0], c.files[1]);
+    std::vector<std::string> args = c.args;
+    args.push_back("--act-zero");
+
+    EXPECT_EQ(scan(args, c.folders), kExitDone) << err;
+
+    EXPECT_EQ(err, c.err);
+    const bool dry = std::string(c.name) == "a dry run";
+    for (const fs::path& file : c.files) EXPECT_EQ(fs::exists(file), dry) << file;
+  }
+}
+
+// Files kept for a reason the system gave: each line names the file and the reason, the
+// summary counts each reason once for all its files. Names taken while their files were held
+// say on their own lines, and in json, where each file was left.
+TEST_F(ScanActionTest, KeptFilesGiveTheSystemsReasonCountedOnceInTheSummary) {
+  const fs::path a = dir.path() / "a";
+  const fs::path b = dir.path() / "b";
+  struct Case {
+    const char* name;
+    const char* action;
+    std::function<void(const std::u16string& path, std::unique_ptr<HeldFile>* held)> afterHold;
+    std::string line;  // after "kept 'PATH': "
+    std::string summary;
+    std::string json;  // what json says of each file
+  };
+  const Case cases[] = {
+      {"names taken meanwhile", "hardlink",
+       [](const std::u16string& path, std::unique_ptr<HeldFile>*) {
+         writeAt(fs::path(utf16ToUtf8(path)), "new");
+       },
+       "could not be hard-linked: File exists; its name was taken meanwhile, it is now at '",
+       "twinnow-scan: hard-linked 0 files, 0 bytes freed; kept 2 files (could not be "
+       "hard-linked: File exists; its name was taken meanwhile: 2)\n",
+       "\"done\":\"kept\",\"why\":\"could not be hard-linked: File exists; its name was taken "
+       "meanwhile\",\"leftAt\":\"" +
+           b.string() + "/"},
+      {"no trash folder can be made", "trash",
+       [](const std::u16string&, std::unique_ptr<HeldFile>* held) {
+         *held = std::make_unique<TrashRefused>(std::move(*held));
+       },
+       "no trash can take it: Permission denied\n",
+       "twinnow-scan: trashed 0 files, 0 bytes moved to the trash; kept 2 files (no trash can "
+       "take it: Permission denied: 2)\n",
+       "\"done\":\"kept\",\"why\":\"no trash can take it: Permission denied\"}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(a);
+    fs::remove_all(b);
+    for (const char* name : {"1", "2"}) {
+      writeAt(a / name, name);
+      writeAt(b / name, name);
+    }
+    platform.afterHold = c.afterHold;
+    const int status = scan({std::string("--act=") + c.action, "-j1", "--format=json"}, {a, b});
+    platform.afterHold = nullptr;
+
+    EXPECT_EQ(status, kExitFailed);
+    for (const char* name : {"1", "2"}) {
+      EXPECT_NE(err.find("kept '" + (b / name).string() + "': " + c.line), std::string::npos)
+          << err;
+    }
+    EXPECT_TRUE(err.ends_with(c.summary)) << err;
+    for (const char* name : {"1", "2"}) {
+      EXPECT_NE(out.find("{\"path\":\"" + (b / name).string() + "\"," + c.json), std::string::npos)
+          << out;
+    }
+  }
 }
 
 TEST_F(ScanActionTest, JsonSaysWhatWasDoneAndMarksSetsOfOneFile) {

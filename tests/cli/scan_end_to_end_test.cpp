@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -177,29 +178,54 @@ TEST_F(ScanTest, LinksOutOfTheListedFoldersAreCountedNotFollowed) {
             "twinnow-scan: 2 links to folders outside the listed folders not followed\n");
 }
 
-// Run where the folder's permissions bind: as root, in a user namespace of its own.
-TEST_F(ScanTest, FoldersThatCannotBeListedAreNamed) {
-  tmp_.writeFile("t/A/locked/hidden.txt", "same");
-  fs::permissions(root_ / "A/locked", fs::perms::none);
-  const testing::DeepFolders deep(root_ / "B/deep", 4200);
-  std::vector<std::string> args{"--no-zero", root_ / "A", root_ / "B"};
-  std::string exe = TWINNOW_SCAN_PATH;
-  if (::geteuid() == 0) {
-    args.insert(args.begin(), {"-U", "--", exe});
-    exe = "/usr/bin/unshare";
-    if (!fs::exists(exe)) GTEST_SKIP() << "no unshare to drop root's rights";
+// A folder that cannot be listed is named with the reason and fails the run (status 1); the
+// other folders are still scanned. Run where the folder's permissions bind: as root, in a user
+// namespace of its own.
+TEST_F(ScanTest, FoldersThatCannotBeListedAreNamedWithTheReasonAndFailTheRun) {
+  enum class Arrange { kNone, kLocked, kDeep };
+  struct Case {
+    const char* name;
+    Arrange arrange;
+    std::string line;  // "" for none
+  };
+  const Case cases[] = {
+      {"no permission", Arrange::kLocked,
+       "twinnow-scan: cannot list the folder '$/A/locked/': Permission denied\n"},
+      {"too deep", Arrange::kDeep, "': its path is too long\n"},
+      {"all listed", Arrange::kNone, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<testing::DeepFolders> deep;
+    if (c.arrange == Arrange::kLocked) {
+      tmp_.writeFile("t/A/locked/hidden.txt", "same");
+      fs::permissions(root_ / "A/locked", fs::perms::none);
+    } else if (c.arrange == Arrange::kDeep) {
+      deep.emplace(root_ / "B/deep", 4200);
+    }
+    std::vector<std::string> args{"--quiet", "--no-zero", root_ / "A", root_ / "B"};
+    std::string exe = TWINNOW_SCAN_PATH;
+    if (::geteuid() == 0) {
+      args.insert(args.begin(), {"-U", "--", exe});
+      exe = "/usr/bin/unshare";
+      if (!fs::exists(exe)) GTEST_SKIP() << "no unshare to drop root's rights";
+    }
+
+    const ProcessResult result = runProcess(exe, args, root_, scratch_);
+
+    if (c.arrange == Arrange::kLocked) {
+      fs::permissions(root_ / "A/locked", fs::perms::owner_all);
+      fs::remove_all(root_ / "A/locked");
+    }
+    if (result.err.starts_with("unshare:")) GTEST_SKIP() << result.err;
+    EXPECT_EQ(result.status, c.line.empty() ? 0 : 1) << result.err;
+    EXPECT_EQ(result.out, lines({">$/A/keep.txt", " $/B/copy.txt"}));
+    if (c.line.empty()) {
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_NE(result.err.find(expand(c.line)), std::string::npos) << result.err;
+    }
   }
-
-  const ProcessResult result = runProcess(exe, args, root_, scratch_);
-
-  if (result.err.starts_with("unshare:")) GTEST_SKIP() << result.err;
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, lines({">$/A/keep.txt", " $/B/copy.txt"}));
-  EXPECT_NE(result.err.find("twinnow-scan: cannot list the folder '" +
-                            (root_ / "A/locked/").string() + "'\n"),
-            std::string::npos)
-      << result.err;
-  EXPECT_NE(result.err.find("': its path is too long\n"), std::string::npos) << result.err;
 }
 
 TEST_F(ScanTest, ListFileLinesGoThroughTheAddRuleInTheirPlace) {

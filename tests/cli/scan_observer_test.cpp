@@ -16,6 +16,10 @@ class ScanObserverTest : public ::testing::Test {
     io.messageSink = [this](const std::u16string& text) { messages.push_back(text); };
     io.interruptPending = [this] { return interrupt; };
     io.clockSeconds = [this] { return now; };
+    io.describe = [](const Status& failure) {
+      return failure.code() == kErrorAccessDenied ? std::u16string(u"Permission denied")
+                                                  : std::u16string(u"No space left on device");
+    };
     return ScanObserver(std::move(io), quiet, cancel);
   }
 
@@ -26,32 +30,37 @@ class ScanObserverTest : public ::testing::Test {
   double now = 100.0;
 };
 
-// Folders are named as met, links counted once the run is over, a lost log marks the scan
-// failed; all of it also when quiet.
+// Folders are named as met with the system's reason, links counted once the run is over, a
+// lost log or folder marks the scan failed; all of it also when quiet.
 TEST_F(ScanObserverTest, WhatTheRunPassesOverIsToldEvenWhenQuiet) {
   ScanObserver window = make(true);
-  window.folderNotListed(u"/r/locked/", NotListed::kUnreadable);
-  window.folderNotListed(u"/r/deep/", NotListed::kTooLong);
+  EXPECT_FALSE(window.folderLost());
+  window.folderNotListed(u"/r/locked/", NotListed::kUnreadable,
+                         Status::failure(kErrorAccessDenied));
+  EXPECT_TRUE(window.folderLost());
+  window.folderNotListed(u"/r/deep/", NotListed::kTooLong,
+                         Status::failure(kErrorFilenameExcedRange));
   window.linkNotFollowed(u"/r/z:");
   window.linkNotFollowed(u"/r/proc");
   window.holdRecovered(u"/r/f", u"", u"");
   window.holdRecovered(u"/r/g", u"/r/.twinnow-wipe-9-1-1/g", u"its name is taken");
   window.holdRecovered(u"", u"/r/.twinnow-wipe-9-1-2/", u"Permission denied");
   EXPECT_FALSE(window.logLost());
-  window.logFailed(u"/full/log.txt");
+  window.logFailed(u"/full/log.txt", Status::failure(kErrorDiskFull));
   window.reportLinksNotFollowed();
   window.reportLinksNotFollowed();
   EXPECT_TRUE(window.logLost());
   EXPECT_TRUE(statuses.empty());
   EXPECT_EQ(messages, (std::vector<std::u16string>{
-                          u"cannot list the folder '/r/locked/'",
+                          u"cannot list the folder '/r/locked/': Permission denied",
                           u"cannot list the folder '/r/deep/': its path is too long",
                           u"restored '/r/f' from an interrupted wipe",
                           u"'/r/g' is still held at '/r/.twinnow-wipe-9-1-1/g' by an interrupted "
                           u"wipe: its name is taken",
                           u"'/r/.twinnow-wipe-9-1-2/' was left by an interrupted wipe and could "
                           u"not be put back: Permission denied",
-                          u"cannot write to the log file '/full/log.txt' - going on without it",
+                          u"cannot write to the log file '/full/log.txt': No space left on "
+                          u"device - going on without it",
                           u"2 links to folders outside the listed folders not followed"}));
 }
 

@@ -261,7 +261,7 @@ Walked walkTree(FileSystem& fs, unsigned threads, int cancelAfter = -1,
     ++w.linksNotFollowed;
     w.events.push_back(u"link " + link);
   };
-  reports.folderNotListed = [&](const std::u16string& folder, NotListed why) {
+  reports.folderNotListed = [&](const std::u16string& folder, NotListed why, const Status&) {
     ++w.notListed;
     w.events.push_back(u"not listed " + folder + (why == NotListed::kTooLong ? u" long" : u""));
   };

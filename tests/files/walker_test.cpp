@@ -48,6 +48,8 @@ struct BoundedWalk {
   std::vector<std::u16string> names;
   std::vector<std::u16string> linksNotFollowed;
   std::vector<std::pair<std::u16string, NotListed>> notListed;
+  // The system's failure for each, by its code.
+  std::vector<std::uint32_t> notListedCodes;
 };
 
 BoundedWalk walkWithin(FileSystem& files, const std::u16string& root,
@@ -59,8 +61,9 @@ BoundedWalk walkWithin(FileSystem& files, const std::u16string& root,
   reports.linkNotFollowed = [&](const std::u16string& link) {
     result.linksNotFollowed.push_back(link);
   };
-  reports.folderNotListed = [&](const std::u16string& folder, NotListed why) {
+  reports.folderNotListed = [&](const std::u16string& folder, NotListed why, const Status& error) {
     result.notListed.emplace_back(folder, why);
+    result.notListedCodes.push_back(error.code());
   };
   walkFolder(
       files, root, u"*", [&](const WalkEntry& e) { result.names.push_back(e.name); }, bounds,
@@ -364,6 +367,8 @@ TEST_F(FakeWalkTest, FailuresSkipAFolderOrEndItsListingAndAreReported) {
   EXPECT_EQ(w.names, (std::vector<std::u16string>{u"locked", u"open", u"one.txt", u"two.txt"}));
   EXPECT_EQ(w.notListed, (std::vector<std::pair<std::u16string, NotListed>>{
                              {u"\\\\?\\C:\\locked\\", NotListed::kUnreadable}}));
+  // With the system's reason, for the user to be told.
+  EXPECT_EQ(w.notListedCodes, std::vector<std::uint32_t>{kErrorAccessDenied});
   EXPECT_EQ(fake_.openHandles(), 0u);
 }
 

@@ -45,7 +45,8 @@ TEST_F(EmitTest, AFileLeftInTheSlotIsClosedWithoutCostingALine) {
 }
 
 // A log that cannot be opened, or that fails part-way (a full disk): the observer is told
-// once, before the line, logging stops, and every line still reaches the observer.
+// once, before the line, with the system's failure; logging stops, and every line still
+// reaches the observer.
 TEST_F(EmitTest, LogFailureIsReportedOnceAndTheLinesGoOn) {
   struct Case {
     const char* name;
@@ -53,11 +54,12 @@ TEST_F(EmitTest, LogFailureIsReportedOnceAndTheLinesGoOn) {
     int writesBeforeFailure;  // -1: never fails
     std::string logged;
     std::size_t failedBefore;  // the line whose event the failure comes before
+    std::uint32_t failure;     // 0: not found, as the system words it
   };
   const Case cases[] = {
-      {"missing folder", "missing/log.txt", -1, "", 0},
-      {"disk full after one line", "log.txt", 1, ">/1\r\n", 1},
-      {"disk full at once", "log.txt", 0, "", 0},
+      {"missing folder", "missing/log.txt", -1, "", 0, 0},
+      {"disk full after one line", "log.txt", 1, ">/1\r\n", 1, kErrorDiskFull},
+      {"disk full at once", "log.txt", 0, "", 0, kErrorDiskFull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,6 +74,10 @@ TEST_F(EmitTest, LogFailureIsReportedOnceAndTheLinesGoOn) {
     EXPECT_EQ(observer.eventsOf(u"log failed"),
               std::vector<std::u16string>{u"log failed " + at(c.logFile)});
     EXPECT_EQ(observer.events[c.failedBefore], u"log failed " + at(c.logFile));
+    EXPECT_FALSE(observer.logFailure.ok());
+    if (c.failure != 0) {
+      EXPECT_EQ(observer.logFailure.code(), c.failure);
+    }
     EXPECT_TRUE(ctx.logPath.empty());
     EXPECT_FALSE(slot.isOpen());
     EXPECT_EQ(fileContent(tmp.path() / c.logFile), c.logged);

@@ -45,11 +45,14 @@ class RecordingObserver : public SearchObserver {
     ++polls;
     if (onPoll) onPoll();
   }
-  void folderNotListed(const std::u16string& folder, NotListed) override {
+  void folderNotListed(const std::u16string& folder, NotListed, const Status&) override {
     events.push_back(u"not listed " + folder);
   }
   void linkNotFollowed(const std::u16string& link) override { events.push_back(u"link " + link); }
-  void logFailed(const std::u16string& path) override { events.push_back(u"log failed " + path); }
+  void logFailed(const std::u16string& path, const Status& error) override {
+    events.push_back(u"log failed " + path);
+    logFailure = error;
+  }
 
   // The events whose text begins with `prefix`.
   std::vector<std::u16string> eventsOf(const std::u16string& prefix) const {
@@ -64,6 +67,8 @@ class RecordingObserver : public SearchObserver {
   std::vector<std::u16string> lines;
   std::vector<std::int32_t> indices;
   std::vector<std::u16string> statuses;
+  // The system's failure the last "log failed" came with.
+  Status logFailure;
   int polls = 0;
   std::function<void(const std::u16string&)> onStatus;
   std::function<void()> onPoll;

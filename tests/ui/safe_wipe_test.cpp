@@ -388,6 +388,21 @@ TEST_F(SafeWipeTest, WipeZeroDeletesOnlyFilesThatAreStillEmpty) {
   EXPECT_EQ(lines(), (std::vector<std::string>{"0a/z"}));
 }
 
+// Below two listed folders a zero-byte file has two lines: both go with the file.
+TEST_F(SafeWipeTest, WipeZeroTakesAFileListedTwiceOnce) {
+  write({{"a/sub/z", ""}, {"b/keep", "k"}});
+  ui.list("liDir").clear();
+  ui.list("liDir").addItem(u16(dir.path() / "a"));
+  ui.list("liDir").addItem(u16(dir.path() / "a" / "sub"));
+  ui.click("btRun");
+  ASSERT_EQ(lines(), (std::vector<std::string>{"0a/sub/z", "0a/sub/z"}));
+  ui.services.boxAnswers = {kIdYes};
+  ui.click("btWipeZero");
+  EXPECT_EQ(files(), (Files{{"b/keep", "k"}}));
+  EXPECT_TRUE(lines().empty());
+  EXPECT_EQ(message(), u"");
+}
+
 TEST_F(SafeWipeTest, LongWipeShowsProgressKeepsTheWindowBusyAndCanBeCancelled) {
   Files before;
   for (char c = 'a'; c <= 'f'; ++c) {

@@ -378,7 +378,7 @@ TEST_P(WindowsLongPathTest, WalksHashesAndDeletesBeyondMaxPath) {
   fs_.detectPlatform();
   std::vector<std::pair<std::u16string, NotListed>> notListed;
   WalkReports reports;
-  reports.folderNotListed = [&](const std::u16string& f, NotListed why) {
+  reports.folderNotListed = [&](const std::u16string& f, NotListed why, const Status&) {
     notListed.emplace_back(f, why);
   };
   FolderBounds bounds(fs_);
