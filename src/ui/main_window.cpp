@@ -126,6 +126,16 @@ void MainWindow::click(std::size_t row) { handle(mainControls()[row].click); }
 
 void MainWindow::doubleClick(std::size_t row) { handle(mainControls()[row].doubleClick); }
 
+bool MainWindow::shortcut(ShortcutKey key, bool repeat) {
+  const std::span<const ControlRow> rows = mainControls();
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (key == ShortcutKey::kNone || rows[row].key != key) continue;
+    if (!repeat && controls_[row]->enabled()) click(row);
+    return true;
+  }
+  return false;
+}
+
 void MainWindow::handle(const Handler& handler) {
   if (handler.command == nullptr) return;
   if (!handler.holdsWindow) {

@@ -8,13 +8,13 @@
 #include "files/file_system.h"
 #include "files/platform.h"
 #include "frontend/front_window.h"
+#include "frontend/toolkit.h"
+#include "frontend/toolkit_services.h"
 #include "frontend/window_hooks.h"
 #include "frontend/window_search.h"
 #include "search/md5_loader.h"
 #include "ui/main_controls.h"
 #include "util/text_file.h"
-#include "frontend/toolkit.h"
-#include "frontend/toolkit_services.h"
 
 namespace twinnow {
 
@@ -60,6 +60,10 @@ class MainWindow : public FrontWindow {
   // change) and its double-click. Each runs the command its row names.
   void click(std::size_t row);
   void doubleClick(std::size_t row);
+  // A shortcut key pressed in the window: clicks its control when that is enabled, unless the
+  // press is a held key's repeat. False when no control has the key, for the toolkit to handle
+  // it.
+  bool shortcut(ShortcutKey key, bool repeat = false);
 
   // For the commands.
   Window& fmMain() { return *fmMain_; }

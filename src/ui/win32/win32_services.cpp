@@ -68,6 +68,11 @@ std::u16string fileDialog(HWND owner, const FileDialogRequest& request, bool sav
 }  // namespace
 
 void dispatchMessage(HWND dialog, MSG& message) {
+  if (dialog != nullptr && message.message == WM_KEYDOWN &&
+      (message.hwnd == dialog || IsChild(dialog, message.hwnd)) &&
+      SendMessageW(dialog, kShortcutKeyMessage, message.wParam, message.lParam) != 0) {
+    return;
+  }
   if (dialog != nullptr && message.message == WM_SYSCHAR &&
       (message.hwnd == dialog || IsChild(dialog, message.hwnd)) &&
       moveAmongSharedAccessKey(dialog, static_cast<char16_t>(message.wParam))) {
