@@ -8,12 +8,17 @@
 #include "ui/list_files.h"
 #include "ui/main_window.h"
 #include "ui/result_commands.h"
+#include "ui/window_report.h"
 
 namespace twinnow {
 
 namespace {
 
-void run(MainWindow& window) { window.state().runCommand(); }
+void run(MainWindow& window) {
+  window.report({});
+  window.state().runCommand();
+  window.report(runSummary(window.state().result(), window.state().runEnd()));
+}
 void cancel(MainWindow& window) { window.btCancel_Click(); }
 void include(MainWindow& window) { patternCommand(window, true); }
 void exclude(MainWindow& window) { patternCommand(window, false); }

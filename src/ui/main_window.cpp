@@ -59,7 +59,8 @@ bool MainWindow::formLoad() {
   sVersion_ = u16(std::to_string(services_.versionMajor()) + "." +
                   std::to_string(services_.versionMinor()) + "." +
                   std::to_string(services_.versionRevision()));
-  fmMain_->setTitle(u"Twinnow v" + sVersion_ + u" - " + services_.makerUrl());
+  sTitle_ = u"Twinnow v" + sVersion_ + u" - " + services_.makerUrl();
+  fmMain_->setTitle(sTitle_);
   Label1_->setCaption(u"'>' orig, ' ' duplicate,\r\n'0' zero bytes, 'x' md5-error");
   sFileFilter_ = kFileFilter;
 
@@ -120,6 +121,10 @@ void MainWindow::holdsRecovered(const std::vector<std::u16string>& lines) {
     text += u"\r\n... and " + u16(std::to_string(lines.size() - kShown)) + u" more";
   }
   services_.msgBox(text, kMbOk | kMbIconWarning, u"Twinnow");
+}
+
+void MainWindow::report(const std::u16string& what) {
+  fmMain_->setTitle(what.empty() ? sTitle_ : u"Twinnow - " + what);
 }
 
 void MainWindow::click(std::size_t row) { handle(mainControls()[row].click); }

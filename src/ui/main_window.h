@@ -8,13 +8,13 @@
 #include "files/file_system.h"
 #include "files/platform.h"
 #include "frontend/front_window.h"
-#include "frontend/toolkit.h"
-#include "frontend/toolkit_services.h"
 #include "frontend/window_hooks.h"
 #include "frontend/window_search.h"
 #include "search/md5_loader.h"
 #include "ui/main_controls.h"
 #include "util/text_file.h"
+#include "frontend/toolkit.h"
+#include "frontend/toolkit_services.h"
 
 namespace twinnow {
 
@@ -75,6 +75,10 @@ class MainWindow : public FrontWindow {
   const std::u16string& sFileFilter() const { return sFileFilter_; }
   const std::u16string& sAppPath() const { return sAppPath_; }
   const std::u16string& sVersion() const { return sVersion_; }
+  // The title the window is given at start; the confirmations that name the window use it.
+  const std::u16string& sTitle() const { return sTitle_; }
+  // Puts what a command did into the title ("Twinnow - ..."); empty gives the start title back.
+  void report(const std::u16string& what);
   // Busy while a run goes on: the Run button is then disabled.
   bool busy() const { return !btRun_->enabled(); }
 
@@ -113,6 +117,7 @@ class MainWindow : public FrontWindow {
 
   std::u16string sAppPath_;
   std::u16string sVersion_;
+  std::u16string sTitle_;
   std::u16string sFileFilter_;
   std::int32_t lMinWidth_ = 0;
   std::int32_t lMinHeight_ = 0;

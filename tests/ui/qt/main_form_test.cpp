@@ -105,6 +105,7 @@ TEST_F(FormTest, RunListsTheDuplicatesAndGoesBusyAndIdle) {
   for (int row = 0; row < 3; ++row) EXPECT_EQ(recordPath(row), lines()[row].mid(1)) << row;
   EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString());
   EXPECT_GT(w<ExtentListView>("liOutput")->horizontalExtent(), 10);
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Twinnow - 1 set, 1 duplicate, 4 B in duplicates"));
 
   clickLine(2, false);  // idle: a click shows the line's file
   EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString::fromStdString(copy.string()));

@@ -115,6 +115,7 @@ TEST_F(FrameTest, RunListsTheDuplicatesAndGoesBusyAndIdle) {
   for (int row = 0; row < 3; ++row) EXPECT_EQ(recordPath(row), lines()[row].substr(1)) << row;
   EXPECT_EQ(text("txDir"), u"");
   EXPECT_GT(extent("liOutput"), 10);
+  EXPECT_EQ(windowText(frame.handle()), u"Twinnow - 1 set, 1 duplicate, 4 B in duplicates");
 
   clickLine(2, false);  // idle: a click shows the line's file
   EXPECT_EQ(text("txDir"), shown(copy));
