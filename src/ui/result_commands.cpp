@@ -19,6 +19,23 @@ namespace {
 
 constexpr std::size_t kPromptLimit = 1023;
 
+// The wipe-one prompt for `path`, at most kPromptLimit characters: a path too long for it keeps
+// its head and its tail, the file's name whole where it fits, around an ellipsis, so the user
+// sees which file goes.
+std::u16string wipeOnePrompt(const std::u16string& path) {
+  const std::u16string prompt = u"Do you want to wipe this file?\r";
+  if (prompt.size() + path.size() <= kPromptLimit) return prompt + path;
+  const std::size_t room = kPromptLimit - prompt.size() - 1;
+  const std::size_t slash = path.find_last_of(u"/\\");
+  const std::size_t name = slash == std::u16string::npos ? path.size() : path.size() - slash;
+  std::size_t tail = std::min(room, std::max(room / 2, name));
+  std::size_t head = room - tail;
+  // Neither cut splits a surrogate pair.
+  if (partsSurrogatePair(path, path.size() - tail)) --tail;
+  if (partsSurrogatePair(path, head)) --head;
+  return prompt + path.substr(0, head) + u"\u2026" + path.substr(path.size() - tail);
+}
+
 bool confirm(MainWindow& window, const std::u16string& prompt, const std::u16string& title) {
   return window.services().msgBox(prompt, kMbYesNo | kMbIconQuestion, title) == kIdYes;
 }
@@ -154,9 +171,7 @@ void wipeOneCommand(MainWindow& window) {
   const std::int32_t line = list.listIndex();
   if (line < 0 || line >= list.listCount()) return;
   const std::u16string text = list.text(line);
-  std::u16string prompt = u"Do you want to wipe this file?\r" + withVisibleControls(text.substr(1));
-  if (prompt.size() > kPromptLimit) prompt.resize(kPromptLimit);
-  if (!confirm(window, prompt, u"Twinnow")) return;
+  if (!confirm(window, wipeOnePrompt(withVisibleControls(text.substr(1))), u"Twinnow")) return;
 
   bool wiped = true;
   {
