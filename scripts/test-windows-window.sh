@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows desktop program end to end, under Wine on an X display (run it in xvfb-run):
-# types a folder into the entry field, adds it, runs, saves the log through the save dialog and
+# types a folder into the entry field, adds it, runs (F5, or a click on Run!), checks what the
+# title says of the run, saves the log through the save dialog and
 # compares the log with what twinnow-scan.exe prints for the same folder, on the NT family and
 # in Wine's win98 mode (the narrow file routines); then a start without aamd532.dll must show
 # the missing-file message, no window, and end after OK.
@@ -91,9 +92,17 @@ for mode in nt 9x; do
   xdotool type --delay 20 "$folder"
   xdotool key alt+a
   sleep 0.5
-  # "R&un!" shares its key with "^ move &up": the mouse presses it.
-  click_at "$main" 304 140
+  # "R&un!" shares its key with "^ move &up": F5 starts the run, or the mouse presses it.
+  if [ "$mode" = nt ]; then
+    xdotool key F5
+  else
+    click_at "$main" 304 140
+  fi
   sleep 3
+  title=$(xdotool getwindowname "$main" 2>/dev/null)
+  if [ "$title" != "Twinnow - 1 set, 2 duplicates, 8 B in duplicates" ]; then
+    fail "window ($mode): after the run the title reads '$title'"
+  fi
   xdotool windowfocus --sync "$main"
   xdotool key alt+g
   if dialog=$(wait_window '^Save folder list\.\.\.$' 30); then

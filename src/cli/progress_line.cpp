@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "search/hash.h"
+#include "util/byte_count.h"
 #include "util/utf8.h"
 
 namespace twinnow {
@@ -21,20 +22,6 @@ std::int32_t hashedIndex(const std::u16string& status) {
     index = index * 10 + (status[i] - u'0');
   }
   return i > kPrefix.size() ? static_cast<std::int32_t>(index) : -1;
-}
-
-std::string byteCount(std::uint64_t bytes) {
-  if (bytes < 1024) return std::to_string(bytes) + " B";
-  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
-  double value = static_cast<double>(bytes) / 1024;
-  std::size_t unit = 0;
-  while (value >= 1024 && unit + 1 < std::size(kUnits)) {
-    value /= 1024;
-    ++unit;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
-  return text;
 }
 
 std::string elapsed(double seconds) {

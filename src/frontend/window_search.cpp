@@ -23,6 +23,10 @@ std::u16string WindowSearch::fullListText() const {
                            : (past == 1 ? u" is in the log" : u" are in the log"));
 }
 
+bool WindowSearch::isRunReport(const std::u16string& text) const {
+  return text == u"Cancel!" || (!runReport_.empty() && text == runReport_);
+}
+
 void WindowSearch::line(char16_t marker, const std::u16string& path, std::int32_t index) {
   ListBox& list = window_.liOutput();
   if (list.listCount() >= lListCap) {
@@ -80,7 +84,7 @@ void WindowSearch::runCommand() {
   // A cancelled run leaves "Cancel!" in the entry field, a run that passed something over
   // says so there; neither is the user's text.
   std::u16string saved = window.txDir().text();
-  if (saved == u"Cancel!" || (!runReport_.empty() && saved == runReport_)) saved.clear();
+  if (isRunReport(saved)) saved.clear();
 
   window.doEvents();
   window.liOutput().clear();
@@ -98,6 +102,9 @@ void WindowSearch::runCommand() {
 
   // What the walk passed over must be seen, so it takes the place of the user's text.
   const std::u16string passed = passedOverText(engine_.result().passedOver);
+  runEnd_ = listFull_             ? RunEnd::kListFull
+            : cancel_.cancelled() ? RunEnd::kCancelled
+                                  : RunEnd::kDone;
   if (listFull_) {
     // Not a press: the list stopped the run, which must say so rather than "Cancel!".
     cancel_.reset();

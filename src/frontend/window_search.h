@@ -27,6 +27,9 @@ void listToStrList(const ListBox& list, StrList& target);
 // result() for the commands on its lines.
 class WindowSearch final : public SearchObserver {
  public:
+  // How the last run ended.
+  enum class RunEnd { kDone, kCancelled, kListFull };
+
   WindowSearch(FileSystem& fs, WindowHooks& window, TextFileSlot& slot, Md5Module& md5);
 
   // The Run command: busy, read the folder list, run the search, idle again.
@@ -36,6 +39,10 @@ class WindowSearch final : public SearchObserver {
   SearchResult& result() { return engine_.result(); }
   // What Cancel sets; a wipe uses it too.
   CancelToken& cancel() { return cancel_; }
+  RunEnd runEnd() const { return runEnd_; }
+  // Whether `text` is one the last run left in the entry field in place of the user's: the
+  // cancel, what it passed over or where it stopped. It tells of the run, not of what follows.
+  bool isRunReport(const std::u16string& text) const;
   // The end text of a run that a full result list stopped: how many lines the list holds and
   // what became of the lines past it.
   std::u16string fullListText() const;
@@ -81,6 +88,7 @@ class WindowSearch final : public SearchObserver {
   // The text the last run left in the entry field in place of the user's (empty when it left
   // the user's): like "Cancel!", the next Run does not take it for the user's text.
   std::u16string runReport_;
+  RunEnd runEnd_ = RunEnd::kDone;
 };
 
 }  // namespace twinnow

@@ -79,8 +79,8 @@ void sortCommand(MainWindow& window) {
 }
 
 void clearListCommand(MainWindow& window) {
-  if (window.services().msgBox(u"Clear list?", kMbYesNo | kMbIconQuestion,
-                               window.fmMain().title()) == kIdYes) {
+  if (window.services().msgBox(u"Clear list?", kMbYesNo | kMbIconQuestion, window.sTitle()) ==
+      kIdYes) {
     window.liDir().clear();
   }
 }

@@ -8,24 +8,30 @@
 #include "ui/list_files.h"
 #include "ui/main_window.h"
 #include "ui/result_commands.h"
+#include "ui/window_report.h"
 
 namespace twinnow {
 
 namespace {
 
-void run(MainWindow& window) { window.state().runCommand(); }
+void run(MainWindow& window) {
+  window.report({});
+  window.state().runCommand();
+  window.report(runSummary(window.state().result(), window.state().runEnd()));
+}
 void cancel(MainWindow& window) { window.btCancel_Click(); }
 void include(MainWindow& window) { patternCommand(window, true); }
 void exclude(MainWindow& window) { patternCommand(window, false); }
 
 using enum ControlKind;
 using enum Enabled;
+using enum ShortcutKey;
 constexpr bool kHolds = true;
 
 // clang-format off
 constexpr ControlRow kRows[] = {
     // name, kind, caption, {left, top, width, height}, click, double-click, enabled,
-    // switch order[, bold caption, checked]
+    // switch order[, bold caption, checked, shortcut key]
     {"liDir", kListBox, "", {60, 420, 6795, 1425}, {}, {}, kIdle, 22},
     {"liOutput", kListBox, "", {60, 2400, 10455, 4155},
      {showLineCommand}, {wipeOneCommand, kHolds}, kIdle, 23},
@@ -56,8 +62,10 @@ constexpr ControlRow kRows[] = {
      {wipeDuplicatesCommand, kHolds}, {}, kIdle, 18},
     {"ckZero", kCheckBox, "0 ?", {3120, 1920, 615, 255}, {}, {}, kIdle, 17, false, 1},
     {"Label1", kLabel, "", {6960, 1860, 3495, 495}, {}, {}, kAlways, 0},
-    {"btRun", kButton, "R&un!", {3840, 1920, 1455, 375}, {run, kHolds}, {}, kIdle, 19, true},
-    {"btCancel", kButton, "Ca&ncel", {5400, 1920, 1455, 375}, {cancel}, {}, kBusy, 20},
+    {"btRun", kButton, "R&un!", {3840, 1920, 1455, 375}, {run, kHolds}, {}, kIdle, 19, true, 0,
+     kF5},
+    {"btCancel", kButton, "Ca&ncel", {5400, 1920, 1455, 375}, {cancel}, {}, kBusy, 20, false, 0,
+     kEscape},
 };
 // clang-format on
 

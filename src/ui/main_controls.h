@@ -22,6 +22,9 @@ enum class Enabled {
   kAlways,  // never switched
 };
 
+// A key that clicks a control as its click would, beside the access keys of the captions.
+enum class ShortcutKey { kNone, kF5, kEscape };
+
 struct TwipsRect {
   std::int32_t left = 0;
   std::int32_t top = 0;
@@ -54,6 +57,7 @@ struct ControlRow {
   bool boldCaption = false;
   // A check box's value at start.
   int checked = 0;
+  ShortcutKey key = ShortcutKey::kNone;
 };
 
 // The client area of fmMain on the screen at start.

@@ -59,7 +59,8 @@ bool MainWindow::formLoad() {
   sVersion_ = u16(std::to_string(services_.versionMajor()) + "." +
                   std::to_string(services_.versionMinor()) + "." +
                   std::to_string(services_.versionRevision()));
-  fmMain_->setTitle(u"Twinnow v" + sVersion_ + u" - " + services_.makerUrl());
+  sTitle_ = u"Twinnow v" + sVersion_ + u" - " + services_.makerUrl();
+  fmMain_->setTitle(sTitle_);
   Label1_->setCaption(u"'>' orig, ' ' duplicate,\r\n'0' zero bytes, 'x' md5-error");
   sFileFilter_ = kFileFilter;
 
@@ -122,9 +123,23 @@ void MainWindow::holdsRecovered(const std::vector<std::u16string>& lines) {
   services_.msgBox(text, kMbOk | kMbIconWarning, u"Twinnow");
 }
 
+void MainWindow::report(const std::u16string& what) {
+  fmMain_->setTitle(what.empty() ? sTitle_ : u"Twinnow - " + what);
+}
+
 void MainWindow::click(std::size_t row) { handle(mainControls()[row].click); }
 
 void MainWindow::doubleClick(std::size_t row) { handle(mainControls()[row].doubleClick); }
+
+bool MainWindow::shortcut(ShortcutKey key, bool repeat) {
+  const std::span<const ControlRow> rows = mainControls();
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (key == ShortcutKey::kNone || rows[row].key != key) continue;
+    if (!repeat && controls_[row]->enabled()) click(row);
+    return true;
+  }
+  return false;
+}
 
 void MainWindow::handle(const Handler& handler) {
   if (handler.command == nullptr) return;

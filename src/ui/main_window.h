@@ -60,6 +60,10 @@ class MainWindow : public FrontWindow {
   // change) and its double-click. Each runs the command its row names.
   void click(std::size_t row);
   void doubleClick(std::size_t row);
+  // A shortcut key pressed in the window: clicks its control when that is enabled, unless the
+  // press is a held key's repeat. False when no control has the key, for the toolkit to handle
+  // it.
+  bool shortcut(ShortcutKey key, bool repeat = false);
 
   // For the commands.
   Window& fmMain() { return *fmMain_; }
@@ -71,6 +75,10 @@ class MainWindow : public FrontWindow {
   const std::u16string& sFileFilter() const { return sFileFilter_; }
   const std::u16string& sAppPath() const { return sAppPath_; }
   const std::u16string& sVersion() const { return sVersion_; }
+  // The title the window is given at start; the confirmations that name the window use it.
+  const std::u16string& sTitle() const { return sTitle_; }
+  // Puts what a command did into the title ("Twinnow - ..."); empty gives the start title back.
+  void report(const std::u16string& what);
   // Busy while a run goes on: the Run button is then disabled.
   bool busy() const { return !btRun_->enabled(); }
 
@@ -109,6 +117,7 @@ class MainWindow : public FrontWindow {
 
   std::u16string sAppPath_;
   std::u16string sVersion_;
+  std::u16string sTitle_;
   std::u16string sFileFilter_;
   std::int32_t lMinWidth_ = 0;
   std::int32_t lMinHeight_ = 0;

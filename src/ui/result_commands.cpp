@@ -9,6 +9,7 @@
 #include "ui/main_window.h"
 #include "ui/safe_wipe.h"
 #include "ui/save_target.h"
+#include "ui/window_report.h"
 #include "util/path_helpers.h"
 #include "util/utf8.h"
 
@@ -18,17 +19,41 @@ namespace {
 
 constexpr std::size_t kPromptLimit = 1023;
 
+// The wipe-one prompt for `path`, at most kPromptLimit characters: a path too long for it keeps
+// its head and its tail, the file's name whole where it fits, around an ellipsis, so the user
+// sees which file goes.
+std::u16string wipeOnePrompt(const std::u16string& path) {
+  const std::u16string prompt = u"Do you want to wipe this file?\r";
+  if (prompt.size() + path.size() <= kPromptLimit) return prompt + path;
+  const std::size_t room = kPromptLimit - prompt.size() - 1;
+  const std::size_t slash = path.find_last_of(u"/\\");
+  const std::size_t name = slash == std::u16string::npos ? path.size() : path.size() - slash;
+  std::size_t tail = std::min(room, std::max(room / 2, name));
+  std::size_t head = room - tail;
+  // Neither cut splits a surrogate pair.
+  if (partsSurrogatePair(path, path.size() - tail)) --tail;
+  if (partsSurrogatePair(path, head)) --head;
+  return prompt + path.substr(0, head) + u"\u2026" + path.substr(path.size() - tail);
+}
+
 bool confirm(MainWindow& window, const std::u16string& prompt, const std::u16string& title) {
   return window.services().msgBox(prompt, kMbYesNo | kMbIconQuestion, title) == kIdYes;
 }
 
 // A wipe in progress: the window is busy (only Cancel works) while files are checked and
 // deleted, and the status line shows how far it has got; the entry field's text comes back at
-// the end. The window's events are processed whenever the status line is written.
+// the end, unless it was the run's own report, which is not about the wipe. The title then says
+// what the wipe did. The window's events are processed whenever the status line is written.
 class WipeProgress {
  public:
   WipeProgress(MainWindow& window, std::int32_t total)
-      : window_(window), total_(total), saved_(window.txDir().text()) {
+      : window_(window), saved_(window.txDir().text()) {
+    tally_.total = total;
+    if (window_.state().isRunReport(saved_)) {
+      saved_.clear();
+      window_.txDir().setText(saved_);
+    }
+    window_.report({});
     window_.state().cancel().reset();
     window_.enableButton(false);
   }
@@ -39,7 +64,7 @@ class WipeProgress {
   // Shows the count reached; false once the user has cancelled.
   bool step() {
     window_.showStatus(u"wiping (" + u16(std::to_string(done_)) + u"/" +
-                       u16(std::to_string(total_)) + u")...");
+                       u16(std::to_string(tally_.total)) + u")...");
     return !window_.state().cancel().cancelled();
   }
   // Between chunks of a comparison.
@@ -47,14 +72,23 @@ class WipeProgress {
     return [this] { return step(); };
   }
   void advance() { ++done_; }
+  // A file deleted, which held `bytes`.
+  void wiped(std::uint64_t bytes) {
+    ++tally_.wiped;
+    tally_.freed += bytes;
+  }
 
-  // Back to idle and the user's text; then the one message about kept files.
+  // Back to idle and the user's text, what was done in the title; then the one message about
+  // kept files.
   void finish() {
     if (finished_) return;
     finished_ = true;
+    tally_.cancelled = window_.state().cancel().cancelled();
+    tally_.kept = kept.kept();
     window_.state().cancel().reset();
     window_.enableButton(true);
     window_.txDir().setText(saved_);
+    window_.report(wipeSummary(tally_));
     const std::u16string message = kept.message();
     if (!message.empty()) window_.services().msgBox(message, kMbOk | kMbIconWarning, u"Twinnow");
   }
@@ -63,15 +97,19 @@ class WipeProgress {
 
  private:
   MainWindow& window_;
-  std::int32_t total_;
   std::u16string saved_;
+  WipeTally tally_;
   std::int32_t done_ = 0;
   bool finished_ = false;
 };
 
-// Counts a wipe that kept its file; true when it was deleted.
-bool tally(MainWindow& window, WipeProgress& progress, const WipeResult& result) {
-  if (result.deleted()) return true;
+// Counts a wipe of a file of `bytes`; true when it was deleted.
+bool tally(MainWindow& window, WipeProgress& progress, const WipeResult& result,
+           std::uint64_t bytes) {
+  if (result.deleted()) {
+    progress.wiped(bytes);
+    return true;
+  }
   progress.kept.add(result, result.outcome == WipeOutcome::kNotDeleted
                                 ? window.fs().platform().describe(result.error)
                                 : std::u16string());
@@ -87,17 +125,20 @@ bool wipeChecked(MainWindow& window, WipeProgress& progress, std::int32_t line,
   if (doomed == nullptr) return true;
   const FileRecord* stays =
       staysLine < 0 ? nullptr : lineRecord(list, window.state().result(), staysLine);
-  if (stays == nullptr) return tally(window, progress, WipeResult{WipeOutcome::kCopyGone, {}, {}});
-  return tally(window, progress,
-               wipeDuplicate(window.fs(), listedFile(*doomed), listedFile(*stays),
-                             progress.betweenChunks()));
+  if (stays == nullptr) {
+    return tally(window, progress, WipeResult{WipeOutcome::kCopyGone, {}, {}}, 0);
+  }
+  return tally(
+      window, progress,
+      wipeDuplicate(window.fs(), listedFile(*doomed), listedFile(*stays), progress.betweenChunks()),
+      doomed->size);
 }
 
 // A zero-byte line's file goes only while it is still empty.
 bool wipeEmpty(MainWindow& window, WipeProgress& progress, std::int32_t line) {
   const FileRecord* zero = lineRecord(window.liOutput(), window.state().result(), line);
   if (zero == nullptr) return true;
-  return tally(window, progress, twinnow::wipeEmpty(window.fs(), listedFile(*zero)));
+  return tally(window, progress, twinnow::wipeEmpty(window.fs(), listedFile(*zero)), 0);
 }
 
 // The line whose copy stays when `line` of `run` is wiped on its own: for the kept copy, the
@@ -130,9 +171,7 @@ void wipeOneCommand(MainWindow& window) {
   const std::int32_t line = list.listIndex();
   if (line < 0 || line >= list.listCount()) return;
   const std::u16string text = list.text(line);
-  std::u16string prompt = u"Do you want to wipe this file?\r" + withVisibleControls(text.substr(1));
-  if (prompt.size() > kPromptLimit) prompt.resize(kPromptLimit);
-  if (!confirm(window, prompt, u"Twinnow")) return;
+  if (!confirm(window, wipeOnePrompt(withVisibleControls(text.substr(1))), u"Twinnow")) return;
 
   bool wiped = true;
   {
@@ -146,7 +185,7 @@ void wipeOneCommand(MainWindow& window) {
         wiped = wipeChecked(window, progress, line, stays);
       } else if (const FileRecord* record = lineRecord(list, window.state().result(), line)) {
         // The last copy of its run: what the user confirmed, if it is still that file.
-        wiped = tally(window, progress, wipeLast(window.fs(), listedFile(*record)));
+        wiped = tally(window, progress, wipeLast(window.fs(), listedFile(*record)), record->size);
       }
     }
   }
@@ -232,10 +271,12 @@ void saveLogCommand(MainWindow& window) {
 }
 
 void clearLogCommand(MainWindow& window) {
-  if (!confirm(window, u"Clear and delete log?", window.fmMain().title())) return;
+  if (!confirm(window, u"Clear and delete log?", window.sTitle())) return;
   WindowSearch& state = window.state();
   if (!state.sLogPath.empty()) window.fs().deleteFile(state.sLogPath);
   window.liOutput().clear();
+  // The lines the title told of are gone.
+  window.report({});
 }
 
 }  // namespace twinnow

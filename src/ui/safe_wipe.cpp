@@ -47,14 +47,14 @@ void KeptFiles::add(const WipeResult& result, const std::u16string& systemReason
   if (!result.leftAt.empty()) leftAt_.push_back(result.leftAt);
 }
 
-int KeptFiles::total() const {
+int KeptFiles::kept() const {
   int sum = 0;
-  for (std::size_t i = 1; i < counts_.size(); ++i) sum += counts_[i];
+  for (std::size_t i = 1; i < counts_.size(); ++i) sum += i == kStopped ? 0 : counts_[i];
   return sum;
 }
 
 std::u16string KeptFiles::message() const {
-  const int kept = total() - counts_[kStopped];
+  const int kept = this->kept();
   if (kept == 0) return {};
   std::u16string text = u"Kept " + count(kept) + (kept == 1 ? u" file" : u" files") +
                         u" that could not be wiped safely; " +

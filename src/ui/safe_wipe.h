@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "files/wipe.h"
-#include "search/result.h"
 #include "frontend/toolkit.h"
+#include "search/result.h"
 
 namespace twinnow {
 
@@ -19,7 +19,8 @@ class KeptFiles {
   // Counts a wipe that kept its file; `systemReason` is the system's words for a refused
   // delete (WipeOutcome::kNotDeleted).
   void add(const WipeResult& result, const std::u16string& systemReason = {});
-  int total() const;
+  // Files kept by a check or a refused delete (not those a cancel left).
+  int kept() const;
   // How many were kept and why, one reason a line, then every file that could not be put back
   // under its own name with the place it was left; empty when none was kept (or only a cancel
   // stopped one).

@@ -24,6 +24,12 @@ inline bool isBidiControl(char16_t c) {
          (c >= 0x2066 && c <= 0x2069);
 }
 
+// Whether cutting `text` before index `at` would part a surrogate pair.
+inline bool partsSurrogatePair(std::u16string_view text, std::size_t at) {
+  return at > 0 && at < text.size() && text[at - 1] >= 0xD800 && text[at - 1] <= 0xDBFF &&
+         text[at] >= 0xDC00 && text[at] <= 0xDFFF;
+}
+
 // Shorthand for literals and tests: ASCII/UTF-8 text to UTF-16.
 inline std::u16string u16(std::string_view utf8) { return utf8ToUtf16(utf8); }
 

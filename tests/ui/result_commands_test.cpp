@@ -132,17 +132,60 @@ TEST_F(ResultListTest, WipeOneWithoutSelectionAsksNothing) {
   EXPECT_TRUE(ui.services.boxes.empty());
 }
 
-TEST_F(ResultListTest, WipePromptIsCutTo1023Characters) {
-  const std::string name(200, 'n');
-  dir.makeDir(name + "/" + name + "/" + name + "/" + name);
-  show({">" + name + "/" + name + "/" + name + "/" + name + "/" + name + ".bin", " q"});
-  ui.list("liOutput").setListIndex(0);
-  ui.doubleClick("liOutput");
-  ASSERT_EQ(ui.services.boxes.size(), 1u);
-  const std::u16string full =
-      u"Do you want to wipe this file?\r" + ui.list("liOutput").text(0).substr(1);
-  ASSERT_GT(full.size(), 1023u);
-  EXPECT_EQ(ui.services.boxes[0].prompt, full.substr(0, 1023));
+// The prompt holds at most 1023 characters; a longer path is cut in its middle, so that the
+// file's name stays in sight.
+TEST_F(ResultListTest, WipePromptKeepsTheFileNameWithin1023Characters) {
+  const std::u16string prefix = u"Do you want to wipe this file?\r";
+  std::u16string deep;
+  while (deep.size() < 4000) deep.append(u"/").append(199, u'd');
+  std::u16string emoji;
+  for (int i = 0; i < 600; ++i) emoji += u"\U0001F600";
+  struct Case {
+    const char* name;
+    std::u16string path;
+    // What the prompt ends with, and how much of the path's head it keeps at least.
+    std::u16string end;
+    std::size_t head;
+  };
+  const Case cases[] = {
+      {"fits", u"/a/b.jpg", u"/a/b.jpg", 8},
+      {"fills the prompt", u"/" + std::u16string(983, u'f') + u"/b.jpg", u"/b.jpg", 990},
+      {"one over", u"/" + std::u16string(984, u'f') + u"/b.jpg", u"/b.jpg", 400},
+      {"4,039 characters", deep.substr(0, 4029) + u"/photo.jpg", u"/photo.jpg", 400},
+      {"a name longer than the prompt", u"/a/" + std::u16string(2000, u'n') + u".jpg",
+       std::u16string(500, u'n') + u".jpg", 0},
+      {"cut between surrogates", u"/" + emoji + u"/x.jpg", u"/x.jpg", 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.list("liOutput").clear();
+    ui.list("liOutput").addItem(u">" + c.path);
+    ui.list("liOutput").setListIndex(0);
+    ui.services.boxes.clear();
+    ui.services.boxAnswers = {kIdNo};
+    ui.doubleClick("liOutput");
+    ASSERT_EQ(ui.services.boxes.size(), 1u);
+    const std::u16string& prompt = ui.services.boxes[0].prompt;
+    EXPECT_LE(prompt.size(), 1023u);
+    EXPECT_TRUE(prompt.ends_with(c.end));
+    EXPECT_TRUE(prompt.starts_with(prefix + c.path.substr(0, c.head)));
+    if (prefix.size() + c.path.size() <= 1023) {
+      EXPECT_EQ(prompt, prefix + c.path);
+    } else {
+      // Full but for a surrogate pair that neither cut splits.
+      EXPECT_GE(prompt.size(), 1021u);
+      EXPECT_NE(prompt.find(u"\u2026"), std::u16string::npos);
+    }
+    for (std::size_t i = 0; i < prompt.size(); ++i) {
+      const bool high = prompt[i] >= 0xD800 && prompt[i] <= 0xDBFF;
+      const bool low = prompt[i] >= 0xDC00 && prompt[i] <= 0xDFFF;
+      const bool nextLow =
+          i + 1 < prompt.size() && prompt[i + 1] >= 0xDC00 && prompt[i + 1] <= 0xDFFF;
+      EXPECT_FALSE(low) << "a lone half of a pair at " << i;
+      EXPECT_EQ(high, high && nextLow) << "a lone half of a pair at " << i;
+      if (high) ++i;
+    }
+  }
 }
 
 TEST_F(ResultListTest, WipeDuplicatesRemovesEveryBlankLine) {

@@ -436,6 +436,11 @@ TEST_F(SafeWipeTest, LongWipeShowsProgressKeepsTheWindowBusyAndCanBeCancelled) {
   EXPECT_LT(after.size(), 12u);
   for (const auto& [name, content] : after) EXPECT_EQ(content, before.at(name)) << name;
   EXPECT_EQ(lines().size(), after.size());
+  // The title says how far it got: each file held 3 bytes and 1 MiB.
+  const std::string wiped = std::to_string(12 - after.size());
+  EXPECT_EQ(ui.frame.title(), u"Twinnow - wiped " + u16(wiped) + u" of 6 files, " + u16(wiped) +
+                                  u".0 MiB freed; "
+                                  u"cancelled");
   EXPECT_EQ(message(), u"");  // a cancel is no failed check
   EXPECT_FALSE(ui.window.state().cancel().cancelled());
 }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QResizeEvent>
+#include <QShortcut>
 
 namespace twinnow {
 
@@ -13,6 +14,18 @@ namespace {
 void place(QWidget* widget, const TwipsRect& rect) {
   widget->setGeometry(rect.left / kTwipsPerPixel, rect.top / kTwipsPerPixel,
                       rect.width / kTwipsPerPixel, rect.height / kTwipsPerPixel);
+}
+
+QKeySequence keyOf(ShortcutKey key) {
+  switch (key) {
+    case ShortcutKey::kF5:
+      return QKeySequence(Qt::Key_F5);
+    case ShortcutKey::kEscape:
+      return QKeySequence(Qt::Key_Escape);
+    case ShortcutKey::kNone:
+      break;
+  }
+  return {};
 }
 
 QString fromUtf8(std::string_view text) {
@@ -40,6 +53,17 @@ MainForm::MainForm(ToolkitServices& services, Platform& platform) {
   controls.fmMain = &frame_;
   for (const auto& control : controls_) controls.controls.push_back(control.get());
   window_ = std::make_unique<MainWindow>(controls, services, platform);
+
+  // Anywhere in the window, whichever control has the focus; a held key clicks once.
+  for (const ControlRow& row : mainControls()) {
+    if (row.key == ShortcutKey::kNone) continue;
+    auto* shortcut = new QShortcut(keyOf(row.key), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setAutoRepeat(false);
+    const ShortcutKey key = row.key;
+    QObject::connect(shortcut, &QShortcut::activated, this,
+                     [this, key] { window_->shortcut(key); });
+  }
 }
 
 MainForm::~MainForm() = default;

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "ui/long_lines.h"
 #include "ui/qt/qt_controls.h"
 
 namespace twinnow {
@@ -35,52 +36,14 @@ std::u16string nativePath(const QString& path) {
 // before it wraps the text itself.
 constexpr int kMessageWidth = 480;
 
-// The length of the longest head of `text` that fits in `width`, at least one character.
-qsizetype fittingLength(const QString& text, const QFontMetrics& metrics, int width) {
-  qsizetype low = 1;
-  qsizetype high = text.size();
-  while (low < high) {
-    const qsizetype middle = (low + high + 1) / 2;
-    if (metrics.horizontalAdvance(text.left(middle)) <= width) {
-      low = middle;
-    } else {
-      high = middle - 1;
-    }
-  }
-  return low;
-}
-
 }  // namespace
 
 QString wrapLongLines(const QString& text, const QFontMetrics& metrics, int width) {
-  QStringList out;
-  for (const QString& line : text.split(QLatin1Char('\n'))) {
-    QString current;
-    qsizetype start = 0;
-    while (start < line.size()) {
-      // The next piece runs up to and including a separator, or to the end.
-      qsizetype end = start;
-      while (end < line.size() && line[end] != QLatin1Char('/') && line[end] != QLatin1Char('\\')) {
-        ++end;
-      }
-      QString piece = line.mid(start, end - start + 1);
-      start = end + 1;
-      if (metrics.horizontalAdvance(current + piece) <= width) {
-        current += piece;
-        continue;
-      }
-      if (!current.isEmpty()) out << current;
-      // A name wider than a whole line is cut where the width runs out.
-      while (metrics.horizontalAdvance(piece) > width) {
-        const qsizetype fits = fittingLength(piece, metrics, width);
-        out << piece.left(fits);
-        piece = piece.mid(fits);
-      }
-      current = piece;
-    }
-    out << current;
-  }
-  return out.join(QLatin1Char('\n'));
+  return QString::fromStdU16String(
+      wrapLongLines(text.toStdU16String(), u"\n", width, [&metrics](std::u16string_view piece) {
+        return metrics.horizontalAdvance(QString::fromRawData(
+            reinterpret_cast<const QChar*>(piece.data()), static_cast<qsizetype>(piece.size())));
+      }));
 }
 
 QString qtFileFilter(const std::u16string& filter, bool caseSensitiveNames) {

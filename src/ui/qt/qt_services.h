@@ -15,9 +15,7 @@ namespace twinnow {
 // file, as it does on Windows.
 QString qtFileFilter(const std::u16string& filter, bool caseSensitiveNames);
 
-// Breaks every line of `text` that is wider than `width` pixels: after a "/" or "\\" where one
-// fits, else where the width runs out. A long path in a message box then shows whole, its
-// file's name included, where the box would otherwise cut it at its edge.
+// The shared wrapLongLines with Qt's measure, in pixels, and LF between the pieces.
 QString wrapLongLines(const QString& text, const QFontMetrics& metrics, int width);
 
 // The toolkit services with Qt Widgets: modal boxes and dialogs owned by the main window.

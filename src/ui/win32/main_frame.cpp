@@ -7,6 +7,7 @@
 
 #include "ui/main_controls.h"
 #include "ui/win32/resource_ids.h"
+#include "ui/win32/win32_services.h"
 #include "ui/win32/win32_text.h"
 #include "util/utf8.h"
 
@@ -190,6 +191,13 @@ LRESULT MainFrame::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (lParam != 0) onCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
+    case kShortcutKeyMessage: {
+      const ShortcutKey key = wParam == VK_F5       ? ShortcutKey::kF5
+                              : wParam == VK_ESCAPE ? ShortcutKey::kEscape
+                                                    : ShortcutKey::kNone;
+      // A held key clicks once: its repeats are taken and dropped.
+      return window_->shortcut(key, (lParam & (1 << 30)) != 0) ? 1 : 0;
+    }
     case kShowBatchMessage: {
       const std::size_t index = static_cast<std::size_t>(wParam) - kFirstId;
       if (wParam >= kFirstId && index < controls_.size()) {

@@ -95,6 +95,19 @@ void Win32ListBox::removeItem(std::int32_t index) {
   if (SendMessageW(window_, LB_DELETESTRING, index, 0) == LB_ERR) return;
   lines_.erase(lines_.begin() + index);
   if (newIndex_ >= listCount()) newIndex_ = listCount() - 1;
+  keepEndInSight();
+}
+
+void Win32ListBox::keepEndInSight() {
+  const LRESULT top = SendMessageW(window_, LB_GETTOPINDEX, 0, 0);
+  if (top == LB_ERR || top == 0) return;
+  RECT client{};
+  GetClientRect(window_, &client);
+  const LRESULT rowHeight = SendMessageW(window_, LB_GETITEMHEIGHT, 0, 0);
+  if (rowHeight == LB_ERR || rowHeight <= 0) return;
+  const std::int32_t rows = std::max<std::int32_t>(1, client.bottom / static_cast<int>(rowHeight));
+  const std::int32_t lastTop = std::max<std::int32_t>(0, listCount() - rows);
+  if (top > lastTop) SendMessageW(window_, LB_SETTOPINDEX, static_cast<WPARAM>(lastTop), 0);
 }
 
 void Win32ListBox::clear() {

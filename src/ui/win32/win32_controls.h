@@ -78,6 +78,9 @@ class Win32ListBox : public ListBox, public ControlSize, public Win32Control {
  private:
   // Starts a batch at its first line: no redraw until showBatch.
   void beginBatch();
+  // After lines were removed: a list scrolled past its new end (the control does not always
+  // scroll back by itself) is scrolled back, so that its last lines fill the view.
+  void keepEndInSight();
   // Selects `index` (-1: none), scrolled into sight, without telling anyone.
   void selectInList(std::int32_t index);
   // Width in pixels of `shown` in the list's font, on `dc` when given (a batch holds one).

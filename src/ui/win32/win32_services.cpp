@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "ui/long_lines.h"
 #include "ui/win32/access_keys.h"
 #include "ui/win32/input_box.h"
 #include "ui/win32/win32_text.h"
@@ -22,6 +23,39 @@ std::vector<wchar_t> pathBuffer(const std::u16string& text) {
   const std::size_t length = text.size() < kPathBuffer ? text.size() : kPathBuffer - 1;
   for (std::size_t i = 0; i < length; ++i) buffer[i] = static_cast<wchar_t>(text[i]);
   return buffer;
+}
+
+// The widest a message box's line may be, in pixels at 96 dots per inch; never more than half
+// the screen.
+constexpr int kMessageWidth = 480;
+
+// `text` with its overlong lines broken for a message box: the box breaks lines at blanks
+// itself, but grows as wide as a run without one, past the screen for a long path.
+std::u16string fitMessage(const std::u16string& text) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return text;
+  HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+  HDC dc = GetDC(nullptr);
+  if (font == nullptr || dc == nullptr) {
+    if (dc != nullptr) ReleaseDC(nullptr, dc);
+    if (font != nullptr) DeleteObject(font);
+    return text;
+  }
+  const HGDIOBJ before = SelectObject(dc, font);
+  int width = MulDiv(kMessageWidth, GetDeviceCaps(dc, LOGPIXELSX), 96);
+  const int half = GetSystemMetrics(SM_CXSCREEN) / 2;
+  if (half > 0 && width > half) width = half;
+  std::u16string fitted = wrapLongLines(text, u"\r\n", width, [dc](std::u16string_view piece) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(piece.data()),
+                          static_cast<int>(piece.size()), &size);
+    return static_cast<int>(size.cx);
+  });
+  SelectObject(dc, before);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  return fitted;
 }
 
 // The version numbers of the running executable's version resource.
@@ -68,6 +102,11 @@ std::u16string fileDialog(HWND owner, const FileDialogRequest& request, bool sav
 }  // namespace
 
 void dispatchMessage(HWND dialog, MSG& message) {
+  if (dialog != nullptr && message.message == WM_KEYDOWN &&
+      (message.hwnd == dialog || IsChild(dialog, message.hwnd)) &&
+      SendMessageW(dialog, kShortcutKeyMessage, message.wParam, message.lParam) != 0) {
+    return;
+  }
   if (dialog != nullptr && message.message == WM_SYSCHAR &&
       (message.hwnd == dialog || IsChild(dialog, message.hwnd)) &&
       moveAmongSharedAccessKey(dialog, static_cast<char16_t>(message.wParam))) {
@@ -86,7 +125,8 @@ Win32ToolkitServices::Win32ToolkitServices() : twips_(Twips::screen()) {
 int Win32ToolkitServices::msgBox(const std::u16string& prompt, int style,
                                  const std::u16string& title) {
   const std::u16string shown = title.empty() ? std::u16string(u"Twinnow") : title;
-  return MessageBoxW(owner_, asWide(prompt), asWide(shown), static_cast<UINT>(style));
+  const std::u16string text = fitMessage(prompt);
+  return MessageBoxW(owner_, asWide(text), asWide(shown), static_cast<UINT>(style));
 }
 
 std::u16string Win32ToolkitServices::inputBox(const std::u16string& prompt,

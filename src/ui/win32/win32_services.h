@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include "ui/win32/twips.h"
 #include "frontend/toolkit_services.h"
+#include "ui/win32/twips.h"
 
 namespace twinnow {
 
@@ -40,8 +40,12 @@ class Win32ToolkitServices : public ToolkitServices {
   int version_[3] = {0, 0, 0};
 };
 
-// Hands one message to the window it is for; IsDialogMessage first, for `dialog`'s Tab order
-// and access keys.
+// Sent to the dialog for a key pressed in it or one of its controls (WM_KEYDOWN's wParam and
+// lParam); a dialog that takes the key for a shortcut answers nonzero.
+inline constexpr UINT kShortcutKeyMessage = WM_APP + 2;
+
+// Hands one message to the window it is for; `dialog`'s shortcut keys first, then
+// IsDialogMessage for its Tab order and access keys.
 void dispatchMessage(HWND dialog, MSG& message);
 
 }  // namespace twinnow

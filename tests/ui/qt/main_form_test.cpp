@@ -105,6 +105,7 @@ TEST_F(FormTest, RunListsTheDuplicatesAndGoesBusyAndIdle) {
   for (int row = 0; row < 3; ++row) EXPECT_EQ(recordPath(row), lines()[row].mid(1)) << row;
   EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString());
   EXPECT_GT(w<ExtentListView>("liOutput")->horizontalExtent(), 10);
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Twinnow - 1 set, 1 duplicate, 4 B in duplicates"));
 
   clickLine(2, false);  // idle: a click shows the line's file
   EXPECT_EQ(w<QLineEdit>("txDir")->text(), QString::fromStdString(copy.string()));
@@ -381,6 +382,54 @@ TEST_F(FormTest, ASharedAccessKeyMovesTheFocusAndClicksNothing) {
   }
   EXPECT_TRUE(lines().isEmpty());
   EXPECT_EQ(rowCount(w<ExtentListView>("liDir")), 1);
+}
+
+// F5 runs as the Run button would and Escape cancels as Cancel would, wherever the focus is,
+// each only while its button is enabled.
+TEST_F(FormTest, F5RunsAndEscapeCancelsWhileTheirButtonsAreEnabled) {
+  struct Case {
+    const char* focus;
+    Qt::Key key;
+    // Pressed once the run has begun; 0 for none.
+    int duringRun;
+    QString before;
+    qsizetype lines;
+    QString after;
+  };
+  const Case cases[] = {
+      {"txDir", Qt::Key_F5, 0, QStringLiteral("mine"), 2, QStringLiteral("mine")},
+      {"liOutput", Qt::Key_Escape, 0, QStringLiteral("mine"), 0, QStringLiteral("mine")},
+      {"liDir", Qt::Key_F5, Qt::Key_Escape, QString(), 0, QStringLiteral("Cancel!")},
+      {"btDirAdd", Qt::Key_F5, Qt::Key_F5, QString(), 2, QString()},
+  };
+  dir.writeFile("a/x", "same");
+  dir.writeFile("a/y", "same");
+  addFolder(dir.path() / "a");
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  const auto press = [this](int key) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : &form, static_cast<Qt::Key>(key));
+  };
+  for (const Case& c : cases) {
+    form.window().liOutput().clear();
+    w<QLineEdit>("txDir")->setText(c.before);
+    w<QWidget>(c.focus)->setFocus();
+    bool pressed = false;
+    services.onEvents = [&] {
+      if (c.duringRun != 0 && !pressed &&
+          w<QLineEdit>("txDir")->text().startsWith(QStringLiteral("listing files"))) {
+        pressed = true;
+        press(c.duringRun);
+      }
+    };
+    press(c.key);
+    EXPECT_EQ(pressed, c.duringRun != 0) << c.focus;
+    EXPECT_EQ(lines().size(), c.lines) << c.focus;
+    EXPECT_EQ(w<QLineEdit>("txDir")->text(), c.after) << c.focus;
+    EXPECT_TRUE(w<QPushButton>("btRun")->isEnabled());
+    EXPECT_FALSE(form.window().state().cancel().cancelled());
+  }
 }
 
 TEST_F(FormTest, RemovingALineWiderThanTheListKeepsTheExtentAndSettles) {

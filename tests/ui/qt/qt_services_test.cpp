@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <functional>
 
@@ -64,6 +65,38 @@ TEST(QtServicesTest, AMessageShowsEveryLineOfALongPathWhole) {
   // Breaks only: the lines hold the prompt's text as it is.
   EXPECT_EQ(lines.mid(1).join(QString()), QString::fromStdU16String(path));
   EXPECT_EQ(lines.front(), QStringLiteral("Do you want to wipe this file?"));
+}
+
+// A long path or an unbroken run would make the box as wide as itself, past the screen.
+TEST(QtServicesTest, AMessageWithALongLineStaysWithinTheScreen) {
+  std::u16string path;
+  while (path.size() < 4000) path += u"/folder-" + std::u16string(60, u'f');
+  path += u"/photo.jpg";
+  struct Case {
+    const char* name;
+    std::u16string prompt;
+  };
+  const Case cases[] = {
+      {"a long path", u"Do you want to wipe this file?\r" + path},
+      {"one unbroken run", u"Kept 1 file:\r" + std::u16string(3000, u'n')},
+      {"a long sentence", u"Cannot write to the log file '" + std::u16string(40, u'l') +
+                              u"' - the run goes on without the log. Save the log again to "
+                              u"resume it. The run goes on without the log, again and again."},
+  };
+  QtToolkitServices services;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QRect box;
+    QRect screen;
+    whenShown<QMessageBox>([&](QMessageBox& shown) {
+      box = shown.frameGeometry();
+      screen = shown.screen()->availableGeometry();
+      shown.button(QMessageBox::Ok)->click();
+    });
+    services.msgBox(c.prompt, kMbOk | kMbIconWarning, u"Twinnow");
+    EXPECT_GT(box.width(), 0);
+    EXPECT_LE(box.width(), screen.width());
+  }
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ TEST_F(FrameTest, RunListsTheDuplicatesAndGoesBusyAndIdle) {
   for (int row = 0; row < 3; ++row) EXPECT_EQ(recordPath(row), lines()[row].substr(1)) << row;
   EXPECT_EQ(text("txDir"), u"");
   EXPECT_GT(extent("liOutput"), 10);
+  EXPECT_EQ(windowText(frame.handle()), u"Twinnow - 1 set, 1 duplicate, 4 B in duplicates");
 
   clickLine(2, false);  // idle: a click shows the line's file
   EXPECT_EQ(text("txDir"), shown(copy));
@@ -191,6 +192,55 @@ TEST_F(FrameTest, AccessKeysClickTheirButtonOrMoveBetweenTwoThatShareOne) {
   ASSERT_TRUE(posted);
   EXPECT_EQ(text("txDir"), u"Cancel!");
   EXPECT_TRUE(lines().empty());
+}
+
+// F5 runs as the Run button would and Escape cancels as Cancel would, wherever the focus is,
+// each only while its button is enabled; a held key's repeats click nothing.
+TEST_F(FrameTest, F5RunsAndEscapeCancelsWhileTheirButtonsAreEnabled) {
+  struct Case {
+    const char* focus;
+    WPARAM key;
+    bool repeat;
+    // Pressed once the run has begun; 0 for none.
+    WPARAM duringRun;
+    std::u16string before;
+    std::size_t lines;
+    std::u16string after;
+  };
+  const Case cases[] = {
+      {"txDir", VK_F5, false, 0, u"mine", 2, u"mine"},
+      {"liOutput", VK_ESCAPE, false, 0, u"mine", 0, u"mine"},
+      {"liDir", VK_F5, false, VK_ESCAPE, u"", 0, u"Cancel!"},
+      {"btDirAdd", VK_F5, false, VK_F5, u"", 2, u""},
+      {"btDirAdd", VK_F5, true, 0, u"", 0, u""},
+  };
+  dir.writeFile("a/x", "same");
+  dir.writeFile("a/y", "same");
+  addFolder(dir.path() / "a");
+  const auto press = [this](WPARAM key, bool repeat) {
+    HWND focus = GetFocus();
+    PostMessageW(focus != nullptr ? focus : frame.handle(), WM_KEYDOWN, key,
+                 repeat ? (1 << 30) | 1 : 1);
+  };
+  for (const Case& c : cases) {
+    frame.window().liOutput().clear();
+    setText("txDir", c.before);
+    SetFocus(w(c.focus));
+    bool pressed = false;
+    services.onEvents = [&] {
+      if (c.duringRun != 0 && !pressed && text("txDir").rfind(u"listing files", 0) == 0) {
+        pressed = true;
+        press(c.duringRun, false);
+      }
+    };
+    press(c.key, c.repeat);
+    pump();
+    EXPECT_EQ(pressed, c.duringRun != 0) << c.focus;
+    EXPECT_EQ(lines().size(), c.lines) << c.focus;
+    EXPECT_EQ(text("txDir"), c.after) << c.focus;
+    EXPECT_TRUE(enabled("btRun"));
+    EXPECT_FALSE(frame.window().state().cancel().cancelled());
+  }
 }
 
 TEST_F(FrameTest, DoubleClickWipesTheFileAndPromotesTheNextCopy) {

@@ -2,6 +2,7 @@
 // run that stopped short, and names with control characters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,6 +50,40 @@ TEST_F(FrameTest, ManyLinesShowInBatchesWithTheirDataSelectionAndExtent) {
   ReleaseDC(list, dc);
   EXPECT_EQ(extent("liOutput"), size.cx + 10);
   EXPECT_GT(extent("liOutput"), client.right);
+}
+
+// A wipe (or a cancelled one) that removes most lines leaves the list showing what remains, not
+// scrolled past its end.
+TEST_F(FrameTest, AfterAWipeTheListShowsTheLinesThatRemain) {
+  addFolder(dir.path() / "a");
+  HWND list = w("liOutput");
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "whole");
+    writePairsOfOneSize(dir, "a", 100);
+    click("btRun");
+    pump();
+    ASSERT_EQ(lines().size(), 200u);
+    int events = 0;
+    services.onEvents = [&] {
+      if (cancel && ++events == 40 && enabled("btCancel")) click("btCancel");
+    };
+    services.boxAnswers = {kIdYes};
+    click("btWipeIdent");
+    services.onEvents = nullptr;
+    pump();
+    const int count = static_cast<int>(lines().size());
+    ASSERT_GE(count, 100);
+    if (cancel) {
+      EXPECT_GT(count, 100);
+    }
+    RECT client{};
+    GetClientRect(list, &client);
+    const auto rowHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(rowHeight, 0);
+    const int rows = client.bottom / rowHeight;
+    const auto top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    EXPECT_LE(top, std::max(0, count - rows)) << "rows shown: " << rows << ", lines: " << count;
+  }
 }
 
 // The end text says why a run stopped short of its results: a full list, a folder entry that is

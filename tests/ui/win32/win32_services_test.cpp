@@ -91,6 +91,46 @@ TEST(Win32ServicesTest, MessageBoxesHaveTheirButtonsAndTitleAndAnswerThePressedO
   }
 }
 
+// A long path or an unbroken run would make the box as wide as itself, past the screen: its
+// lines are broken, and only breaks are added.
+TEST(Win32ServicesTest, AMessageWithALongLineStaysWithinTheScreen) {
+  std::u16string path = u"Z:";
+  while (path.size() < 4000) path += u"\\folder-" + std::u16string(60, u'f');
+  path += u"\\photo.jpg";
+  struct Case {
+    const char* name;
+    std::u16string prompt;
+  };
+  const Case cases[] = {
+      {"a long path", u"Do you want to wipe this file?\r" + path},
+      {"one unbroken run", u"Kept 1 file:\r\n" + std::u16string(3000, u'n')},
+      {"a short line", u"Clear list?"},
+  };
+  Win32ToolkitServices services;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RECT box{};
+    std::u16string text;
+    WhenShown answer([&](HWND shown) {
+      GetWindowRect(shown, &box);
+      text = itemText(shown, 0xFFFF);
+      press(shown, IDOK);
+    });
+    services.msgBox(c.prompt, kMbOk | kMbIconWarning, u"Twinnow");
+    EXPECT_GT(box.right - box.left, 0);
+    EXPECT_LE(box.right - box.left, GetSystemMetrics(SM_CXSCREEN));
+    std::u16string unbroken;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 2, u"\r\n") == 0 && c.prompt.compare(unbroken.size(), 2, u"\r\n") != 0) {
+        ++i;
+        continue;
+      }
+      unbroken += text[i];
+    }
+    EXPECT_EQ(unbroken, c.prompt);
+  }
+}
+
 TEST(Win32ServicesTest, InputBoxShowsEveryLineOfThePromptAndAnswersTheTextOrNothing) {
   const std::u16string prompt = u"* = none or any chars\r\n? = one char\r\n# = one digit";
   struct Case {
