@@ -18,6 +18,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -189,6 +190,14 @@ class PosixHoldRecoveryTest : public ::testing::Test {
 TEST_F(PosixHoldRecoveryTest, PutsBackLeavesOrRemovesByWhatTheHoldHolds) {
   const std::u16string stale = holdName(kGonePid);
   const std::u16string live = holdName(static_cast<std::uint64_t>(::getpid()));
+  // A child that has ended but is not reaped yet still answers to its id, as a run killed a
+  // moment ago does until its parent reaps it.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  siginfo_t ended{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT), 0);
+  const std::u16string zombie = holdName(static_cast<std::uint64_t>(child));
   const struct {
     const char* what;
     std::u16string hold;
@@ -208,6 +217,9 @@ TEST_F(PosixHoldRecoveryTest, PutsBackLeavesOrRemovesByWhatTheHoldHolds) {
        true},
       {"empty", stale, {}, Outcome::kRemoved, u"", 0, false},
       {"this very process's", live, {{live + u"/f", "held"}}, Outcome::kLive, u"", 0, true},
+#ifdef __linux__
+      {"an ended process's", zombie, {{zombie + u"/f", "held"}}, Outcome::kRestored, u"", 0, false},
+#endif
       {"two files",
        stale,
        {{stale + u"/f", "held"}, {stale + u"/g", "more"}},
@@ -253,6 +265,7 @@ TEST_F(PosixHoldRecoveryTest, PutsBackLeavesOrRemovesByWhatTheHoldHolds) {
       EXPECT_TRUE(out.restored.id.known);
     }
   }
+  ::waitpid(child, nullptr, 0);
 }
 
 TEST_F(PosixHoldRecoveryTest, AFileOrLinkOfAHoldsNameIsNoHold) {

@@ -27,7 +27,27 @@ bool processRuns(std::uint64_t pid) {
   if (pid == 0 || pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) {
     return false;
   }
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+#ifdef __linux__
+  // A process killed a moment ago can still answer as a zombie until its parent reaps it; it
+  // will never come back to its hold. The state follows the command's closing parenthesis.
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(stat.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char text[512];
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got > 0) {
+      const std::string line(text, static_cast<std::size_t>(got));
+      const std::size_t close = line.rfind(')');
+      if (close != std::string::npos && close + 2 < line.size()) {
+        const char state = line[close + 2];
+        if (state == 'Z' || state == 'X') return false;
+      }
+    }
+  }
+#endif
+  return true;
 }
 
 // The restored file as a listing reports it; its name stays empty for what a listing passes
