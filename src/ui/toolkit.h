@@ -7,8 +7,8 @@
 namespace twinnow {
 
 // The controls of the window as the commands and the search see them. The desktop program
-// implements them with Qt widgets; tests/support/memory_controls.h has plain in-memory ones for the
-// scanner and for tests.
+// implements them with Qt widgets or Win32 controls; the tests have plain in-memory ones
+// (tests/support/memory_controls.h).
 
 class Control {
  public:
