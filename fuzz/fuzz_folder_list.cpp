@@ -19,10 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/add_rule.h"
-#include "frontend/memory_controls.h"
 #include "fuzz_check.h"
+#include "model/add_rule.h"
 #include "support/fake_platform.h"
+#include "support/memory_controls.h"
+#include "ui/folder_list_commands.h"
 #include "ui/memory_window.h"
 
 namespace {

@@ -41,7 +41,7 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_6
   >/dev/null || exit 1
 
 # Each target on its own, so that one that does not build does not hide the others.
-tests=(util_tests files_tests search_tests md5_tests frontend_tests ui_tests cli_tests windows_tests)
+tests=(util_tests files_tests search_tests md5_tests model_tests ui_tests cli_tests windows_tests)
 built=()
 for target in aamd532 twinnow-scan twinnow ui_win32_tests "${tests[@]}"; do
   if cmake --build "$build" --target "$target" -j"$jobs" >"$build/build-$target.log" 2>&1; then

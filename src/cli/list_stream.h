@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/folder_list_file.h"
+#include "model/folder_list_file.h"
 #include "util/byte_files.h"
 
 namespace twinnow {

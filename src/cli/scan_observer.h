@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/progress_line.h"
-#include "frontend/status_throttle.h"
+#include "model/status_throttle.h"
 #include "search/cancel_token.h"
 #include "search/observer.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "frontend/add_rule.h"
-#include "frontend/window_search.h"
+#include "model/add_rule.h"
 #include "ui/main_window.h"
 #include "ui/sort_strings.h"
+#include "ui/window_search.h"
 #include "util/path_helpers.h"
 
 namespace twinnow {
@@ -21,6 +21,18 @@ void exchange(ListBox& list, std::int32_t a, std::int32_t b) {
 }
 
 }  // namespace
+
+AddDecision decideAdd(const std::u16string& typed, const ListBox& entries, const PathRules& rules) {
+  return decideAdd(
+      typed,
+      [&entries](const std::u16string& text) {
+        for (std::int32_t i = 0; i < entries.listCount(); ++i) {
+          if (entries.text(i) == text) return true;
+        }
+        return false;
+      },
+      rules);
+}
 
 void addCommand(MainWindow& window) {
   ListBox& list = window.liDir();

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "files/path_rules.h"
-#include "frontend/toolkit_services.h"
+#include "model/add_rule.h"
+#include "ui/toolkit_services.h"
 
 namespace twinnow {
 
@@ -32,6 +33,9 @@ void clearListCommand(MainWindow& window);
 void browseCommand(MainWindow& window);
 // Asks for an include (true) or exclude pattern and adds it with its "+" or "-".
 void patternCommand(MainWindow& window, bool include);
+
+// The add rule over the folder list box: the comparison with the entries of `entries` is exact.
+AddDecision decideAdd(const std::u16string& typed, const ListBox& entries, const PathRules& rules);
 
 // The folder browser: the chosen folder's path, empty when cancelled.
 std::u16string browseFolder(ToolkitServices& services, const std::u16string& title,

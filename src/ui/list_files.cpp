@@ -1,11 +1,11 @@
 #include "ui/list_files.h"
 
 #include "files/file_system.h"
-#include "frontend/folder_list_file.h"
-#include "frontend/visible_controls.h"
+#include "model/folder_list_file.h"
 #include "ui/folder_list_commands.h"
 #include "ui/main_window.h"
 #include "ui/save_target.h"
+#include "ui/visible_controls.h"
 #include "util/path_helpers.h"
 
 namespace twinnow {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "files/file_system.h"
-#include "frontend/toolkit.h"
-#include "frontend/toolkit_services.h"
+#include "ui/toolkit.h"
+#include "ui/toolkit_services.h"
 #include "util/text_file.h"
 
 namespace twinnow {

@@ -6,10 +6,10 @@
 #include <span>
 #include <string>
 
-#include "frontend/module_check.h"
-#include "frontend/visible_controls.h"
+#include "model/module_check.h"
 #include "search/startup.h"
 #include "ui/list_files.h"
+#include "ui/visible_controls.h"
 #include "util/utf8.h"
 
 namespace twinnow {

@@ -7,14 +7,14 @@
 
 #include "files/file_system.h"
 #include "files/platform.h"
-#include "frontend/front_window.h"
-#include "frontend/window_hooks.h"
-#include "frontend/window_search.h"
 #include "search/md5_loader.h"
+#include "ui/front_window.h"
 #include "ui/main_controls.h"
+#include "ui/toolkit.h"
+#include "ui/toolkit_services.h"
+#include "ui/window_hooks.h"
+#include "ui/window_search.h"
 #include "util/text_file.h"
-#include "frontend/toolkit.h"
-#include "frontend/toolkit_services.h"
 
 namespace twinnow {
 

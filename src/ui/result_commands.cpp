@@ -4,11 +4,11 @@
 
 #include "files/path_normalize.h"
 #include "files/wiped_names.h"
-#include "frontend/visible_controls.h"
 #include "ui/list_files.h"
 #include "ui/main_window.h"
 #include "ui/safe_wipe.h"
 #include "ui/save_target.h"
+#include "ui/visible_controls.h"
 #include "ui/window_report.h"
 #include "util/path_helpers.h"
 #include "util/utf8.h"

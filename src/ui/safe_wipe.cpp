@@ -1,6 +1,6 @@
 #include "ui/safe_wipe.h"
 
-#include "frontend/visible_controls.h"
+#include "ui/visible_controls.h"
 #include "util/utf8.h"
 
 namespace twinnow {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "files/wipe.h"
-#include "frontend/toolkit.h"
 #include "search/result.h"
+#include "ui/toolkit.h"
 
 namespace twinnow {
 

@@ -1,8 +1,8 @@
 #include "ui/save_target.h"
 
-#include "frontend/visible_controls.h"
 #include "ui/list_files.h"
 #include "ui/main_window.h"
+#include "ui/visible_controls.h"
 
 namespace twinnow {
 

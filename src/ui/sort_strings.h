@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/toolkit.h"
 #include "util/str_list.h"
-#include "frontend/toolkit.h"
 
 namespace twinnow {
 

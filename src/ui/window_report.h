@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/window_search.h"
 #include "search/result.h"
+#include "ui/window_search.h"
 
 namespace twinnow {
 

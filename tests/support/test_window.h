@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/front_window.h"
-#include "frontend/memory_controls.h"
+#include "support/memory_controls.h"
+#include "ui/front_window.h"
 
 namespace twinnow::testing {
 

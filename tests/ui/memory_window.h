@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "files/platform.h"
+#include "support/memory_controls.h"
 #include "ui/main_controls.h"
 #include "ui/main_window.h"
 #include "ui/scripted_services.h"
 #include "util/lower_case.h"
-#include "frontend/memory_controls.h"
 
 namespace twinnow::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/toolkit_services.h"
+#include "ui/toolkit_services.h"
 
 namespace twinnow::testing {
 

@@ -1,6 +1,6 @@
 #include "ui/qt/line_model.h"
 
-#include "frontend/visible_controls.h"
+#include "ui/visible_controls.h"
 
 namespace twinnow {
 

@@ -10,7 +10,7 @@
 #include "files/platform.h"
 #include "ui/main_window.h"
 #include "ui/qt/qt_controls.h"
-#include "frontend/toolkit_services.h"
+#include "ui/toolkit_services.h"
 
 namespace twinnow {
 

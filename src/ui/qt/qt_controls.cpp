@@ -7,7 +7,7 @@
 #include <QShortcutEvent>
 #include <algorithm>
 
-#include "frontend/visible_controls.h"
+#include "ui/visible_controls.h"
 
 namespace twinnow {
 

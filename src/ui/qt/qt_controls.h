@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "ui/qt/line_model.h"
-#include "frontend/toolkit.h"
-#include "frontend/toolkit_services.h"
+#include "ui/toolkit.h"
+#include "ui/toolkit_services.h"
 
 namespace twinnow {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "frontend/toolkit_services.h"
+#include "ui/toolkit_services.h"
 
 namespace twinnow {
 

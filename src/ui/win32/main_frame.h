@@ -9,9 +9,9 @@
 
 #include "files/platform.h"
 #include "ui/main_window.h"
+#include "ui/toolkit_services.h"
 #include "ui/win32/twips.h"
 #include "ui/win32/win32_controls.h"
-#include "frontend/toolkit_services.h"
 
 namespace twinnow {
 

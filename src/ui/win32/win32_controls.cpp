@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frontend/visible_controls.h"
+#include "ui/visible_controls.h"
 #include "ui/win32/win32_text.h"
 
 namespace twinnow {

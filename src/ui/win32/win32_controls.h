@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/toolkit.h"
+#include "ui/toolkit_services.h"
 #include "ui/win32/twips.h"
-#include "frontend/toolkit.h"
-#include "frontend/toolkit_services.h"
 
 namespace twinnow {
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "frontend/toolkit_services.h"
+#include "ui/toolkit_services.h"
 #include "ui/win32/twips.h"
 
 namespace twinnow {

@@ -1,0 +1,29 @@
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/terminal.h"
+
+namespace twinnow {
+
+StreamTarget streamTarget(int fd) {
+  if (isatty(fd) != 0) return StreamTarget::kTerminal;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) return StreamTarget::kPipe;
+  return StreamTarget::kOther;
+}
+
+bool sameTerminal(int first, int second) {
+  struct stat a {};
+  struct stat b {};
+  return isatty(first) != 0 && isatty(second) != 0 && fstat(first, &a) == 0 &&
+         fstat(second, &b) == 0 && a.st_rdev == b.st_rdev;
+}
+
+unsigned terminalColumns(int fd) {
+  struct winsize size {};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+}  // namespace twinnow
