@@ -421,7 +421,8 @@ TEST_F(SafeWipeTest, LongWipeShowsProgressKeepsTheWindowBusyAndCanBeCancelled) {
   ui.services.onEvents = [&] {
     shown.push_back(ui.textBox("txDir").text());
     busyThroughout = busyThroughout && ui.window.busy();
-    if (shown.back() != u"wiping (0/6)..." && ui.button("btCancel").enabled()) {
+    if (shown.back().starts_with(u"wiping (") && shown.back() != u"wiping (0/6)..." &&
+        ui.button("btCancel").enabled()) {
       ui.window.btCancel_Click();
     }
   };
