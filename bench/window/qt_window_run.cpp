@@ -16,9 +16,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
 #include <QString>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -60,7 +60,8 @@ int main(int argc, char* argv[]) {
     }
   }
   if (folders.empty()) {
-    std::fprintf(stderr, "usage: qt_window_run [--cancel-at S] [--list-cap N] [--wipe] FOLDER ...\n");
+    std::fprintf(stderr,
+                 "usage: qt_window_run [--cancel-at S] [--list-cap N] [--wipe] FOLDER ...\n");
     return 2;
   }
 
