@@ -7,12 +7,18 @@
 // With --list-cap N the result list holds up to N lines instead of 32767, to time the window at
 // the scanner's full output.
 //
-// Usage: qt_window_run [--cancel-at S] [--list-cap N] FOLDER ...
-// Prints: seconds=... lines=... [cancel_ms=... lines_at_press=...] status=<the end text>
+// With --wipe, "wipe duplicates" is pressed after the run and its confirmation answered Yes;
+// wipe_seconds is the time from the press until the window is idle again.
+//
+// Usage: qt_window_run [--cancel-at S] [--list-cap N] [--wipe] FOLDER ...
+// Prints: seconds=... lines=... [cancel_ms=... lines_at_press=...] [wipe_seconds=...
+// lines_after_wipe=...] status=<the end text>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QString>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -40,10 +46,13 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   std::optional<double> cancelAt;
   std::optional<int> listCap;
+  bool wipe = false;
   std::vector<QString> folders;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--cancel-at") == 0 && i + 1 < argc) {
       cancelAt = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--wipe") == 0) {
+      wipe = true;
     } else if (std::strcmp(argv[i], "--list-cap") == 0 && i + 1 < argc) {
       listCap = std::atoi(argv[++i]);
     } else {
@@ -51,7 +60,8 @@ int main(int argc, char* argv[]) {
     }
   }
   if (folders.empty()) {
-    std::fprintf(stderr, "usage: qt_window_run [--cancel-at S] [--list-cap N] FOLDER ...\n");
+    std::fprintf(stderr,
+                 "usage: qt_window_run [--cancel-at S] [--list-cap N] [--wipe] FOLDER ...\n");
     return 2;
   }
 
@@ -98,6 +108,23 @@ int main(int argc, char* argv[]) {
   if (linesAtPress >= 0) {
     std::printf(" cancel_ms=%.1f lines_at_press=%d", 1000 * secondsBetween(pressed, end),
                 linesAtPress.load());
+  }
+  if (wipe) {
+    // The confirmation is answered as soon as it is up.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+      }
+    });
+    answer.start(1);
+    const Clock::time_point wipeStart = Clock::now();
+    form.widget<QPushButton>("btWipeIdent")->click();
+    const Clock::time_point wipeEnd = Clock::now();
+    answer.stop();
+    QCoreApplication::processEvents();
+    std::printf(" wipe_seconds=%.3f lines_after_wipe=%d", secondsBetween(wipeStart, wipeEnd),
+                output.listCount());
   }
   std::printf(" status=%s\n", form.widget<QLineEdit>("txDir")->text().toLocal8Bit().constData());
   return 0;

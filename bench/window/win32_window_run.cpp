@@ -7,8 +7,12 @@
 // With --list-cap N the result list holds up to N lines instead of 32767, to time the window at
 // the scanner's full output.
 //
-// Usage: win32_window_run [--cancel-at S] [--list-cap N] FOLDER ...
-// Prints: seconds=... lines=... [cancel_ms=...] status=<the end text>
+// With --wipe, "wipe duplicates" is pressed after the run and its confirmation answered Yes;
+// wipe_seconds is the time from the press until the window is idle again.
+//
+// Usage: win32_window_run [--cancel-at S] [--list-cap N] [--wipe] FOLDER ...
+// Prints: seconds=... lines=... [cancel_ms=...] [wipe_seconds=... lines_after_wipe=...]
+// status=<the end text>
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
@@ -44,10 +48,13 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
 int main(int argc, char* argv[]) {
   std::optional<double> cancelAt;
   std::optional<int> listCap;
+  bool wipe = false;
   std::vector<std::string> folders;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--cancel-at") == 0 && i + 1 < argc) {
       cancelAt = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--wipe") == 0) {
+      wipe = true;
     } else if (std::strcmp(argv[i], "--list-cap") == 0 && i + 1 < argc) {
       listCap = std::atoi(argv[++i]);
     } else {
@@ -55,7 +62,8 @@ int main(int argc, char* argv[]) {
     }
   }
   if (folders.empty()) {
-    std::fprintf(stderr, "usage: win32_window_run [--cancel-at S] [--list-cap N] FOLDER ...\n");
+    std::fprintf(stderr,
+                 "usage: win32_window_run [--cancel-at S] [--list-cap N] [--wipe] FOLDER ...\n");
     return 2;
   }
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
@@ -98,6 +106,31 @@ int main(int argc, char* argv[]) {
 
   std::printf("seconds=%.3f lines=%d", secondsBetween(start, end), output.listCount());
   if (didPress) std::printf(" cancel_ms=%.1f", 1000 * secondsBetween(pressed, end));
+  if (wipe) {
+    // The confirmation is answered from another thread as soon as it is up.
+    std::atomic<bool> answered{false};
+    const DWORD self = GetCurrentProcessId();
+    std::thread answer([&] {
+      while (!answered) {
+        HWND box = FindWindowW(L"#32770", nullptr);
+        DWORD owner = 0;
+        if (box != nullptr) GetWindowThreadProcessId(box, &owner);
+        if (owner == self) {
+          PostMessageW(box, WM_COMMAND, IDYES, 0);
+          answered = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    const Clock::time_point wipeStart = Clock::now();
+    SendMessageW(frame.control("btWipeIdent"), BM_CLICK, 0, 0);
+    const Clock::time_point wipeEnd = Clock::now();
+    answered = true;
+    answer.join();
+    services.doEvents();
+    std::printf(" wipe_seconds=%.3f lines_after_wipe=%d", secondsBetween(wipeStart, wipeEnd),
+                output.listCount());
+  }
   const std::u16string status = twinnow::windowText(frame.control("txDir"));
   std::printf(" status=%s\n", twinnow::utf16ToUtf8(status).c_str());
   OleUninitialize();

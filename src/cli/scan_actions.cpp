@@ -35,20 +35,19 @@ Verbs verbsOf(ScanAction action) {
   return {"deleted", "delete"};
 }
 
-WipeResult actOnDuplicate(FileSystem& fs, ScanAction action, const ListedFile& doomed,
-                          const ListedFile& stays, const std::function<bool()>& betweenChunks) {
+SetAct setActOf(ScanAction action) {
   switch (action) {
     case ScanAction::kTrash:
-      return trashDuplicate(fs, doomed, stays, betweenChunks);
+      return SetAct::kTrash;
     case ScanAction::kHardlink:
-      return linkDuplicate(fs, doomed, stays, betweenChunks);
+      return SetAct::kHardlink;
     case ScanAction::kReflink:
-      return cloneDuplicate(fs, doomed, stays, betweenChunks);
+      return SetAct::kReflink;
     case ScanAction::kDelete:
     case ScanAction::kNone:
       break;
   }
-  return wipeDuplicate(fs, doomed, stays, betweenChunks);
+  return SetAct::kDelete;
 }
 
 std::string count(std::int64_t n, const char* one, const char* many) {
@@ -84,7 +83,7 @@ std::vector<FileDone> ScanActions::decideSet(const SearchResult& result, std::si
     } else if (stopped()) {
       done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}, {}});
     } else {
-      done.push_back(options_.dryRun ? preview(doomed, &keep) : act(doomed, &keep));
+      done.push_back(act(doomed, &keep));
     }
   }
   return done;
@@ -147,7 +146,7 @@ std::vector<FileDone> ScanActions::actOnEmpty(const SearchResult& result) {
            {}});
       continue;
     }
-    done.push_back(options_.dryRun ? preview(zero, nullptr) : act(zero, nullptr));
+    done.push_back(act(zero, nullptr));
     if (done.back().how == FileDone::How::kDone) acted.add(listed);
   }
   record(done, false);
@@ -191,22 +190,11 @@ void ScanActions::record(const std::vector<FileDone>& done, bool ofSet) {
 }
 
 FileDone ScanActions::act(const FileRecord& doomed, const FileRecord* stays) const {
-  const auto going = [this] { return !stoppedNow(); };
-  if (stays == nullptr) {
-    const ListedFile zero = listedFile(doomed);
-    return outcome(
-        doomed, options_.act == ScanAction::kTrash ? trashEmpty(fs_, zero) : wipeEmpty(fs_, zero));
-  }
-  return outcome(doomed,
-                 actOnDuplicate(fs_, options_.act, listedFile(doomed), listedFile(*stays), going));
-}
-
-FileDone ScanActions::preview(const FileRecord& doomed, const FileRecord* stays) const {
-  if (stays == nullptr) return outcome(doomed, previewEmpty(fs_, listedFile(doomed)));
-  const bool sameFileSystem =
-      options_.act == ScanAction::kHardlink || options_.act == ScanAction::kReflink;
-  return outcome(doomed, previewDuplicate(fs_, listedFile(doomed), listedFile(*stays),
-                                          sameFileSystem, options_.act == ScanAction::kHardlink));
+  ActOptions options;
+  options.act = setActOf(options_.act);
+  options.dryRun = options_.dryRun;
+  return outcome(doomed, actOnFile(fs_, FileJob{&doomed, stays, false}, options,
+                                   [this] { return !stoppedNow(); }));
 }
 
 FileDone ScanActions::outcome(const FileRecord& doomed, const WipeResult& result) const {

@@ -11,6 +11,7 @@
 #include "cli/scan_options.h"
 #include "files/file_system.h"
 #include "files/wipe.h"
+#include "model/set_actions.h"
 #include "search/cancel_token.h"
 #include "search/result.h"
 
@@ -70,8 +71,8 @@ class ScanActions {
  private:
   // Any thread.
   std::vector<FileDone> decideSet(const SearchResult& result, std::size_t set) const;
+  // Acts (or in a dry run looks) through the shared model; `stays` null for a zero-byte file.
   FileDone act(const FileRecord& doomed, const FileRecord* stays) const;
-  FileDone preview(const FileRecord& doomed, const FileRecord* stays) const;
   FileDone outcome(const FileRecord& doomed, const WipeResult& result) const;
   std::string reason(const WipeResult& result) const;
   // This thread: tells and counts; `ofSet` when `done` are the duplicates of one set.

@@ -16,6 +16,7 @@ namespace {
 
 void run(MainWindow& window) {
   window.report({});
+  window.forgetKeptCopies();
   window.state().runCommand();
   window.report(runSummary(window.state().result(), window.state().runEnd()));
 }

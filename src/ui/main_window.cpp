@@ -157,4 +157,9 @@ void MainWindow::handle(const Handler& handler) {
   }
 }
 
+KeptCopies& MainWindow::keptCopies() {
+  if (!keptCopies_) keptCopies_.emplace(search_.result());
+  return *keptCopies_;
+}
+
 }  // namespace twinnow

@@ -2,11 +2,13 @@
 #define TWINNOW_UI_MAIN_WINDOW_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/file_system.h"
 #include "files/platform.h"
+#include "model/set_actions.h"
 #include "search/md5_loader.h"
 #include "ui/front_window.h"
 #include "ui/main_controls.h"
@@ -72,6 +74,10 @@ class MainWindow : public FrontWindow {
   TextFileSlot& textFile() { return textFile_; }
   // The search of the Run command, with the result its lines name and the live log.
   WindowSearch& state() { return search_; }
+  // Which copy of each set of the result stays as wipes go on, made when first asked for after
+  // a run (the result's sets are final then); forgetKeptCopies when a run starts.
+  KeptCopies& keptCopies();
+  void forgetKeptCopies() { keptCopies_.reset(); }
   const std::u16string& sFileFilter() const { return sFileFilter_; }
   const std::u16string& sAppPath() const { return sAppPath_; }
   const std::u16string& sVersion() const { return sVersion_; }
@@ -114,6 +120,7 @@ class MainWindow : public FrontWindow {
   TextFileSlot textFile_;
   Md5Module md5_;
   WindowSearch search_;
+  std::optional<KeptCopies> keptCopies_;
 
   std::u16string sAppPath_;
   std::u16string sVersion_;

@@ -4,6 +4,7 @@
 
 #include "files/path_normalize.h"
 #include "files/wiped_names.h"
+#include "model/set_actions.h"
 #include "ui/list_files.h"
 #include "ui/main_window.h"
 #include "ui/safe_wipe.h"
@@ -67,11 +68,12 @@ class WipeProgress {
                        u16(std::to_string(tally_.total)) + u")...");
     return !window_.state().cancel().cancelled();
   }
-  // Between chunks of a comparison.
+  // Between chunks of a comparison, on any thread.
   std::function<bool()> betweenChunks() {
-    return [this] { return step(); };
+    return [&cancel = window_.state().cancel()] { return !cancel.cancelled(); };
   }
-  void advance() { ++done_; }
+  // `done` files have ended.
+  void reached(std::size_t done) { done_ = static_cast<std::int32_t>(done); }
   // A file deleted, which held `bytes`.
   void wiped(std::uint64_t bytes) {
     ++tally_.wiped;
@@ -116,43 +118,34 @@ bool tally(MainWindow& window, WipeProgress& progress, const WipeResult& result,
   return false;
 }
 
-// Deletes the file of a line that has another copy in its run once the checks pass; false (the
-// reason counted) when they do not.
-bool wipeChecked(MainWindow& window, WipeProgress& progress, std::int32_t line,
-                 std::int32_t staysLine) {
-  const ListBox& list = window.liOutput();
-  const FileRecord* doomed = lineRecord(list, window.state().result(), line);
-  if (doomed == nullptr) return true;
-  const FileRecord* stays =
-      staysLine < 0 ? nullptr : lineRecord(list, window.state().result(), staysLine);
-  if (stays == nullptr) {
-    return tally(window, progress, WipeResult{WipeOutcome::kCopyGone, {}, {}}, 0);
+// Acts on `jobs` on the worker threads while this one shows how far they got (past the
+// `endedBefore` files of earlier rounds) and processes the window's events; what each ended
+// with is counted. True for each file deleted.
+std::vector<bool> wipeFiles(MainWindow& window, WipeProgress& progress,
+                            const std::vector<FileJob>& jobs, std::size_t endedBefore = 0) {
+  progress.step();
+  ActOptions options;
+  options.threads = window.state().threads;
+  const std::vector<WipeResult> results =
+      actOnFiles(window.fs(), jobs, options, window.state().cancel(), progress.betweenChunks(),
+                 [&progress, endedBefore](std::size_t done) {
+                   progress.reached(endedBefore + done);
+                   progress.step();
+                 });
+  std::vector<bool> deleted(jobs.size());
+  for (std::size_t k = 0; k < jobs.size(); ++k) {
+    deleted[k] = tally(window, progress, results[k],
+                       jobs[k].stays == nullptr && !jobs[k].last ? 0 : jobs[k].doomed->size);
   }
-  return tally(
-      window, progress,
-      wipeDuplicate(window.fs(), listedFile(*doomed), listedFile(*stays), progress.betweenChunks()),
-      doomed->size);
+  return deleted;
 }
 
-// A zero-byte line's file goes only while it is still empty.
-bool wipeEmpty(MainWindow& window, WipeProgress& progress, std::int32_t line) {
-  const FileRecord* zero = lineRecord(window.liOutput(), window.state().result(), line);
-  if (zero == nullptr) return true;
-  return tally(window, progress, twinnow::wipeEmpty(window.fs(), listedFile(*zero)), 0);
-}
-
-// The line whose copy stays when `line` of `run` is wiped on its own: for the kept copy, the
-// next line that the promotion makes the kept copy (when it is of the same run), else the
-// run's ">" line, else its nearest other line; -1 when the line is the last of its run.
-std::int32_t staysLineOf(const ListBox& list, RunLines run, std::int32_t line) {
-  if (run.first == run.last) return -1;
-  if (list.text(line).starts_with(u'>') && line < run.last &&
-      list.text(line + 1).starts_with(u' ')) {
-    return line + 1;
+// The line of the file record `record` (not a zero-byte file's), -1 when none.
+std::int32_t lineOfRecord(const ListBox& list, std::int32_t record) {
+  for (std::int32_t i = 0; i < list.listCount(); ++i) {
+    if (list.itemData(i) == record && !list.text(i).starts_with(u'0')) return i;
   }
-  const std::int32_t kept = keptLineOf(list, run, line);
-  if (kept >= 0) return kept;
-  return line > run.first ? line - 1 : line + 1;
+  return -1;
 }
 
 }  // namespace
@@ -173,29 +166,34 @@ void wipeOneCommand(MainWindow& window) {
   const std::u16string text = list.text(line);
   if (!confirm(window, wipeOnePrompt(withVisibleControls(text.substr(1))), u"Twinnow")) return;
 
+  const FileRecord* record = lineRecord(list, window.state().result(), line);
   bool wiped = true;
-  {
+  std::int32_t set = -1;
+  if (record != nullptr) {
     WipeProgress progress(window, 1);
-    if (text.starts_with(u'0')) {
-      wiped = wipeEmpty(window, progress, line);
-    } else {
-      const RunLines run = runOf(list, window.state().result(), line);
-      const std::int32_t stays = staysLineOf(list, run, line);
-      if (stays >= 0) {
-        wiped = wipeChecked(window, progress, line, stays);
-      } else if (const FileRecord* record = lineRecord(list, window.state().result(), line)) {
-        // The last copy of its run: what the user confirmed, if it is still that file.
-        wiped = tally(window, progress, wipeLast(window.fs(), listedFile(*record)), record->size);
-      }
+    FileJob job{record, nullptr, false};
+    if (!text.starts_with(u'0')) {
+      KeptCopies& copies = window.keptCopies();
+      const std::int32_t stays = copies.staysFor(list.itemData(line));
+      set = copies.setOf(list.itemData(line));
+      // The last copy of its set: what the user confirmed, if it is still that file.
+      job.stays = stays >= 0 ? window.state().result().record(RecordKind::kFile, stays) : nullptr;
+      job.last = stays < 0;
     }
+    wiped = wipeFiles(window, progress, {job}).front();
   }
   if (!wiped) return;
 
-  if (text.starts_with(u'>') && line < list.listCount() - 1) {
-    std::u16string next = list.text(line + 1);
-    if (next.starts_with(u' ')) {
-      next.front() = u'>';
-      list.setText(line + 1, next);
+  if (set >= 0) {
+    KeptCopies& copies = window.keptCopies();
+    const bool wasKept = copies.keptOf(set) == list.itemData(line);
+    copies.wiped(list.itemData(line));
+    // The kept copy's place goes to the next copy, whose line says so.
+    const std::int32_t next = wasKept ? lineOfRecord(list, copies.keptOf(set)) : -1;
+    if (next >= 0 && list.text(next).starts_with(u' ')) {
+      std::u16string marked = list.text(next);
+      marked.front() = u'>';
+      list.setText(next, marked);
     }
   }
   list.removeItem(line);
@@ -206,53 +204,75 @@ void wipeOneCommand(MainWindow& window) {
 void wipeZeroCommand(MainWindow& window) {
   if (!confirm(window, u"Do you want to wipe ALL 0-byte files?", u"Twinnow")) return;
   ListBox& list = window.liOutput();
+  const SearchResult& result = window.state().result();
   std::int32_t zeros = 0;
   while (zeros < list.listCount() && list.text(zeros).starts_with(u'0')) ++zeros;
   WipeProgress progress(window, zeros);
-  // A kept file's line stays in place; the wipe goes on below it, over the leading "0" lines.
-  // A file listed twice (below two listed folders) goes with its first line.
+  // A kept file's line stays in place. A file listed twice (below two listed folders) goes with
+  // its first line; a later line of one that was kept is tried again in the next round.
   WipedNames wiped(window.fs());
-  std::int32_t i = 0;
-  while (i < list.listCount() && list.text(i).starts_with(u'0') && progress.step()) {
-    const FileRecord* zero = lineRecord(list, window.state().result(), i);
-    const bool done = zero != nullptr && wiped.has(listedFile(*zero));
-    if (done || wipeEmpty(window, progress, i)) {
-      if (zero != nullptr && !done) wiped.add(listedFile(*zero));
-      list.removeItem(i);
-    } else {
-      ++i;
+  std::vector<std::int32_t> pending(static_cast<std::size_t>(zeros));
+  for (std::int32_t i = 0; i < zeros; ++i) pending[i] = i;
+  std::vector<std::int32_t> gone;
+  std::size_t ended = 0;
+  while (!pending.empty() && !window.state().cancel().cancelled()) {
+    WipedNames inRound(window.fs());
+    std::vector<std::int32_t> lines;
+    std::vector<std::int32_t> later;
+    std::vector<FileJob> jobs;
+    for (const std::int32_t line : pending) {
+      const FileRecord* zero = lineRecord(list, result, line);
+      if (zero == nullptr || wiped.has(listedFile(*zero))) {
+        gone.push_back(line);
+        ++ended;
+      } else if (inRound.has(listedFile(*zero))) {
+        later.push_back(line);
+      } else {
+        inRound.add(listedFile(*zero));
+        lines.push_back(line);
+        jobs.push_back({zero, nullptr, false});
+      }
     }
-    progress.advance();
+    progress.reached(ended);
+    const std::size_t before = ended;
+    const std::vector<bool> deleted = wipeFiles(window, progress, jobs, before);
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+      if (!deleted[k]) continue;
+      wiped.add(listedFile(*jobs[k].doomed));
+      gone.push_back(lines[k]);
+    }
+    ended += jobs.size();
+    pending = std::move(later);
   }
+  std::sort(gone.begin(), gone.end());
+  list.removeItems(gone);
 }
 
 void wipeDuplicatesCommand(MainWindow& window) {
   if (!confirm(window, u"Do you want to wipe ALL dublicate files?", u"Twinnow")) return;
   ListBox& list = window.liOutput();
-  std::int32_t duplicates = 0;
-  for (std::int32_t k = 0; k < list.listCount(); ++k) duplicates += list.text(k).starts_with(u' ');
-  WipeProgress progress(window, duplicates);
-  // The run of the line last met, and its kept line; lines removed inside it shift `kept`.
-  RunLines run;
-  std::int32_t kept = -1;
-  std::int32_t i = 0;
-  while (i < list.listCount() && progress.step()) {
-    if (!list.text(i).starts_with(u' ')) {
-      ++i;
-      continue;
+  const SearchResult& result = window.state().result();
+  KeptCopies& copies = window.keptCopies();
+  // Every line of a duplicate, with the copy of its set that stays.
+  std::vector<std::int32_t> lines;
+  std::vector<FileJob> jobs;
+  for (std::int32_t i = 0; i < list.listCount(); ++i) {
+    const std::int32_t record = list.itemData(i);
+    if (list.text(i).starts_with(u'0') || !copies.isDuplicate(record)) continue;
+    lines.push_back(i);
+    jobs.push_back({result.record(RecordKind::kFile, record),
+                    result.record(RecordKind::kFile, copies.keptOf(copies.setOf(record))), false});
+  }
+  std::vector<std::int32_t> gone;
+  {
+    WipeProgress progress(window, static_cast<std::int32_t>(jobs.size()));
+    const std::vector<bool> deleted = wipeFiles(window, progress, jobs);
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+      if (!deleted[k]) continue;
+      gone.push_back(lines[k]);
+      copies.wiped(list.itemData(lines[k]));
     }
-    if (i > run.last) {
-      run = runOf(list, window.state().result(), i);
-      kept = keptLineOf(list, run, -1);
-    }
-    if (wipeChecked(window, progress, i, kept)) {
-      list.removeItem(i);
-      --run.last;
-      if (kept > i) --kept;
-    } else {
-      ++i;
-    }
-    progress.advance();
+    list.removeItems(gone);
   }
 }
 

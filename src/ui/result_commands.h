@@ -15,7 +15,7 @@ void showLineCommand(MainWindow& window);
 void wipeOneCommand(MainWindow& window);
 // Wipes the files of the leading "0" lines after a Yes.
 void wipeZeroCommand(MainWindow& window);
-// Wipes every file marked " " after a Yes.
+// Wipes every duplicate still listed after a Yes; the copy of its set that stays is kept.
 void wipeDuplicatesCommand(MainWindow& window);
 // Writes the result list to a file the user names, which then receives every later line; a
 // cancelled dialog ends live logging.

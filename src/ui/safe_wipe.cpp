@@ -30,14 +30,6 @@ constexpr auto kNotDeleted = static_cast<std::size_t>(WipeOutcome::kNotDeleted);
 
 std::u16string count(int n) { return u16(std::to_string(n)); }
 
-bool inRun(const ListBox& list, const SearchResult& result, std::int32_t line,
-           const FileRecord& member) {
-  const std::u16string text = list.text(line);
-  if (!text.starts_with(u'>') && !text.starts_with(u' ')) return false;
-  const FileRecord* record = lineRecord(list, result, line);
-  return record != nullptr && record->hash == member.hash && record->size == member.size;
-}
-
 }  // namespace
 
 void KeptFiles::add(const WipeResult& result, const std::u16string& systemReason) {
@@ -88,24 +80,6 @@ const FileRecord* lineRecord(const ListBox& list, const SearchResult& result, st
   const std::int32_t index = list.itemData(line);
   if (index < 0 || static_cast<std::size_t>(index) >= table.size()) return nullptr;
   return &table[index];
-}
-
-RunLines runOf(const ListBox& list, const SearchResult& result, std::int32_t line) {
-  RunLines run{line, line};
-  const FileRecord* member = lineRecord(list, result, line);
-  if (member == nullptr || !inRun(list, result, line, *member)) return run;
-  while (run.first > 0 && inRun(list, result, run.first - 1, *member)) --run.first;
-  while (run.last + 1 < list.listCount() && inRun(list, result, run.last + 1, *member)) {
-    ++run.last;
-  }
-  return run;
-}
-
-std::int32_t keptLineOf(const ListBox& list, RunLines run, std::int32_t except) {
-  for (std::int32_t i = run.first; i <= run.last; ++i) {
-    if (i != except && list.text(i).starts_with(u'>')) return i;
-  }
-  return -1;
 }
 
 }  // namespace twinnow

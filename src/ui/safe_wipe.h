@@ -36,16 +36,6 @@ class KeptFiles {
 // its index lies outside the table.
 const FileRecord* lineRecord(const ListBox& list, const SearchResult& result, std::int32_t line);
 
-// The lines around `line` that list copies of one content: neighbours marked ">" or " " whose
-// records have the same size and hash as its own. A line of no run is a run of itself.
-struct RunLines {
-  std::int32_t first = 0;
-  std::int32_t last = -1;
-};
-RunLines runOf(const ListBox& list, const SearchResult& result, std::int32_t line);
-// The first line of the run marked ">" other than `except`, -1 when there is none.
-std::int32_t keptLineOf(const ListBox& list, RunLines run, std::int32_t except);
-
 }  // namespace twinnow
 
 #endif  // TWINNOW_UI_SAFE_WIPE_H_

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace twinnow {
 
@@ -28,6 +29,11 @@ class ListBox : public Control {
   virtual void addItem(const std::u16string& text) = 0;
   // Removes line `index`; later lines move up.
   virtual void removeItem(std::int32_t index) = 0;
+  // Removes the lines `ascending` names (in rising order, each once) in one pass; a list that
+  // can drop many lines at once does so without moving the later lines once per line.
+  virtual void removeItems(const std::vector<std::int32_t>& ascending) {
+    for (auto line = ascending.rbegin(); line != ascending.rend(); ++line) removeItem(*line);
+  }
   virtual void clear() = 0;
   // Index of the line added last, -1 when none was added since the last clear.
   virtual std::int32_t newIndex() const = 0;

@@ -20,7 +20,7 @@ class ResultListTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(ui.window.formLoad()); }
 
   // `marked` holds marker and file name, e.g. ">p"; records are placed in reverse order so
-  // that line and record indexes differ. Each ">" line begins a run of copies, which the " "
+  // that line and record indexes differ. Each ">" line begins a set of copies, which the " "
   // lines after it join; records hold what the walk saw of their files.
   void show(const std::vector<std::string>& marked) {
     SearchResult& state = ui.window.state().result();
@@ -41,6 +41,10 @@ class ResultListTest : public ::testing::Test {
       record.id = status.id;
       if (marker != ' ' || i == 0) ++run;
       record.hash = u16(std::to_string(run));
+      if (marker == '>' || (marker == ' ' && i == 0)) {
+        state.setStarts.push_back(state.setMembers.size());
+      }
+      if (marker == '>' || marker == ' ') state.setMembers.push_back(index);
       ui.list("liOutput").addItem(std::u16string(1, char16_t(marker)).append(u16(file)));
       ui.list("liOutput").setItemData(static_cast<std::int32_t>(i), index);
     }
@@ -149,8 +153,9 @@ TEST_F(ResultListTest, WipePromptKeepsTheFileNameWithin1023Characters) {
   };
   const Case cases[] = {
       {"fits", u"/a/b.jpg", u"/a/b.jpg", 8},
-      {"fills the prompt", u"/" + std::u16string(983, u'f') + u"/b.jpg", u"/b.jpg", 990},
-      {"one over", u"/" + std::u16string(984, u'f') + u"/b.jpg", u"/b.jpg", 400},
+      {"fills the prompt", std::u16string(u"/").append(983, u'f').append(u"/b.jpg"), u"/b.jpg",
+       990},
+      {"one over", std::u16string(u"/").append(984, u'f').append(u"/b.jpg"), u"/b.jpg", 400},
       {"4,039 characters", deep.substr(0, 4029) + u"/photo.jpg", u"/photo.jpg", 400},
       {"a name longer than the prompt", u"/a/" + std::u16string(2000, u'n') + u".jpg",
        std::u16string(500, u'n') + u".jpg", 0},

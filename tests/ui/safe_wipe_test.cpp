@@ -414,12 +414,17 @@ TEST_F(SafeWipeTest, LongWipeShowsProgressKeepsTheWindowBusyAndCanBeCancelled) {
   ASSERT_EQ(lines().size(), 12u);
   ui.textBox("txDir").setText(u"the user's text");
 
+  // One file at a time, cancelled as soon as the first has ended.
+  ui.window.state().threads = 1;
   std::vector<std::u16string> shown;
   bool busyThroughout = true;
   ui.services.onEvents = [&] {
     shown.push_back(ui.textBox("txDir").text());
     busyThroughout = busyThroughout && ui.window.busy();
-    if (shown.size() == 9 && ui.button("btCancel").enabled()) ui.window.btCancel_Click();
+    if (shown.back().starts_with(u"wiping (") && shown.back() != u"wiping (0/6)..." &&
+        ui.button("btCancel").enabled()) {
+      ui.window.btCancel_Click();
+    }
   };
   ui.services.boxAnswers = {kIdYes};
   ui.click("btWipeIdent");

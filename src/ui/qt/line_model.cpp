@@ -31,6 +31,23 @@ void LineModel::remove(std::int32_t index) {
   endRemoveRows();
 }
 
+void LineModel::removeMany(const std::vector<std::int32_t>& ascending) {
+  beginResetModel();
+  std::size_t kept = 0;
+  auto next = ascending.begin();
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (next != ascending.end() && *next == static_cast<std::int32_t>(i)) {
+      ++next;
+      continue;
+    }
+    if (kept != i) lines_[kept] = std::move(lines_[i]);
+    ++kept;
+  }
+  lines_.resize(kept);
+  committed_ = size();
+  endResetModel();
+}
+
 void LineModel::clear() {
   beginResetModel();
   lines_.clear();

@@ -36,6 +36,8 @@ class LineModel : public QAbstractListModel {
   std::int32_t width(std::int32_t index) const { return lines_[index].width; }
   void setWidth(std::int32_t index, std::int32_t width) const { lines_[index].width = width; }
   void remove(std::int32_t index);
+  // Removes the lines `ascending` names (rising, each once) with one reset of the view.
+  void removeMany(const std::vector<std::int32_t>& ascending);
   void clear();
 
   int rowCount(const QModelIndex& parent = {}) const override;

@@ -132,6 +132,21 @@ void QtListBox::removeItem(std::int32_t index) {
   if (newIndex_ >= listCount()) newIndex_ = listCount() - 1;
 }
 
+void QtListBox::removeItems(const std::vector<std::int32_t>& ascending) {
+  if (ascending.empty()) return;
+  showBatch();
+  const std::int32_t selected = listIndex();
+  const auto before = std::lower_bound(ascending.begin(), ascending.end(), selected);
+  const bool selectedGoes = before != ascending.end() && *before == selected;
+  const auto shift = static_cast<std::int32_t>(before - ascending.begin());
+  quiet_ = true;
+  lines().removeMany(ascending);
+  quiet_ = false;
+  // Not a selection change: the line that was selected is selected again, now higher up.
+  selectInView(selected < 0 || selectedGoes ? -1 : selected - shift);
+  if (newIndex_ >= listCount()) newIndex_ = listCount() - 1;
+}
+
 void QtListBox::clear() {
   quiet_ = true;
   lines().clear();

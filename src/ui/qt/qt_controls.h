@@ -82,6 +82,9 @@ class QtListBox : public QtControl<ListBox, ExtentListView>, public ControlSize 
   void setText(std::int32_t index, const std::u16string& text) override;
   void addItem(const std::u16string& text) override;
   void removeItem(std::int32_t index) override;
+  // One reset of the view for all: removing rows one by one costs the view a layout each. The
+  // selected line keeps its selection where it stays.
+  void removeItems(const std::vector<std::int32_t>& ascending) override;
   void clear() override;
   std::int32_t newIndex() const override { return newIndex_; }
   // The highlighted line, not Qt's current row: keyboard focus gives a list a current row

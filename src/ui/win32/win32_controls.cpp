@@ -98,6 +98,28 @@ void Win32ListBox::removeItem(std::int32_t index) {
   keepEndInSight();
 }
 
+void Win32ListBox::removeItems(const std::vector<std::int32_t>& ascending) {
+  if (ascending.empty()) return;
+  showBatch();
+  SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+  std::vector<bool> gone(lines_.size(), false);
+  for (auto line = ascending.rbegin(); line != ascending.rend(); ++line) {
+    if (*line < 0 || *line >= listCount()) continue;
+    if (SendMessageW(window_, LB_DELETESTRING, *line, 0) != LB_ERR) gone[*line] = true;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (gone[i]) continue;
+    if (kept != i) lines_[kept] = std::move(lines_[i]);
+    ++kept;
+  }
+  lines_.resize(kept);
+  if (newIndex_ >= listCount()) newIndex_ = listCount() - 1;
+  SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+  keepEndInSight();
+}
+
 void Win32ListBox::keepEndInSight() {
   const LRESULT top = SendMessageW(window_, LB_GETTOPINDEX, 0, 0);
   if (top == LB_ERR || top == 0) return;

@@ -52,6 +52,8 @@ class Win32ListBox : public ListBox, public ControlSize, public Win32Control {
   void setText(std::int32_t index, const std::u16string& text) override;
   void addItem(const std::u16string& text) override;
   void removeItem(std::int32_t index) override;
+  // Without a redraw per line: the list is drawn once, when all are gone.
+  void removeItems(const std::vector<std::int32_t>& ascending) override;
   void clear() override;
   std::int32_t newIndex() const override { return newIndex_; }
   std::int32_t listIndex() const override;

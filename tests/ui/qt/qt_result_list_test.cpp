@@ -40,6 +40,30 @@ TEST_F(FormTest, ManyLinesShowInBatchesWithTheirDataSelectionAndExtent) {
   EXPECT_LE(last.bottom(), list->viewport()->height() - 1);
 }
 
+// Wiping the duplicates drops their rows from the view at once: the rows left are the kept
+// copies with their own files' data, and a selected kept copy stays selected, moved up.
+TEST_F(FormTest, WipedRowsLeaveTheViewAndTheSelectionFollowsItsLine) {
+  constexpr int kPairs = 40;
+  writePairsOfOneSize(dir, "a", kPairs);
+  addFolder(dir.path() / "a");
+  ExtentListView* list = w<ExtentListView>("liOutput");
+  click(w<QPushButton>("btRun"));
+  ASSERT_EQ(list->model()->rowCount(), 2 * kPairs);
+  clickLine(10, false);  // the kept copy of the sixth pair
+  ASSERT_TRUE(lines()[10].startsWith(QLatin1Char('>')));
+  const QString selected = lines()[10];
+  services.boxAnswers = {kIdYes};
+  click(w<QPushButton>("btWipeIdent"));
+
+  ASSERT_EQ(list->model()->rowCount(), kPairs);
+  for (int row = 0; row < kPairs; ++row) {
+    EXPECT_TRUE(lines()[row].startsWith(QLatin1Char('>'))) << row;
+    EXPECT_EQ(recordPath(row), lines()[row].mid(1)) << row;
+  }
+  EXPECT_EQ(list->selectionModel()->selectedIndexes(), QModelIndexList{rowAt(list, 5)});
+  EXPECT_EQ(lines()[5], selected);
+}
+
 // Cancel pressed while a group lists its many sets: the window answers between sets, the sets
 // listed stay whole, and no line comes after the press.
 TEST_F(FormTest, CancelWhileListingManySetsKeepsWholeSets) {

@@ -63,9 +63,14 @@ TEST_F(FrameTest, AfterAWipeTheListShowsTheLinesThatRemain) {
     click("btRun");
     pump();
     ASSERT_EQ(lines().size(), 200u);
-    int events = 0;
+    // One file at a time, cancelled once the first has ended.
+    frame.window().state().threads = 1;
     services.onEvents = [&] {
-      if (cancel && ++events == 40 && enabled("btCancel")) click("btCancel");
+      const std::u16string shown = text("txDir");
+      if (cancel && shown.starts_with(u"wiping (") && shown != u"wiping (0/100)..." &&
+          enabled("btCancel")) {
+        click("btCancel");
+      }
     };
     services.boxAnswers = {kIdYes};
     click("btWipeIdent");

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "model/set_actions.h"
+#include "support/temp_dir.h"
+#include "util/utf8.h"
+
+namespace twinnow::testing {
+namespace {
+
+// A result of two sets over records 0..5: {4, 1, 2} (4 stays) and {0, 5}; record 3 is in none.
+SearchResult twoSets() {
+  SearchResult result;
+  result.files.assign(7, FileRecord{});
+  result.lastFile = 5;
+  result.setMembers = {4, 1, 2, 0, 5};
+  result.setStarts = {0, 3};
+  return result;
+}
+
+// Which copy stays as files are wiped one after another: the kept copy's place goes to the
+// next member still there, and the last member has no copy left.
+TEST(KeptCopiesTest, TheKeptCopyPassesToTheNextMemberStillThere) {
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> wiped;  // before the question
+    std::int32_t record;
+    std::int32_t set;
+    std::int32_t kept;   // of the record's set
+    std::int32_t stays;  // staysFor(record)
+    bool duplicate;
+  };
+  const Case cases[] = {
+      {"a duplicate keeps the first member", {}, 2, 0, 4, 4, true},
+      {"the kept copy hands over to the next", {}, 4, 0, 4, 1, false},
+      {"a wiped kept copy's place is taken", {4}, 1, 0, 1, 2, false},
+      {"a gone member is skipped", {1}, 4, 0, 4, 2, false},
+      {"the last member has no copy left", {4, 1}, 2, 0, 2, -1, false},
+      {"the second set on its own", {5}, 0, 1, 0, -1, false},
+      {"a record of no set", {}, 3, -1, -1, -1, false},
+      {"past the table", {}, 9, -1, -1, -1, false},
+  };
+  const SearchResult result = twoSets();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeptCopies copies(result);
+    for (const std::int32_t record : c.wiped) copies.wiped(record);
+    EXPECT_EQ(copies.setOf(c.record), c.set);
+    EXPECT_EQ(copies.keptOf(c.set), c.kept);
+    EXPECT_EQ(copies.staysFor(c.record), c.stays);
+    EXPECT_EQ(copies.isDuplicate(c.record), c.duplicate);
+  }
+}
+
+// Acting on files: each job ends with its own outcome, a cancel before the start begins none,
+// and a dry run changes nothing; progress is told on this thread up to the last file.
+TEST(ActOnFilesTest, EachFileEndsWithItsOwnOutcome) {
+  TempDir dir;
+  FileSystem fs(systemPlatform());
+  std::vector<FileRecord> records;
+  for (const char* name : {"keep", "dup1", "dup2", "zero", "changed"}) {
+    const std::string content = std::string(name) == "zero" ? "" : "same";
+    const std::filesystem::path file = dir.writeFile(name, content);
+    FileRecord record;
+    record.path = std::filesystem::path(file).make_preferred().u16string();
+    FileStatus status;
+    EXPECT_TRUE(systemPlatform().fileStatus(record.path.text(), &status).ok());
+    record.size = status.size;
+    record.lastWrite = status.lastWrite;
+    record.id = status.id;
+    records.push_back(record);
+  }
+  dir.writeFile("changed", "same, and more");
+  const std::vector<FileJob> jobs = {
+      {&records[1], &records[0], false},
+      {&records[2], &records[0], false},
+      {&records[3], nullptr, false},
+      {&records[4], &records[0], false},
+  };
+  struct Case {
+    const char* name;
+    bool cancelled;
+    bool dryRun;
+    std::vector<WipeOutcome> outcomes;
+    std::vector<bool> remain;  // dup1, dup2, zero afterwards
+  };
+  using enum WipeOutcome;
+  const Case cases[] = {
+      {"cancelled first",
+       true,
+       false,
+       {kStopped, kStopped, kStopped, kStopped},
+       {true, true, true}},
+      {"dry run", false, true, {kDeleted, kDeleted, kDeleted, kChanged}, {true, true, true}},
+      {"acted on", false, false, {kDeleted, kDeleted, kDeleted, kChanged}, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CancelToken cancel;
+    if (c.cancelled) cancel.cancel();
+    ActOptions options;
+    options.dryRun = c.dryRun;
+    options.threads = 2;
+    std::size_t lastTold = 0;
+    const std::vector<WipeResult> results = actOnFiles(
+        fs, jobs, options, cancel, [] { return true; }, [&](std::size_t done) { lastTold = done; });
+    ASSERT_EQ(results.size(), jobs.size());
+    for (std::size_t k = 0; k < jobs.size(); ++k) EXPECT_EQ(results[k].outcome, c.outcomes[k]) << k;
+    EXPECT_EQ(lastTold, jobs.size());
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "dup1"), c.remain[0]);
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "dup2"), c.remain[1]);
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "zero"), c.remain[2]);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "keep"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "changed"));
+}
+
+}  // namespace
+}  // namespace twinnow::testing
