@@ -404,10 +404,14 @@ TEST_F(SafeWipeTest, WipeZeroTakesAFileListedTwiceOnce) {
 }
 
 TEST_F(SafeWipeTest, LongWipeShowsProgressKeepsTheWindowBusyAndCanBeCancelled) {
+  // Files large enough that the worker cannot wipe the rest while the window's thread wakes to
+  // the first one's end, even on a loaded machine.
   Files before;
+  std::string bulk;
+  for (int i = 0; i < 8; ++i) bulk += kMiB;
   for (char c = 'a'; c <= 'f'; ++c) {
-    before["a/" + std::string(1, c)] = std::string(3, c) + kMiB;
-    before["b/" + std::string(1, c)] = std::string(3, c) + kMiB;
+    before["a/" + std::string(1, c)] = std::string(3, c) + bulk;
+    before["b/" + std::string(1, c)] = std::string(3, c) + bulk;
   }
   write(before);
   run();
@@ -441,9 +445,10 @@ TEST_F(SafeWipeTest, LongWipeShowsProgressKeepsTheWindowBusyAndCanBeCancelled) {
   EXPECT_LT(after.size(), 12u);
   for (const auto& [name, content] : after) EXPECT_EQ(content, before.at(name)) << name;
   EXPECT_EQ(lines().size(), after.size());
-  // The title says how far it got: each file held 3 bytes and 1 MiB.
-  const std::string wiped = std::to_string(12 - after.size());
-  EXPECT_EQ(ui.frame.title(), u"Twinnow - wiped " + u16(wiped) + u" of 6 files, " + u16(wiped) +
+  // The title says how far it got: each file held 3 bytes and 8 MiB.
+  const std::size_t wiped = 12 - after.size();
+  EXPECT_EQ(ui.frame.title(), u"Twinnow - wiped " + u16(std::to_string(wiped)) + u" of 6 files, " +
+                                  u16(std::to_string(8 * wiped)) +
                                   u".0 MiB freed; "
                                   u"cancelled");
   EXPECT_EQ(message(), u"");  // a cancel is no failed check
