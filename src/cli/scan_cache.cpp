@@ -18,9 +18,12 @@ std::u16string storePath(const ScanOptions& options, FileSystem& fs, std::u16str
   std::u16string path;
   const Status found = defaultCachePath(fs.platform(), &path);
   if (!found.ok()) {
-    *why = u"no hash cache: " + (found.code() == kErrorNotSupported
-                                     ? std::u16string(u"this build keeps none")
-                                     : u"no cache folder (" + fs.platform().describe(found) + u")");
+    // Where the build or the system has none, a run goes without it, silently.
+    if (found.code() != kErrorNotSupported) {
+      *why = u"no hash cache: no cache folder (" + fs.platform().describe(found) + u")";
+    } else if (options.cacheStats) {
+      *why = u"no hash cache: this build or system keeps none";
+    }
     return {};
   }
   return path;
@@ -34,7 +37,7 @@ std::unique_ptr<HashCache> openScanCache(const ScanOptions& options, FileSystem&
   std::u16string why;
   const std::u16string path = storePath(options, fs, &why);
   if (path.empty()) {
-    if (warn) warn(why);
+    if (warn && !why.empty()) warn(why);
     return nullptr;
   }
   return std::make_unique<HashCache>(fs.platform(), path, warn);

@@ -19,16 +19,16 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--act", 'a', true},      {"--act-zero", 0, false},
-    {"--cache", 0, true},      {"--cache-stats", 0, false},
-    {"--no-cache", 0, false},
-    {"--dry-run", 'n', false}, {"--exclude", 'e', true},
-    {"--fast", 'f', false},    {"--format", 0, true},
-    {"--help", 'h', false},    {"--omit-hardlinks", 0, false},
-    {"--include", 'i', true},  {"--list", 'l', true},
-    {"--log", 0, true},        {"--no-zero", 0, false},
-    {"--null", '0', false},    {"--quiet", 'q', false},
-    {"--threads", 'j', true},  {"--version", 'V', false},
+    {"--act", 'a', true},           {"--act-zero", 0, false},
+    {"--cache", 0, true},           {"--cache-stats", 0, false},
+    {"--no-cache", 0, false},       {"--dry-run", 'n', false},
+    {"--exclude", 'e', true},       {"--fast", 'f', false},
+    {"--format", 0, true},          {"--help", 'h', false},
+    {"--omit-hardlinks", 0, false}, {"--include", 'i', true},
+    {"--list", 'l', true},          {"--log", 0, true},
+    {"--no-zero", 0, false},        {"--null", '0', false},
+    {"--quiet", 'q', false},        {"--threads", 'j', true},
+    {"--version", 'V', false},
 };
 
 struct ActionName {

@@ -74,9 +74,9 @@ void collectFile(SearchContext& ctx, const WalkEntry& entry) {
   // again by another root) is the same file, never a duplicate of itself.
   const RecordedPaths::Probe probe = ctx.recorded.probe(path, entry.folderId, entry.name);
   if (!probe.recorded) {
-    appendRecord(result.files, result.lastFile, ctx.growStep,
-                 FileRecord{entry.size, std::move(path), {}, entry.lastWrite, entry.id,
-                            entry.changeTime});
+    appendRecord(
+        result.files, result.lastFile, ctx.growStep,
+        FileRecord{entry.size, std::move(path), {}, entry.lastWrite, entry.id, entry.changeTime});
     ctx.recorded.add(result.lastFile, entry.folderId, entry.name.size(), probe);
   }
   ctx.observer.countedStatus({u"listing files (", result.lastFile});

@@ -180,7 +180,8 @@ std::vector<ContentClasses> classifyGroupsAhead(SearchContext& ctx, Comparison& 
   const std::uint64_t fastChunk = fastChunkLength(kFastChunkLength, ctx.granularity);
   std::vector<GroupCache> caches;
   caches.reserve(groups.size());
-  for (const GroupRange& group : groups) caches.push_back(lookUpStages(ctx, group.first, group.last));
+  for (const GroupRange& group : groups)
+    caches.push_back(lookUpStages(ctx, group.first, group.last));
   comparison.pool.run(
       groups.size(),
       [&](std::size_t k) {

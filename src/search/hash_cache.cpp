@@ -180,18 +180,31 @@ void HashCache::open() {
     fail("it was written by a newer version");
     return;
   }
-  bool current = false;
-  if (format == kFormat) {
-    sqlite3_stmt* layout = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE name='layout'", -1, &layout,
-                           nullptr) == SQLITE_OK &&
-        sqlite3_step(layout) == SQLITE_ROW) {
-      current = columnBlob(layout, 0) == stageLayout();
-    }
-    sqlite3_finalize(layout);
+  if (format == kFormat && current()) {
+    prepare();
+    return;
   }
-  if (!current && !rebuild()) return;
-  prepare();
+  if (rebuild()) prepare();
+}
+
+bool HashCache::current() {
+  sqlite3_stmt* version = nullptr;
+  int format = -1;
+  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr) == SQLITE_OK &&
+      sqlite3_step(version) == SQLITE_ROW) {
+    format = sqlite3_column_int(version, 0);
+  }
+  sqlite3_finalize(version);
+  if (format != kFormat) return false;
+  sqlite3_stmt* layout = nullptr;
+  bool same = false;
+  if (sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE name='layout'", -1, &layout, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_step(layout) == SQLITE_ROW) {
+    same = columnBlob(layout, 0) == stageLayout();
+  }
+  sqlite3_finalize(layout);
+  return same;
 }
 
 HashCache::~HashCache() {
@@ -218,8 +231,10 @@ bool HashCache::exec(const char* sql) {
 
 bool HashCache::rebuild() {
   const std::string layout = stageLayout();
+  // Another run may have rebuilt it meanwhile.
+  if (!exec("BEGIN IMMEDIATE")) return false;
+  if (current()) return exec("COMMIT");
   const std::string sql =
-      "BEGIN IMMEDIATE;"
       "DROP TABLE IF EXISTS files; DROP TABLE IF EXISTS folders; DROP TABLE IF EXISTS volumes;"
       "DROP TABLE IF EXISTS meta;"
       "CREATE TABLE meta(name TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID;"
@@ -490,15 +505,13 @@ bool HashCache::pruneIfDue() {
   // Folders that are gone, asked outside the transaction: the system may take its time.
   std::vector<std::int64_t> gone;
   sqlite3_stmt* folders = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT id, path FROM folders", -1, &folders, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, "SELECT id, path FROM folders", -1, &folders, nullptr) != SQLITE_OK) {
     return fail(nullptr);
   }
   while (sqlite3_step(folders) == SQLITE_ROW) {
     std::uint32_t attributes = 0;
     const Status there = platform_.attributes(utf8ToUtf16(columnBlob(folders, 1)), &attributes);
-    if (!there.ok() &&
-        (there.code() == kErrorFileNotFound || there.code() == kErrorPathNotFound)) {
+    if (!there.ok() && (there.code() == kErrorFileNotFound || there.code() == kErrorPathNotFound)) {
       gone.push_back(sqlite3_column_int64(folders, 0));
     }
   }

@@ -89,6 +89,7 @@ class HashCache {
   bool fail(const char* what);
   bool exec(const char* sql);
   bool prepare();
+  bool current();
   bool rebuild();
   std::int64_t volumeOf(const CachedFile& file);
   bool load(std::int64_t volume, std::uint64_t file, Row* row);
