@@ -6,8 +6,18 @@ namespace twinnow {
 
 namespace {
 
-CachedFile keyOf(const std::u16string& path, const FileStatus& listed) {
-  return CachedFile{path, listed.id, listed.size, listed.lastWrite, listed.changeTime};
+CachedFile keyOf(SearchContext& ctx, std::int32_t k, const FileStatus& listed) {
+  const RecordTable& files = ctx.result.files;
+  return CachedFile{[&files, k] { return files[k].path.text(); }, listed.id, listed.size,
+                    listed.lastWrite, listed.changeTime};
+}
+
+// Whether files of `size` bytes are looked up and remembered at all. One of up to
+// kWholeReadLimit bytes is read with one call, which on the page cache costs less than its
+// lookup and entry (bench/README.md, the hash cache): a run over many small files would only
+// get slower.
+bool worthRemembering(SearchContext& ctx, std::uint64_t size) {
+  return ctx.request.cache != nullptr && size > kWholeReadLimit && ctx.request.cache->usable();
 }
 
 CacheSlot slotOf(SearchContext& ctx, std::uint64_t size) {
@@ -16,9 +26,8 @@ CacheSlot slotOf(SearchContext& ctx, std::uint64_t size) {
 
 }  // namespace
 
-bool cachedFileOf(SearchContext& ctx, std::int32_t k, std::u16string* path, FileStatus* listed) {
+bool listedStateOf(SearchContext& ctx, std::int32_t k, FileStatus* listed) {
   const FileRecord& record = ctx.result.files[k];
-  *path = record.path.text();
   if (record.id.known && record.changeTime != 0) {
     listed->id = record.id;
     listed->size = record.size;
@@ -28,7 +37,7 @@ bool cachedFileOf(SearchContext& ctx, std::int32_t k, std::u16string* path, File
   }
   // A walk that gives no identity: the file's status, when it is still what was listed.
   FileStatus now;
-  if (!ctx.fs.fileStatus(*path, now) || !now.id.known || now.changeTime == 0 ||
+  if (!ctx.fs.fileStatus(record.path.text(), now) || !now.id.known || now.changeTime == 0 ||
       now.size != record.size || now.lastWrite != record.lastWrite) {
     return false;
   }
@@ -39,22 +48,24 @@ bool cachedFileOf(SearchContext& ctx, std::int32_t k, std::u16string* path, File
 GroupCache lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e) {
   GroupCache cache;
   HashCache* store = ctx.request.cache;
-  if (store == nullptr || !store->usable()) return cache;
+  if (!worthRemembering(ctx, ctx.result.files[g].size)) return cache;
   const auto count = static_cast<std::size_t>(e - g + 1);
   cache.known.resize(count);
   cache.given.assign(count, 0);
   const CacheSlot slot = slotOf(ctx, ctx.result.files[g].size);
-  std::u16string path;
+  store->beginBatch();
   for (std::size_t i = 0; i < count; ++i) {
     KnownStages& known = cache.known[i];
-    if (!cachedFileOf(ctx, g + static_cast<std::int32_t>(i), &path, &known.listed)) continue;
+    const std::int32_t k = g + static_cast<std::int32_t>(i);
+    if (!listedStateOf(ctx, k, &known.listed)) continue;
     known.check = true;
     CachedHashes found;
-    if (store->find(keyOf(path, known.listed), slot, &found)) {
+    if (store->find(keyOf(ctx, k, known.listed), slot, &found)) {
       known.digests = std::move(found.stages);
       cache.given[i] = known.digests.size();
     }
   }
+  store->endBatch();
   return cache;
 }
 
@@ -69,38 +80,36 @@ void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
         known.digests.size() <= cache.given[i]) {
       continue;
     }
-    const std::u16string path = ctx.result.files[g + static_cast<std::int32_t>(i)].path.text();
-    store->remember(keyOf(path, known.listed), slot, CachedHashes{known.digests, {}});
+    store->remember(keyOf(ctx, g + static_cast<std::int32_t>(i), known.listed), slot,
+                    CachedHashes{known.digests, {}});
   }
 }
 
 std::u16string cachedHashText(SearchContext& ctx, std::int32_t k) {
   HashCache* store = ctx.request.cache;
-  if (store == nullptr || !store->usable()) return {};
-  std::u16string path;
+  if (!worthRemembering(ctx, ctx.result.files[k].size)) return {};
   FileStatus listed;
-  if (!cachedFileOf(ctx, k, &path, &listed)) return {};
+  if (!listedStateOf(ctx, k, &listed)) return {};
   CachedHashes found;
-  if (!store->find(keyOf(path, listed), slotOf(ctx, listed.size), &found)) return {};
+  if (!store->find(keyOf(ctx, k, listed), slotOf(ctx, listed.size), &found)) return {};
   return std::u16string(found.md5.begin(), found.md5.end());
 }
 
 void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& text) {
   HashCache* store = ctx.request.cache;
-  if (store == nullptr || !store->usable() || text == kHashFailureText) return;
+  if (!worthRemembering(ctx, ctx.result.files[k].size) || text == kHashFailureText) return;
   std::string bytes;
   for (const char16_t c : text) {
     if (c > 0xff) return;
     bytes.push_back(static_cast<char>(c));
   }
-  std::u16string path;
   FileStatus listed;
   FileStatus now;
-  if (!cachedFileOf(ctx, k, &path, &listed) || !ctx.fs.fileStatus(path, now) ||
+  if (!listedStateOf(ctx, k, &listed) || !ctx.fs.fileStatus(ctx.result.files[k].path.text(), now) ||
       !sameListedState(now, listed)) {
     return;
   }
-  store->remember(keyOf(path, listed), slotOf(ctx, listed.size), CachedHashes{{}, bytes});
+  store->remember(keyOf(ctx, k, listed), slotOf(ctx, listed.size), CachedHashes{{}, bytes});
 }
 
 }  // namespace twinnow

@@ -29,7 +29,7 @@ void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
 
 // What the walk saw of record `k`; false when the record cannot be keyed (no file identity or
 // change time, on any platform that asks neither the walk nor the file's status gives them).
-bool cachedFileOf(SearchContext& ctx, std::int32_t k, std::u16string* path, FileStatus* listed);
+bool listedStateOf(SearchContext& ctx, std::int32_t k, FileStatus* listed);
 
 // The MD5 hash text of record `k` the cache holds, or empty.
 std::u16string cachedHashText(SearchContext& ctx, std::int32_t k);

@@ -4,8 +4,8 @@
 #include "files/walker.h"
 #include "search/collect.h"
 #include "search/group.h"
-#include "search/hash_cache.h"
 #include "search/hash.h"
+#include "search/hash_cache.h"
 #include "search/passed_over.h"
 #include "search/search.h"
 

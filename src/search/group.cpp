@@ -11,6 +11,7 @@
 #include "search/content_classes.h"
 #include "search/emit.h"
 #include "search/file_content_reader.h"
+#include "search/hash_cache.h"
 #include "search/hash.h"
 #include "search/record_sort.h"
 
@@ -180,8 +181,13 @@ std::vector<ContentClasses> classifyGroupsAhead(SearchContext& ctx, Comparison& 
   const std::uint64_t fastChunk = fastChunkLength(kFastChunkLength, ctx.granularity);
   std::vector<GroupCache> caches;
   caches.reserve(groups.size());
-  for (const GroupRange& group : groups)
+  // One batch for all: the files of every group are remembered once they are compared.
+  HashCache* const cache = ctx.request.cache;
+  if (cache != nullptr) cache->beginBatch();
+  for (const GroupRange& group : groups) {
     caches.push_back(lookUpStages(ctx, group.first, group.last));
+  }
+  if (cache != nullptr) cache->endBatch();
   comparison.pool.run(
       groups.size(),
       [&](std::size_t k) {

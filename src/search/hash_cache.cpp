@@ -1,6 +1,8 @@
 #include "search/hash_cache.h"
 
+#ifndef TWINNOW_NO_HASH_CACHE
 #include <sqlite3.h>
+#endif
 
 #include <chrono>
 #include <string>
@@ -10,6 +12,13 @@
 
 namespace twinnow {
 
+CacheSlot cacheSlot(std::uint64_t size, bool fast, std::uint64_t fastChunk) {
+  if (fastTailStart(size, fastChunk) == 0 && size <= kFullViewLength) return CacheSlot::kBoth;
+  return fast ? CacheSlot::kFast : CacheSlot::kFull;
+}
+
+#ifndef TWINNOW_NO_HASH_CACHE
+
 namespace {
 
 // Raised whenever what an entry holds changes meaning; an older store is rebuilt empty, a newer
@@ -17,9 +26,13 @@ namespace {
 constexpr int kFormat = 1;
 
 constexpr std::uint64_t kFileTimeUnitsPerSecond = 10000000ULL;
-constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600LL;
-// Entries buffered before they are written in one transaction.
-constexpr std::size_t kFlushRows = 4096;
+constexpr std::uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
+// What entries waiting to be written may take: each write rewrites every page it touches, and
+// the entries of a walk come in no order of the store's, so they are written in few large
+// transactions.
+constexpr std::size_t kFlushBytes = 32 * 1024 * 1024;
+// What an entry waiting costs besides its values.
+constexpr std::size_t kRowBytes = 160;
 // How long a run waits for another run's write to end before it gives the store up.
 constexpr int kBusyMilliseconds = 10000;
 
@@ -83,11 +96,6 @@ std::u16string_view folderOf(std::u16string_view path) {
 
 }  // namespace
 
-CacheSlot cacheSlot(std::uint64_t size, bool fast, std::uint64_t fastChunk) {
-  if (fastTailStart(size, fastChunk) == 0 && size <= kFullViewLength) return CacheSlot::kBoth;
-  return fast ? CacheSlot::kFast : CacheSlot::kFull;
-}
-
 struct HashCache::Row {
   std::uint64_t size = 0;
   std::uint64_t lastWrite = 0;
@@ -138,8 +146,9 @@ bool HashCache::usable() {
 
 void HashCache::open() {
   const std::string name = utf16ToUtf8(path_);
-  if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_open_v2(name.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
     fail(nullptr);
     return;
   }
@@ -218,7 +227,9 @@ bool HashCache::fail(const char* what) {
   statements_.reset();
   sqlite3_close_v2(db_);
   db_ = nullptr;
+  reading_ = false;
   pending_.clear();
+  pendingBytes_ = 0;
   if (warn_) warn_(u"hash cache " + path_ + u" not used: " + utf8ToUtf16(reason));
   return false;
 }
@@ -290,7 +301,7 @@ void HashCache::beginRun() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const std::int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
   const auto units = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
-  runStart_ = static_cast<std::uint64_t>(units + kSecondsFrom1601To1970 * 10000000LL);
+  runStart_ = static_cast<std::uint64_t>(units) + kSecondsFrom1601To1970 * kFileTimeUnitsPerSecond;
   today_ = seconds / 86400;
   volumes_.clear();
   folders_.clear();
@@ -302,7 +313,7 @@ std::int64_t HashCache::volumeOf(const CachedFile& file) {
   // The file system's lasting identity; the device number where it has none.
   std::uint64_t identity = 0;
   std::int64_t kind = 1;
-  if (!platform_.volumeIdentity(std::u16string(file.path), &identity).ok()) {
+  if (!platform_.volumeIdentity(file.path(), &identity).ok()) {
     identity = file.id.volume;
     kind = 0;
   }
@@ -380,23 +391,21 @@ bool HashCache::find(const CachedFile& file, CacheSlot slot, CachedHashes* found
   } else if (load(volume, file.id.file, &loaded)) {
     row = &loaded;
   }
-  if (row == nullptr || !row->matches(file)) return false;
+  if (row == nullptr || !row->matches(file)) {
+    absent_.insert(key);
+    return false;
+  }
   found->stages = decodeStages(row->stagesOf(slot));
   found->md5 = row->md5Of(slot);
   if (found->stages.empty() && found->md5.empty()) return false;
-  if (row == &loaded) {
+  if (row == &loaded && loaded.seen != today_) {
     // Seen today, in the folder it is in now: pruning keeps it.
-    const std::string folder = utf16ToUtf8(folderOf(file.path));
-    const std::int64_t folderNow = folderId(folder);
-    if (db_ == nullptr) return false;
-    if (loaded.seen != today_ || loaded.folder != folderNow || folderNow == 0) {
-      loaded.touchOnly = true;
-      loaded.seen = today_;
-      loaded.folder = folderNow;
-      loaded.folderPath = folder;
-      pending_.emplace(key, std::move(loaded));
-      flushIfFull();
-    }
+    loaded.touchOnly = true;
+    loaded.seen = today_;
+    loaded.folderPath = utf16ToUtf8(folderOf(file.path()));
+    pendingBytes_ += kRowBytes + loaded.folderPath.size();
+    pending_.emplace(key, std::move(loaded));
+    flushIfFull();
   }
   return true;
 }
@@ -412,6 +421,8 @@ void HashCache::remember(const CachedFile& file, CacheSlot slot, const CachedHas
   Row row;
   if (waiting != pending_.end()) {
     row = std::move(waiting->second);
+  } else if (absent_.count(key) != 0) {
+    row = Row{};
   } else if (!load(volume, file.id.file, &row)) {
     if (db_ == nullptr) return;
     row = Row{};
@@ -421,17 +432,32 @@ void HashCache::remember(const CachedFile& file, CacheSlot slot, const CachedHas
   row.lastWrite = file.lastWrite;
   row.changeTime = file.changeTime;
   row.seen = today_;
-  row.folderPath = utf16ToUtf8(folderOf(file.path));
+  row.folderPath = utf16ToUtf8(folderOf(file.path()));
   row.touchOnly = false;
   const std::string stages = encodeStages(hashes.stages);
   if (stages.size() > row.stagesOf(slot).size()) row.stagesOf(slot) = stages;
   if (!hashes.md5.empty()) row.md5Of(slot) = hashes.md5;
+  pendingBytes_ += kRowBytes + row.folderPath.size() + row.stages.size() + row.md5.size() +
+                   row.fastStages.size() + row.fastMd5.size();
   pending_[key] = std::move(row);
   flushIfFull();
 }
 
 void HashCache::flushIfFull() {
-  if (pending_.size() >= kFlushRows) flush();
+  if (!reading_ && pendingBytes_ >= kFlushBytes) flush();
+}
+
+void HashCache::beginBatch() {
+  if (batches_++ > 0 || !usable()) return;
+  absent_.clear();
+  reading_ = exec("BEGIN");
+}
+
+void HashCache::endBatch() {
+  if (batches_ == 0 || --batches_ > 0) return;
+  if (!reading_) return;
+  reading_ = false;
+  if (exec("COMMIT")) flushIfFull();
 }
 
 bool HashCache::flush() {
@@ -480,6 +506,7 @@ bool HashCache::flush() {
     }
   }
   pending_.clear();
+  pendingBytes_ = 0;
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return fail(nullptr);
@@ -488,6 +515,11 @@ bool HashCache::flush() {
 }
 
 void HashCache::endRun() {
+  if (batches_ > 0) {
+    batches_ = 1;
+    endBatch();
+  }
+  absent_.clear();
   if (flush()) pruneIfDue();
 }
 
@@ -569,5 +601,20 @@ Status defaultCachePath(Platform& platform, std::u16string* path) {
   *path = folder + separator + (posix ? u"twinnow" : u"Twinnow") + separator + u"hashes.sqlite";
   return Status::success();
 }
+
+#else  // TWINNOW_NO_HASH_CACHE: a build without SQLite runs as with --no-cache.
+
+HashCache::HashCache(Platform& platform, std::u16string path, Warn warn)
+    : platform_(platform), path_(std::move(path)), warn_(std::move(warn)) {}
+HashCache::~HashCache() = default;
+bool HashCache::usable() { return false; }
+void HashCache::beginRun() {}
+bool HashCache::find(const CachedFile&, CacheSlot, CachedHashes*) { return false; }
+void HashCache::remember(const CachedFile&, CacheSlot, const CachedHashes&) {}
+void HashCache::endRun() {}
+bool HashCache::figures(Figures*) { return false; }
+Status defaultCachePath(Platform&, std::u16string*) { return Status::failure(kErrorNotSupported); }
+
+#endif  // TWINNOW_NO_HASH_CACHE
 
 }  // namespace twinnow

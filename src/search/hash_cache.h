@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,8 +34,10 @@ CacheSlot cacheSlot(std::uint64_t size, bool fast, std::uint64_t fastChunk);
 
 // What the walk saw of a file: an entry is used only when all of it matches.
 struct CachedFile {
-  std::u16string_view path;  // long-path form: its folder is kept for pruning
-  FileIdentity id;           // device and file number as the walk gave them
+  // Its path, long-path form, asked for only when needed (its file system's identity, and its
+  // folder, kept for pruning).
+  std::function<std::u16string()> path;
+  FileIdentity id;  // device and file number as the walk gave them
   std::uint64_t size = 0;
   std::uint64_t lastWrite = 0;   // FILETIME units
   std::uint64_t changeTime = 0;  // FILETIME units
@@ -75,6 +78,11 @@ class HashCache {
   void remember(const CachedFile& file, CacheSlot slot, const CachedHashes& hashes);
   // Writes what is pending and prunes when due.
   void endRun();
+  // The lookups of a batch share one read of the store instead of locking it each; what they
+  // leave to write waits for the end. Batches nest: only the outermost counts. A batch's misses are
+  // known to need no read of the store when their files are remembered, until the next batch.
+  void beginBatch();
+  void endBatch();
 
   struct Figures {
     std::uint64_t entries = 0;
@@ -112,6 +120,13 @@ class HashCache {
   std::unordered_map<std::string, std::int64_t> folders_;
   // Written at the next flush, by volume and file number.
   std::map<std::pair<std::int64_t, std::uint64_t>, Row> pending_;
+  // About what pending_ holds, in bytes: written when it grows past kFlushBytes.
+  std::size_t pendingBytes_ = 0;
+  // Batches begun and not yet ended (they nest), and whether the outermost holds a read.
+  int batches_ = 0;
+  bool reading_ = false;
+  // The last batch's lookups that found no entry of their file.
+  std::set<std::pair<std::int64_t, std::uint64_t>> absent_;
 };
 
 // Where the store lives unless another is asked for: $XDG_CACHE_HOME/twinnow/ (~/.cache/twinnow/

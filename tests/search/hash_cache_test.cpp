@@ -1,4 +1,7 @@
+// The store itself: not in a build without SQLite.
 #include "search/hash_cache.h"
+
+#ifndef TWINNOW_NO_HASH_CACHE
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -170,14 +173,18 @@ class HashCacheTest : public ::testing::Test {
 };
 
 // A second run over files that did not change reads none of them, and lists what a run without
-// the cache lists, in either mode and at every size a stage plan takes.
+// the cache lists, in either mode and at every size a stage plan takes. Files read with one call
+// cost less to read than to look up: they are read every time.
 TEST_F(HashCacheTest, ASecondRunReadsNothingAndListsTheSame) {
   struct Case {
     std::size_t size;
     bool fast;
+    bool remembered;
   };
-  const Case cases[] = {{1000, false}, {kStaged, false}, {3 * 1024 * 1024, false},
-                        {1000, true},  {kStaged, true},  {3 * 1024 * 1024, true}};
+  const Case cases[] = {{1000, false, false},           {64 * 1024, false, false},
+                        {64 * 1024 + 1, false, true},   {kStaged, false, true},
+                        {3 * 1024 * 1024, false, true}, {1000, true, false},
+                        {kStaged, true, true},          {3 * 1024 * 1024, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + (c.fast ? " fast" : " full"));
     fs::remove_all(tree_.path() / "a");
@@ -191,9 +198,9 @@ TEST_F(HashCacheTest, ASecondRunReadsNothingAndListsTheSame) {
     const std::vector<std::u16string> uncached = run(false, c.fast);
     ASSERT_EQ(uncached.size(), 6u);
     EXPECT_EQ(run(true, c.fast), uncached);
-    EXPECT_FALSE(platform_.opened().empty());
+    EXPECT_EQ(platform_.opened().size(), 6u);
     EXPECT_EQ(run(true, c.fast), uncached);
-    EXPECT_EQ(platform_.opened(), std::set<std::u16string>{});
+    EXPECT_EQ(platform_.opened().size(), c.remembered ? 0u : 6u);
   }
   EXPECT_EQ(warnings_, std::vector<std::u16string>{});
 }
@@ -474,3 +481,5 @@ TEST_F(HashCacheTest, AReadOnlyStoreIsNotUsed) {
 
 }  // namespace
 }  // namespace twinnow::testing
+
+#endif  // TWINNOW_NO_HASH_CACHE
