@@ -604,6 +604,9 @@ Status defaultCachePath(Platform& platform, std::u16string* path) {
 
 #else  // TWINNOW_NO_HASH_CACHE: a build without SQLite runs as with --no-cache.
 
+struct HashCache::Row {};
+struct HashCache::Statements {};
+
 HashCache::HashCache(Platform& platform, std::u16string path, Warn warn)
     : platform_(platform), path_(std::move(path)), warn_(std::move(warn)) {}
 HashCache::~HashCache() = default;
@@ -612,6 +615,8 @@ void HashCache::beginRun() {}
 bool HashCache::find(const CachedFile&, CacheSlot, CachedHashes*) { return false; }
 void HashCache::remember(const CachedFile&, CacheSlot, const CachedHashes&) {}
 void HashCache::endRun() {}
+void HashCache::beginBatch() {}
+void HashCache::endBatch() {}
 bool HashCache::figures(Figures*) { return false; }
 Status defaultCachePath(Platform&, std::u16string*) { return Status::failure(kErrorNotSupported); }
 
