@@ -366,6 +366,44 @@ TEST_F(HashCacheTest, TwoRunsAtOnceShareTheStore) {
   EXPECT_EQ(otherWarnings, std::vector<std::u16string>{});
 }
 
+// Entries of files not seen for a while, or whose folder is gone, are pruned at the end of the
+// day's first run; the others stay.
+TEST_F(HashCacheTest, EntriesNotSeenForLongOrOfFoldersGoneArePruned) {
+  writeTrio("a");
+  writeTrio("b");
+  writeTrio("c");
+  run(true);
+  cache_.reset();
+  const std::string name = utf16ToUtf8(storePath_);
+  const auto query = [&](const std::string& sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(name.c_str(), &db), SQLITE_OK);
+    std::vector<std::string> rows;
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* into, int, char** values, char**) {
+          static_cast<std::vector<std::string>*>(into)->push_back(values[0] ? values[0] : "");
+          return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(db);
+    return rows;
+  };
+  const std::string folderOfA = "(SELECT id FROM folders WHERE CAST(path AS TEXT) = '" +
+                                (tree_.path() / "a").string() + "/')";
+  ASSERT_EQ(query("SELECT count(*) FROM files WHERE folder = " + folderOfA),
+            std::vector<std::string>{"3"});
+  query("UPDATE files SET seen = seen - " + std::to_string(HashCache::kKeepDays + 1) +
+        " WHERE folder = " + folderOfA + "; UPDATE meta SET value = 0 WHERE name = 'pruned'");
+  fs::remove_all(tree_.path() / "b");
+  reopen();
+  run(true, false, "c");
+  cache_.reset();
+  EXPECT_EQ(query("SELECT count(*) FROM files"), std::vector<std::string>{"3"});
+  EXPECT_EQ(query("SELECT CAST(path AS TEXT) FROM folders"),
+            std::vector<std::string>{(tree_.path() / "c").string() + "/"});
+}
+
 struct BadStore {
   const char* name;
   // Spoils the store at `path`, which a run has filled.
