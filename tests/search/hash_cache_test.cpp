@@ -205,6 +205,25 @@ TEST_F(HashCacheTest, ASecondRunReadsNothingAndListsTheSame) {
   EXPECT_EQ(warnings_, std::vector<std::u16string>{});
 }
 
+// Files shorter than two fast chunks are compared and hashed alike in both modes: a run in one
+// mode answers the other from the store; longer files are read again.
+TEST_F(HashCacheTest, ShortFilesShareTheirEntryBetweenModes) {
+  for (const std::size_t size : {kStaged, std::size_t{3 * 1024 * 1024}}) {
+    SCOPED_TRACE(size);
+    fs::remove_all(tree_.path() / "a");
+    for (const char seed : {'p', 'q'}) {
+      std::string text = content(size, 'k');
+      text.back() = seed;
+      tree_.writeFile(std::string("a/") + seed + "1", text);
+      tree_.writeFile(std::string("a/") + seed + "2", text);
+    }
+    const std::vector<std::u16string> fast = run(false, true);
+    run(true, false);
+    EXPECT_EQ(run(true, true), fast);
+    EXPECT_EQ(platform_.opened().empty(), size == kStaged);
+  }
+}
+
 struct IdentityCase {
   const char* name;
   // Changes the tree (x, y and z in a/) after a run remembered it.
