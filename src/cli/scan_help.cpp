@@ -21,7 +21,8 @@
   "The digests of the files compared are remembered in the hash cache,\n"          \
   "%LOCALAPPDATA%\\Twinnow\\hashes.sqlite, for the very file they were made of\n"  \
   "(file system, file number, size, modification and change time); delete it to\n" \
-  "clear it. The output is the same without it.\n"                                 \
+  "clear it. The output is the same without it. Windows 9x has no file numbers:\n" \
+  "no cache there.\n"                                                              \
   "\n"
 #else
 #define HASH_CACHE_HELP                                                             \

@@ -1,7 +1,8 @@
 // The store itself: not in a build without SQLite.
 #include "search/hash_cache.h"
 
-#ifndef TWINNOW_NO_HASH_CACHE
+// The tests change files as POSIX systems let them (inode numbers, mounts).
+#if !defined(TWINNOW_NO_HASH_CACHE) && !defined(_WIN32)
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -539,4 +540,4 @@ TEST_F(HashCacheTest, AReadOnlyStoreIsNotUsed) {
 }  // namespace
 }  // namespace twinnow::testing
 
-#endif  // TWINNOW_NO_HASH_CACHE
+#endif
