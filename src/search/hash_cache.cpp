@@ -33,8 +33,6 @@ constexpr std::uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
 constexpr std::size_t kFlushBytes = 32 * 1024 * 1024;
 // What an entry waiting costs besides its values.
 constexpr std::size_t kRowBytes = 160;
-// How long a run waits for another run's write to end before it gives the store up.
-constexpr int kBusyMilliseconds = 10000;
 
 // What the stages are: an entry's digests hold only under the tuning they were taken with.
 std::string stageLayout() {
@@ -153,7 +151,7 @@ void HashCache::open() {
     return;
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyMilliseconds);
+  sqlite3_busy_timeout(db_, busyMilliseconds_);
   if (sqlite3_db_readonly(db_, "main") == 1) {
     fail("it cannot be written");
     return;

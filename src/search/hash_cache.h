@@ -71,6 +71,9 @@ class HashCache {
   void beginRun();
   // The settling time, FILETIME units (3 s unless set; tests set 0).
   void setSettleTime(std::uint64_t units) { settle_ = units; }
+  // How long to wait for another program's lock before giving the store up (10 s unless set
+  // before the store is first used).
+  void setBusyTimeout(int milliseconds) { busyMilliseconds_ = milliseconds; }
 
   // The entry of `file` in `slot`, when one matches it in every field.
   bool find(const CachedFile& file, CacheSlot slot, CachedHashes* found);
@@ -113,6 +116,7 @@ class HashCache {
   sqlite3* db_ = nullptr;
   std::unique_ptr<Statements> statements_;
   std::uint64_t settle_ = 3 * 10000000ULL;
+  int busyMilliseconds_ = 10000;
   std::uint64_t runStart_ = 0;
   std::int64_t today_ = 0;
   // Device number -> the store's volume id, found once per run.

@@ -480,6 +480,25 @@ INSTANTIATE_TEST_SUITE_P(
                                u"it was written by a newer version"}),
     [](const ::testing::TestParamInfo<BadStore>& info) { return std::string(info.param.name); });
 
+// A store another program holds locked: the run waits a while, then goes on without it.
+TEST_F(HashCacheTest, AStoreLockedByAnotherProgramIsGivenUp) {
+  writeTrio();
+  const std::vector<std::u16string> uncached = run(true);
+  cache_.reset();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(utf16ToUtf8(storePath_).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  reopen();
+  cache_->setBusyTimeout(50);
+  EXPECT_EQ(run(true), uncached);
+  EXPECT_EQ(run(true), uncached);
+  sqlite3_close(other);
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_EQ(warnings_[0], u"hash cache " + storePath_ + u" not used: database is locked");
+}
+
 // A store of an older format is rebuilt empty, and used.
 TEST_F(HashCacheTest, AStoreOfAnOlderFormatIsRebuilt) {
   writeTrio();
