@@ -86,6 +86,13 @@ void bindBlob(sqlite3_stmt* statement, int at, const std::string& bytes) {
 
 std::int64_t signedOf(std::uint64_t value) { return static_cast<std::int64_t>(value); }
 
+// FNV-1a of a folder's path: what the folders are looked up by.
+std::int64_t pathHash(const std::string& path) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  return signedOf(hash);
+}
+
 // The folder part of a path, separator included.
 std::u16string_view folderOf(std::u16string_view path) {
   const std::size_t cut = path.find_last_of(u"/\\");
@@ -249,7 +256,9 @@ bool HashCache::rebuild() {
       "CREATE TABLE meta(name TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID;"
       "CREATE TABLE volumes(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL,"
       " identity INTEGER NOT NULL, UNIQUE(kind, identity));"
-      "CREATE TABLE folders(id INTEGER PRIMARY KEY, path BLOB NOT NULL UNIQUE);"
+      // Found by a hash of the path, so that the path is not kept twice.
+      "CREATE TABLE folders(id INTEGER PRIMARY KEY, hash INTEGER NOT NULL, path BLOB NOT NULL);"
+      "CREATE INDEX folders_by_hash ON folders(hash);"
       // The change time is kept as its distance from the write time: mostly 0, which takes no
       // room.
       "CREATE TABLE files(volume INTEGER NOT NULL, file INTEGER NOT NULL, size INTEGER NOT NULL,"
@@ -281,8 +290,8 @@ bool HashCache::prepare() {
       {&s.touch,
        "UPDATE files SET seen=?, folder=? WHERE volume=? AND file=? AND size=? AND written=?"
        " AND changed=?"},
-      {&s.findFolder, "SELECT id FROM folders WHERE path=?"},
-      {&s.addFolder, "INSERT INTO folders(path) VALUES(?)"},
+      {&s.findFolder, "SELECT id FROM folders WHERE hash=? AND path=?"},
+      {&s.addFolder, "INSERT INTO folders(hash, path) VALUES(?,?)"},
       {&s.findVolume, "SELECT id FROM volumes WHERE kind=? AND identity=?"},
       {&s.addVolume, "INSERT INTO volumes(kind, identity) VALUES(?,?)"},
   };
@@ -363,7 +372,8 @@ std::int64_t HashCache::folderId(const std::string& folder) {
   if (known != folders_.end()) return known->second;
   sqlite3_stmt* find = statements_->findFolder;
   sqlite3_reset(find);
-  bindBlob(find, 1, folder);
+  sqlite3_bind_int64(find, 1, pathHash(folder));
+  bindBlob(find, 2, folder);
   const int step = sqlite3_step(find);
   if (step != SQLITE_ROW && step != SQLITE_DONE) {
     fail(nullptr);
@@ -468,7 +478,8 @@ bool HashCache::flush() {
       if (db_ == nullptr) return false;
       if (row.folder == 0) {
         sqlite3_reset(s.addFolder);
-        bindBlob(s.addFolder, 1, row.folderPath);
+        sqlite3_bind_int64(s.addFolder, 1, pathHash(row.folderPath));
+        bindBlob(s.addFolder, 2, row.folderPath);
         if (sqlite3_step(s.addFolder) != SQLITE_DONE) return fail(nullptr);
         row.folder = sqlite3_last_insert_rowid(db_);
         folders_[row.folderPath] = row.folder;
