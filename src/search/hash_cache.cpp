@@ -23,7 +23,7 @@ namespace {
 
 // Raised whenever what an entry holds changes meaning; an older store is rebuilt empty, a newer
 // one left alone.
-constexpr int kFormat = 1;
+constexpr int kFormat = 2;
 
 constexpr std::uint64_t kFileTimeUnitsPerSecond = 10000000ULL;
 constexpr std::uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
