@@ -71,6 +71,12 @@ std::vector<StageDigest> decodeStages(const std::string& bytes) {
 
 std::int64_t signedOf(std::uint64_t value) { return static_cast<std::int64_t>(value); }
 
+// Days since 1970-01-01 UTC: what an entry's last sight is counted in.
+std::int64_t daysNow() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::seconds>(now).count() / 86400;
+}
+
 // FNV-1a of a folder's path: what the folders are looked up by.
 std::int64_t pathHash(const std::string& path) {
   std::uint64_t hash = 14695981039346656037ULL;
@@ -144,6 +150,9 @@ void HashCache::open() {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, busyMilliseconds_);
+  // What a run wrote stays in the write-ahead log until a later write fills it: moving it into
+  // the store at every close costs a sync of both, more than a small run's whole work.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   if (sqlite3_db_readonly(db_, "main") == 1) {
     fail("it cannot be written");
     return;
@@ -162,7 +171,8 @@ void HashCache::open() {
     fail("it cannot be shared");
     return;
   }
-  if (!exec("PRAGMA synchronous=NORMAL")) return;
+  // The log is cut back after each checkpoint, so that one large write leaves no large file.
+  if (!exec("PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=4194304")) return;
 
   sqlite3_stmt* version = nullptr;
   int format = -1;
@@ -251,7 +261,8 @@ bool HashCache::rebuild() {
       " folder INTEGER NOT NULL, stages BLOB, md5 BLOB, fast_stages BLOB, fast_md5 BLOB,"
       " PRIMARY KEY(volume, file)) WITHOUT ROWID;"
       "INSERT INTO meta VALUES('layout', CAST('" +
-      layout + "' AS BLOB)), ('pruned', 0);" + "PRAGMA user_version=" + std::to_string(kFormat) +
+      layout + "' AS BLOB)), ('pruned', " + std::to_string(daysNow()) + ");" +
+      "PRAGMA user_version=" + std::to_string(kFormat) +
       ";"
       "COMMIT;";
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -291,10 +302,9 @@ bool HashCache::prepare() {
 
 void HashCache::beginRun() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const std::int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
   const auto units = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
   runStart_ = static_cast<std::uint64_t>(units) + kSecondsFrom1601To1970 * kFileTimeUnitsPerSecond;
-  today_ = seconds / 86400;
+  today_ = daysNow();
   volumes_.clear();
   folders_.clear();
 }

@@ -464,6 +464,13 @@ INSTANTIATE_TEST_SUITE_P(
                                u"file is not a database"},
                       BadStore{"Truncated",
                                [](const fs::path& path) {
+                                 // What the log holds moved into the store first, so that
+                                 // the cut takes pages the store needs.
+                                 sqlite3* db = nullptr;
+                                 ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+                                 sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr,
+                                              nullptr, nullptr);
+                                 sqlite3_close(db);
                                  fs::remove(path.string() + "-wal");
                                  fs::remove(path.string() + "-shm");
                                  fs::resize_file(path, 4096);
@@ -487,8 +494,8 @@ TEST_F(HashCacheTest, AStoreLockedByAnotherProgramIsGivenUp) {
   cache_.reset();
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(utf16ToUtf8(storePath_).c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr,
-                         nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr,
+                         nullptr),
             SQLITE_OK);
   reopen();
   cache_->setBusyTimeout(50);
