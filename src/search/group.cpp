@@ -11,8 +11,8 @@
 #include "search/content_classes.h"
 #include "search/emit.h"
 #include "search/file_content_reader.h"
-#include "search/hash_cache.h"
 #include "search/hash.h"
+#include "search/hash_cache.h"
 #include "search/record_sort.h"
 
 namespace twinnow {

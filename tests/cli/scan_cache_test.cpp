@@ -81,9 +81,8 @@ TEST_F(ScanCacheTest, TheStoreLiesWhereItIsAskedForOrNowhere) {
 
   result = scan({"--cache-stats"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(result.out.starts_with("hash cache: " +
-                                     (cacheHome() / "twinnow" / "hashes.sqlite").string() +
-                                     "\nfiles: "))
+  EXPECT_TRUE(result.out.starts_with(
+      "hash cache: " + (cacheHome() / "twinnow" / "hashes.sqlite").string() + "\nfiles: "))
       << result.out;
 }
 
