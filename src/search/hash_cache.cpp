@@ -174,19 +174,19 @@ void HashCache::open() {
   // The log is cut back after each checkpoint, so that one large write leaves no large file.
   if (!exec("PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=4194304")) return;
 
-  sqlite3_stmt* version = nullptr;
-  int format = -1;
-  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr) == SQLITE_OK &&
-      sqlite3_step(version) == SQLITE_ROW) {
-    format = sqlite3_column_int(version, 0);
-  }
-  sqlite3_finalize(version);
-  if (format < 0) {
+  const int format = integerOf("PRAGMA user_version");
+  const int tables = integerOf("SELECT count(*) FROM sqlite_schema");
+  if (format < 0 || tables < 0) {
     fail(nullptr);
     return;
   }
   if (format > kFormat) {
     fail("it was written by a newer version");
+    return;
+  }
+  // Another program's database, named by mistake, is left alone.
+  if (format == 0 && tables > 0) {
+    fail("it is no hash cache");
     return;
   }
   if (format == kFormat && current()) {
@@ -196,15 +196,19 @@ void HashCache::open() {
   if (rebuild()) prepare();
 }
 
-bool HashCache::current() {
-  sqlite3_stmt* version = nullptr;
-  int format = -1;
-  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr) == SQLITE_OK &&
-      sqlite3_step(version) == SQLITE_ROW) {
-    format = sqlite3_column_int(version, 0);
+int HashCache::integerOf(const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  int value = -1;
+  if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    value = sqlite3_column_int(statement, 0);
   }
-  sqlite3_finalize(version);
-  if (format != kFormat) return false;
+  sqlite3_finalize(statement);
+  return value;
+}
+
+bool HashCache::current() {
+  if (integerOf("PRAGMA user_version") != kFormat) return false;
   sqlite3_stmt* layout = nullptr;
   bool same = false;
   if (sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE name='layout'", -1, &layout, nullptr) ==

@@ -100,6 +100,8 @@ class HashCache {
   bool fail(const char* what);
   bool exec(const char* sql);
   bool prepare();
+  // The first column of the first row `sql` gives; -1 when it fails.
+  int integerOf(const char* sql);
   bool current();
   bool rebuild();
   std::int64_t volumeOf(const CachedFile& file);

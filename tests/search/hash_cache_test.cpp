@@ -484,7 +484,21 @@ INSTANTIATE_TEST_SUITE_P(
                                               nullptr);
                                  sqlite3_close(db);
                                },
-                               u"it was written by a newer version"}),
+                               u"it was written by a newer version"},
+                      // Named by mistake: whatever it holds stays.
+                      BadStore{"AnotherProgramsDatabase",
+                               [](const fs::path& path) {
+                                 fs::remove(path);
+                                 fs::remove(path.string() + "-wal");
+                                 fs::remove(path.string() + "-shm");
+                                 sqlite3* db = nullptr;
+                                 ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+                                 sqlite3_exec(db,
+                                              "CREATE TABLE files(x); INSERT INTO files VALUES(1)",
+                                              nullptr, nullptr, nullptr);
+                                 sqlite3_close(db);
+                               },
+                               u"it is no hash cache"}),
     [](const ::testing::TestParamInfo<BadStore>& info) { return std::string(info.param.name); });
 
 // A store another program holds locked: the run waits a while, then goes on without it.
@@ -513,7 +527,7 @@ TEST_F(HashCacheTest, AStoreOfAnOlderFormatIsRebuilt) {
   cache_.reset();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(utf16ToUtf8(storePath_).c_str(), &db), SQLITE_OK);
-  sqlite3_exec(db, "PRAGMA user_version=0", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA user_version=1", nullptr, nullptr, nullptr);
   sqlite3_close(db);
   reopen();
   run(true);
