@@ -19,7 +19,10 @@ std::u16string storePath(const ScanOptions& options, FileSystem& fs, std::u16str
   const Status found = defaultCachePath(fs.platform(), &path);
   if (!found.ok()) {
     // Where the build or the system has none, a run goes without it, silently.
-    if (found.code() != kErrorNotSupported) {
+    if (found.code() == kErrorEnvVarNotFound) {
+      *why = fs.platform().isPosix() ? u"no hash cache: neither XDG_CACHE_HOME nor HOME is set"
+                                     : u"no hash cache: LOCALAPPDATA is not set";
+    } else if (found.code() != kErrorNotSupported) {
       *why = u"no hash cache: no cache folder (" + fs.platform().describe(found) + u")";
     } else if (options.cacheStats) {
       *why = u"no hash cache: this build or system keeps none";

@@ -108,6 +108,22 @@ TEST_F(ScanCacheTest, AStoreThatCannotBeUsedIsNamedOnceAndTheRunGoesOn) {
   EXPECT_EQ(scan({"--cache=" + junk.string(), "--cache-stats"}).status, 1);
 }
 
+// Without a folder for caches the run goes on without one and says why; --no-cache asks for
+// none, so nothing is said.
+TEST_F(ScanCacheTest, WithoutACacheFolderTheRunSaysWhyAndGoesOn) {
+  const char* home = ::getenv("HOME");
+  const std::string savedHome = home != nullptr ? home : "";
+  ::unsetenv("XDG_CACHE_HOME");
+  ::unsetenv("HOME");
+  const ProcessResult without = scan({"-q", root_.string()});
+  const ProcessResult asked = scan({"-q", "--no-cache", root_.string()});
+  if (home != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
+  EXPECT_EQ(without.status, 0);
+  EXPECT_EQ(without.out, lines());
+  EXPECT_EQ(without.err, "twinnow-scan: no hash cache: neither XDG_CACHE_HOME nor HOME is set\n");
+  EXPECT_EQ(asked.err, "");
+}
+
 }  // namespace
 }  // namespace twinnow
 
