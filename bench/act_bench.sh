@@ -34,8 +34,8 @@ for corpus in "$@"; do
   name=$(basename "$corpus")
   rm -rf "$work/tree"
   cp -a "$corpus" "$work/tree"
-  listing=$(for _ in $(seq "$runs"); do seconds "$scan" -q --no-zero "$work/tree"; done | median)
-  "$scan" -q --no-zero -0 "$work/tree" >"$work/lines"
+  listing=$(for _ in $(seq "$runs"); do seconds "$scan" -q --no-zero --no-cache "$work/tree"; done | median)
+  "$scan" -q --no-zero --no-cache -0 "$work/tree" >"$work/lines"
   # Each duplicate (" " line) and its kept copy (the ">" line before it), once a pair.
   tr '\0' '\n' <"$work/lines" |
     awk '/^>/ {keep = substr($0, 2)} /^ / {print substr($0, 2); print keep}' >"$work/files"
@@ -46,8 +46,8 @@ for corpus in "$@"; do
       rm -rf "$work/tree"
       cp -a "$corpus" "$work/tree"
       cat "$work/tree"/* >/dev/null 2>&1 || true
-      "$scan" -q --no-zero "$work/tree" >/dev/null  # warm, as the listing runs were
-      times+=("$(seconds "$scan" -q --no-zero --act="$action" "$work/tree")")
+      "$scan" -q --no-zero --no-cache "$work/tree" >/dev/null  # warm, as the listing runs were
+      times+=("$(seconds "$scan" -q --no-zero --no-cache --act="$action" "$work/tree")")
     done
     act=$(printf '%s\n' "${times[@]}" | median)
     ratio=$(awk -v a="$act" -v l="$listing" -v r="$reading" 'BEGIN {print a / (1.5 * l + r)}')

@@ -91,10 +91,10 @@ measured=("${pin[@]}" /usr/bin/time -f %M -o "$work/rss")
 run_tool() {
   local tool="$1" dir="$2" out="$3"
   case "$tool" in
-    twinnow) "${measured[@]}" "$scan" --quiet --no-zero "${threads[@]}" "$dir" >"$out" ;;
-    twinnow-fast) "${measured[@]}" "$scan" --quiet --no-zero --fast "${threads[@]}" "$dir" \
+    twinnow) "${measured[@]}" "$scan" --quiet --no-zero --no-cache "${threads[@]}" "$dir" >"$out" ;;
+    twinnow-fast) "${measured[@]}" "$scan" --quiet --no-zero --no-cache --fast "${threads[@]}" "$dir" \
       >"$out" ;;
-    threads-*) "${measured[@]}" "$scan" --quiet --no-zero --threads "${tool#threads-}" "$dir" \
+    threads-*) "${measured[@]}" "$scan" --quiet --no-zero --no-cache --threads "${tool#threads-}" "$dir" \
       >"$out" ;;
     fdupes) "${measured[@]}" fdupes -r -q "$dir" >"$out" ;;
     jdupes) "${measured[@]}" jdupes -r -q "$dir" >"$out" ;;

@@ -6,14 +6,30 @@
 # UTF-8 and control characters, a file listed by two roots, and include and exclude patterns.
 #
 #   bench/same_output.sh OLD_SCAN NEW_SCAN [CORPUS_DIR ...]
+#   bench/same_output.sh --cache SCAN [CORPUS_DIR ...]
+#
+# With --cache, one build with --no-cache against itself with a hash cache of its own, run twice
+# per case: the first run fills the cache, the second answers from it.
 #
 # Exits 1 at the first difference, showing it.
 set -euo pipefail
-old=$1
-new=$2
-shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+old_args=()
+new_args=()
+passes=1
+if [[ $1 == --cache ]]; then
+  old=$2
+  new=$2
+  shift 2
+  old_args=(--no-cache)
+  new_args=(--cache="$work/hashes.sqlite")
+  passes=2
+else
+  old=$1
+  new=$2
+  shift 2
+fi
 
 tree=$work/tree
 mkdir -p "$tree/a/sub" "$tree/b/deeper" "$tree/outside" "$tree/c"
@@ -40,6 +56,8 @@ ln -s ../b/deeper "$tree/a/link-in"
 ln -s ../missing "$tree/a/dangling"
 mkfifo "$tree/b/fifo"
 printf '%s\n' "$tree/c" "-*.skip" "$tree/missing-root" >"$work/list.txt"
+# A cache remembers only files that have not changed for a few seconds.
+if ((passes > 1)); then sleep 4; fi
 
 # name|arguments (one run each; {T} is the tree, {L} the list file)
 cases=(
@@ -76,16 +94,18 @@ for entry in "${cases[@]}"; do
   args=${args//\{T\}/$tree}
   args=${args//\{L\}/$work/list.txt}
   read -r -a argv <<<"$args"
-  run "$old" "$work/old" "${argv[@]}"
-  run "$new" "$work/new" "${argv[@]}"
-  # An unquiet run's status lines are throttled by time: the small tree's run is over before a
-  # second one is due, so they compare too.
-  for part in out log rc err; do
-    if ! cmp -s "$work/old.$part" "$work/new.$part"; then
-      echo "differs: $name ($part) for: ${argv[*]}"
-      diff <(od -c "$work/old.$part") <(od -c "$work/new.$part") | head -20
-      exit 1
-    fi
+  run "$old" "$work/old" "${old_args[@]}" "${argv[@]}"
+  for ((pass = 1; pass <= passes; pass++)); do
+    run "$new" "$work/new" "${new_args[@]}" "${argv[@]}"
+    # An unquiet run's status lines are throttled by time: the small tree's run is over before
+    # a second one is due, so they compare too.
+    for part in out log rc err; do
+      if ! cmp -s "$work/old.$part" "$work/new.$part"; then
+        echo "differs: $name ($part, run $pass) for: ${argv[*]}"
+        diff <(od -c "$work/old.$part") <(od -c "$work/new.$part") | head -20
+        exit 1
+      fi
+    done
   done
   echo "same: $name ($(wc -c <"$work/new.out") bytes out)"
 done

@@ -4,7 +4,7 @@ _twinnow_scan() {
   _init_completion -n = || return
 
   case $prev in
-    -l | --list | --log)
+    -l | --list | --log | --cache)
       _filedir
       return
       ;;
@@ -38,7 +38,7 @@ _twinnow_scan() {
       COMPREPLY=($(compgen -W "1 2 4 8 $(nproc 2>/dev/null)" -- "${cur#*=}"))
       return
       ;;
-    --list=* | --log=*)
+    --list=* | --log=* | --cache=*)
       cur=${cur#*=}
       _filedir
       return
@@ -57,7 +57,7 @@ _twinnow_scan() {
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-e --exclude -i --include -f --fast --no-zero -l --list --log
       -q --quiet -j --threads= -0 --null --format= -a --act= -n --dry-run --act-zero
-      --omit-hardlinks -h --help -V --version --' -- "$cur"))
+      --omit-hardlinks --no-cache --cache= --cache-stats -h --help -V --version --' -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi

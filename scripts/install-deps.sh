@@ -4,12 +4,16 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libssl-dev libgtest-dev libgmock-dev
-  libbenchmark-dev libxxhash-dev xvfb xauth unicode-data clang libclang-rt-14-dev llvm
+  libbenchmark-dev libxxhash-dev libsqlite3-dev xvfb xauth unicode-data clang libclang-rt-14-dev llvm
   desktop-file-utils appstream bash-completion man-db mandoc dpkg-dev file lintian x11-utils
   btrfs-progs xfsprogs e2fsprogs)
+windows=0
 for arg in "$@"; do
   case "$arg" in
-    --windows) packages+=(g++-mingw-w64-x86-64 wine wine64 xdotool imagemagick nsis) ;;
+    --windows)
+      packages+=(g++-mingw-w64-x86-64 wine wine64 xdotool imagemagick nsis tcl xz-utils)
+      windows=1
+      ;;
     --bench) packages+=(fdupes jdupes rdfind rmlint duff time) ;;
     *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
   esac
@@ -21,10 +25,13 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}" >&2
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+# The Windows build's SQLite, for its hash cache: made from Debian's source package.
+if [ $windows = 1 ]; then "$(dirname "$0")/mingw-sqlite.sh"; fi
 
-echo "installing: ${missing[*]}" >&2
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null

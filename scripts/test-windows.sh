@@ -169,7 +169,7 @@ compare_scans() {
   scan_both() {
     local folder=$1 want=$2 got=$3
     shift 3
-    (cd "$folder" && "$scan_native" "$@") | sed -e 's|/|\\|g' -e 's|^\(.\)\\|\1Z:\\|' >"$want"
+    (cd "$folder" && "$scan_native" --no-cache "$@") | sed -e 's|/|\\|g' -e 's|^\(.\)\\|\1Z:\\|' >"$want"
     (cd "$folder" && wine "$scan_exe" "$@" 2>/dev/null) | tr -d '\r' >"$got"
   }
 

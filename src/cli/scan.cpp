@@ -16,6 +16,7 @@
 #include "cli/progress_line.h"
 #include "cli/result_writer.h"
 #include "cli/scan_actions.h"
+#include "cli/scan_cache.h"
 #include "cli/scan_help.h"
 #include "cli/scan_observer.h"
 #include "cli/terminal_quoting.h"
@@ -189,6 +190,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   }
   ScanObserver observer(std::move(io), options.quiet, cancel);
   startUp(fs);
+  if (options.cacheStats) return printCacheStats(options, fs, out, err);
   if (progress != nullptr) progress->attach(engine.result(), getGranularity(platform));
 
   FolderList entries;
@@ -239,6 +241,13 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
       observer.logFailed(utf8ToUtf16(options.logFile), platform.describe(opened));
     }
   }
+
+  const std::unique_ptr<HashCache> cache =
+      openScanCache(options, fs, [&](const std::u16string& text) {
+        if (progress != nullptr) progress->clear();
+        message(err, utf16ToUtf8(text));
+      });
+  request.cache = cache.get();
 
   observer.runStarting();
   engine.run(request, observer);

@@ -10,6 +10,29 @@
 #define TWINNOW_BUG_ADDRESS "bugs@twinnow.org"
 #endif
 
+// Where the hash cache lies, and how to clear it; a build without one says so.
+#ifdef TWINNOW_NO_HASH_CACHE
+#define HASH_CACHE_HELP                                                           \
+  "This build keeps no hash cache: every run reads every file it compares, and\n" \
+  "the cache options change nothing.\n"                                           \
+  "\n"
+#elif defined(_WIN32)
+#define HASH_CACHE_HELP                                                            \
+  "The digests of the files compared are remembered in the hash cache,\n"          \
+  "%LOCALAPPDATA%\\Twinnow\\hashes.sqlite, for the very file they were made of\n"  \
+  "(file system, file number, size, modification and change time); delete it to\n" \
+  "clear it. The output is the same without it. Windows 9x has no file numbers:\n" \
+  "no cache there.\n"                                                              \
+  "\n"
+#else
+#define HASH_CACHE_HELP                                                             \
+  "The digests of the files compared are remembered in the hash cache,\n"           \
+  "$XDG_CACHE_HOME/twinnow/hashes.sqlite (~/.cache/twinnow/ without it), for the\n" \
+  "very file they were made of (file system, file number, size, modification and\n" \
+  "change time); delete it to clear it. The output is the same without it.\n"       \
+  "\n"
+#endif
+
 namespace twinnow {
 
 std::string scanUsageLine() { return "Usage: twinnow-scan [OPTION]... [--] ENTRY..."; }
@@ -35,6 +58,9 @@ std::string scanHelp() {
          "                           over 32767 characters, is an error)\n"
          "  -f, --fast             hash only the head and tail of each file (\"fast md5\")\n"
          "      --no-zero          do not report zero-byte files\n"
+         "      --no-cache         neither use nor write the hash cache\n"
+         "      --cache=FILE       keep the hash cache in FILE\n"
+         "      --cache-stats      print where the hash cache is and how large, and exit\n"
          "      --log=FILE         create or replace FILE and append every result line\n"
          "  -q, --quiet            no progress on standard error\n"
          "  -j, --threads=N        list and read with N threads (1 to 1024); by default\n"
@@ -84,7 +110,7 @@ std::string scanHelp() {
          "line says how many sets were not reached; a second one also stops a long\n"
          "comparison and puts its file back, so no file is left half done; a third ends\n"
          "the program at once.\n"
-         "\n"
+         "\n" HASH_CACHE_HELP
          "Exit status: 0 when the run ended, 1 on a missing MD5 module, an unreadable\n"
          "list file, a folder that does not exist or could not be listed (the others\n"
          "are still scanned; the system's reason is given), a log or output that could\n"

@@ -19,14 +19,16 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--act", 'a', true},      {"--act-zero", 0, false},
-    {"--dry-run", 'n', false}, {"--exclude", 'e', true},
-    {"--fast", 'f', false},    {"--format", 0, true},
-    {"--help", 'h', false},    {"--omit-hardlinks", 0, false},
-    {"--include", 'i', true},  {"--list", 'l', true},
-    {"--log", 0, true},        {"--no-zero", 0, false},
-    {"--null", '0', false},    {"--quiet", 'q', false},
-    {"--threads", 'j', true},  {"--version", 'V', false},
+    {"--act", 'a', true},           {"--act-zero", 0, false},
+    {"--cache", 0, true},           {"--cache-stats", 0, false},
+    {"--no-cache", 0, false},       {"--dry-run", 'n', false},
+    {"--exclude", 'e', true},       {"--fast", 'f', false},
+    {"--format", 0, true},          {"--help", 'h', false},
+    {"--omit-hardlinks", 0, false}, {"--include", 'i', true},
+    {"--list", 'l', true},          {"--log", 0, true},
+    {"--no-zero", 0, false},        {"--null", '0', false},
+    {"--quiet", 'q', false},        {"--threads", 'j', true},
+    {"--version", 'V', false},
 };
 
 struct ActionName {
@@ -103,6 +105,10 @@ void setFlag(ScanOptions& options, std::string_view name) {
     options.actZero = true;
   } else if (name == "--omit-hardlinks") {
     options.omitHardlinks = true;
+  } else if (name == "--no-cache") {
+    options.noCache = true;
+  } else if (name == "--cache-stats") {
+    options.cacheStats = true;
   } else if (name == "--quiet") {
     options.quiet = true;
   } else if (name == "--null") {
@@ -164,6 +170,8 @@ std::string setValue(ScanOptions& options, std::string_view name, const std::str
              " (delete, trash, hardlink or reflink)";
     }
     options.act = found->action;
+  } else if (name == "--cache") {
+    options.cacheFile = value;
   } else if (name == "--log") {
     options.liveLog = true;
     options.logFile = value;
@@ -263,6 +271,10 @@ ParsedArguments parseScanArguments(const std::vector<std::string>& args) {
 
   if (options.nullEnded && options.format == OutputFormat::kJson) {
     return failure("--null does not go with --format=json");
+  }
+  if (options.noCache && (!options.cacheFile.empty() || options.cacheStats)) {
+    return failure(std::string("--no-cache does not go with ") +
+                   (options.cacheStats ? "--cache-stats" : "--cache"));
   }
   if ((options.dryRun || options.actZero) && options.act == ScanAction::kNone) {
     return failure(std::string(options.dryRun ? "--dry-run" : "--act-zero") + " needs --act");

@@ -55,6 +55,11 @@ struct ScanOptions {
   bool actZero = false;
   // Leave out of the output the sets whose files are all hard links of one file.
   bool omitHardlinks = false;
+  // The hash cache: not used at all, kept in another file (UTF-8) than the default, or only
+  // described.
+  bool noCache = false;
+  std::string cacheFile;
+  bool cacheStats = false;
 };
 
 inline constexpr unsigned kMinThreads = 1;

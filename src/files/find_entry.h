@@ -15,6 +15,8 @@ struct WalkEntry {
   std::uint64_t creationTime = 0;
   std::uint64_t lastAccessTime = 0;
   std::uint64_t lastWrite = 0;
+  // 0 where the listing gives none.
+  std::uint64_t changeTime = 0;
   std::uint64_t size = 0;
   // The folder being listed, as taken from the stack; ends in a separator.
   std::u16string folder;

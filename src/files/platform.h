@@ -44,6 +44,9 @@ struct FolderEntry {
   std::uint64_t creationTime = 0;
   std::uint64_t lastAccessTime = 0;
   std::uint64_t lastWriteTime = 0;
+  // When its status last changed (POSIX ctime), FILETIME units; 0 where the listing gives none
+  // (the Windows families).
+  std::uint64_t changeTime = 0;
   std::uint64_t size = 0;
   // The entry's own name, at most 260 characters (the system's name field).
   std::u16string name;
@@ -392,6 +395,27 @@ class Platform : public ByteFiles {
   // that does not say (memory and overlay file systems, network shares, no sysfs, the 9x
   // family) with kErrorNotSupported. Several threads at once.
   virtual Status onRotationalDisk(const std::u16string& path, bool* rotational) = 0;
+
+  // --- Remembering digests between runs ----------------------------------------------------
+  // A lasting identity of the file system `path` (an existing file or folder) lies on, which
+  // another disk or a remount that reuses the device number does not share: POSIX f_fsid, which
+  // most file systems derive from their UUID. kErrorNotSupported where the platform has none
+  // (the file system gives 0): the caller falls back to the device number. Several threads.
+  virtual Status volumeIdentity(const std::u16string& /*path*/, std::uint64_t* /*identity*/) {
+    return Status::failure(kErrorNotSupported);
+  }
+  // The folder per-user caches go to, plain form, without a trailing separator: POSIX
+  // $XDG_CACHE_HOME when it is an absolute path, else ~/.cache; NT %LOCALAPPDATA%. Fails where
+  // there is none (no HOME, the 9x family). Any thread.
+  virtual Status userCacheFolder(std::u16string* /*folder*/) {
+    return Status::failure(kErrorNotSupported);
+  }
+  // Creates the folder `path` (its parent must exist), private to this user where the system
+  // has such permissions. A folder already there is a success; anything else of that name a
+  // failure. Any thread.
+  virtual Status createFolder(const std::u16string& /*path*/) {
+    return Status::failure(kErrorNotSupported);
+  }
 
   // --- Mapped reading -----------------------------------------------------------------------
   // The allocation granularity, which view offsets must be multiples of (the page size on

@@ -66,6 +66,13 @@ class PlatformWrapper : public Platform {
   Status onRotationalDisk(const std::u16string& path, bool* rotational) override {
     return target_.onRotationalDisk(path, rotational);
   }
+  Status volumeIdentity(const std::u16string& path, std::uint64_t* identity) override {
+    return target_.volumeIdentity(path, identity);
+  }
+  Status userCacheFolder(std::u16string* folder) override {
+    return target_.userCacheFolder(folder);
+  }
+  Status createFolder(const std::u16string& path) override { return target_.createFolder(path); }
   std::uint32_t allocationGranularity() override { return target_.allocationGranularity(); }
   Status guardViewRead(const std::function<void()>& readView) override {
     return target_.guardViewRead(readView);

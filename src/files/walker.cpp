@@ -340,6 +340,7 @@ void fillWalkEntry(const FolderEntry& data, WalkEntry& entry) {
   entry.creationTime = data.creationTime;
   entry.lastAccessTime = data.lastAccessTime;
   entry.lastWrite = data.lastWriteTime;
+  entry.changeTime = data.changeTime;
   entry.size = data.size;
   entry.id = data.id;
 }

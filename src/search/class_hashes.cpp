@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "search/cache_use.h"
 #include "search/content_classes.h"
 #include "search/hash.h"
 #include "util/utf8.h"
@@ -55,15 +56,20 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
       }
       if (round.empty()) break;
       std::vector<std::u16string> hashed(round.size());
+      // Texts the cache holds are not hashed again.
+      std::vector<bool> remembered(round.size(), false);
       const std::uint32_t granularity = ctx.granularity;
       std::uint64_t bytes = 0;
-      for (const std::size_t c : round) {
-        const FileRecord& record = files[members[c][tried[c]]];
-        bytes += record.size;
+      for (std::size_t i = 0; i < round.size(); ++i) {
+        const std::int32_t k = members[round[i]][tried[round[i]]];
+        hashed[i] = cachedHashText(ctx, k);
+        remembered[i] = !hashed[i].empty();
+        if (!remembered[i]) bytes += files[k].size;
       }
       pool.run(
           round.size(), bytes,
           [&](std::size_t i) {
+            if (remembered[i]) return;
             const std::size_t c = round[i];
             const FileRecord& record = files[members[c][tried[c]]];
             const std::uint64_t size = record.size;
@@ -80,6 +86,7 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
       for (std::size_t i = 0; i < round.size(); ++i) {
         const std::size_t c = round[i];
         const std::int32_t k = members[c][tried[c]++];
+        if (!remembered[i]) rememberHashText(ctx, k, hashed[i]);
         if (hashed[i] == kHashFailureText) {
           fail(k);
           members[c].erase(std::find(members[c].begin(), members[c].end(), k));

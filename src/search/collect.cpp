@@ -65,7 +65,7 @@ void collectFile(SearchContext& ctx, const WalkEntry& entry) {
   if (entry.size == 0) {
     if (!request.reportEmpty) return;
     appendRecord(result.emptyFiles, result.lastEmpty, ctx.growStep,
-                 FileRecord{0, path, {}, entry.lastWrite, entry.id});
+                 FileRecord{0, path, {}, entry.lastWrite, entry.id, entry.changeTime});
     emitLine(ctx, kEmptyMark, path, result.lastEmpty);
     return;
   }
@@ -74,8 +74,9 @@ void collectFile(SearchContext& ctx, const WalkEntry& entry) {
   // again by another root) is the same file, never a duplicate of itself.
   const RecordedPaths::Probe probe = ctx.recorded.probe(path, entry.folderId, entry.name);
   if (!probe.recorded) {
-    appendRecord(result.files, result.lastFile, ctx.growStep,
-                 FileRecord{entry.size, std::move(path), {}, entry.lastWrite, entry.id});
+    appendRecord(
+        result.files, result.lastFile, ctx.growStep,
+        FileRecord{entry.size, std::move(path), {}, entry.lastWrite, entry.id, entry.changeTime});
     ctx.recorded.add(result.lastFile, entry.folderId, entry.name.size(), probe);
   }
   ctx.observer.countedStatus({u"listing files (", result.lastFile});

@@ -130,9 +130,16 @@ struct Keyed {
 struct PieceResult {
   Outcome outcome = Outcome::kRead;
   XXH128_hash_t digest{};
+  // The open file was found otherwise after the read.
+  bool changed = false;
 };
 
 }  // namespace
+
+bool sameListedState(const FileStatus& now, const FileStatus& listed) {
+  return now.id.known && now.id == listed.id && now.size == listed.size &&
+         now.lastWrite == listed.lastWrite && now.changeTime == listed.changeTime;
+}
 
 std::vector<ByteRange> comparedRanges(std::uint64_t size, CompareMode mode,
                                       std::uint64_t fastChunk) {
@@ -148,7 +155,8 @@ ContentComparer::ContentComparer(ContentReader& reader, WorkerPool& pool, std::u
 
 ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pathOf,
                                          std::uint64_t size, CompareMode mode,
-                                         const std::function<bool()>& poll) {
+                                         const std::function<bool()>& poll,
+                                         std::vector<KnownStages>* known) {
   const std::size_t n = count;
   ContentClasses result;
   result.classOf.assign(n, 0);
@@ -187,14 +195,28 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
   total_ = perFile * n;
   std::uint64_t throughStage = 0;
 
-  for (const Stage& stage : stages) {
+  // Which of the live files must be read at this stage: those whose digest of it is not known.
+  std::vector<std::size_t> unread;
+  for (std::size_t s = 0; s < stages.size(); ++s) {
+    const Stage& stage = stages[s];
     if (live.size() < 2) break;
     const std::vector<ByteRange> pieces = piecesOf(stage, tuning_.piece);
-    std::vector<PieceResult> read(live.size() * pieces.size());
+    const auto knownAt = [&](std::size_t file) {
+      return known != nullptr && (*known)[file].digests.size() > s;
+    };
+    unread.clear();
+    for (const std::size_t file : live) {
+      if (knownAt(file)) {
+        done_ += weightOf(pieces);
+      } else {
+        unread.push_back(file);
+      }
+    }
+    std::vector<PieceResult> read(unread.size() * pieces.size());
     pool_.run(
-        read.size(), live.size() * lengthOf(stage),
+        read.size(), unread.size() * lengthOf(stage),
         [&](std::size_t task) {
-          const std::size_t file = live[task / pieces.size()];
+          const std::size_t file = unread[task / pieces.size()];
           const ByteRange& piece = pieces[task % pieces.size()];
           PieceResult& out = read[task];
           if (stop.load()) {
@@ -206,6 +228,10 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
             out.outcome = Outcome::kFailed;
           } else {
             out.outcome = digestPiece(*opened, piece, tuning_.chunk, stop, out.digest);
+            if (known != nullptr && (*known)[file].check) {
+              FileStatus now;
+              out.changed = !opened->status(&now) || !sameListedState(now, (*known)[file].listed);
+            }
           }
           done_ += piece.end - piece.begin + 1;
         },
@@ -219,17 +245,25 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
     // Split every class by the files' digests of this stage; a file's digest is that of its
     // pieces' digests in order.
     keyed.clear();
-    for (std::size_t k = 0; k < live.size(); ++k) {
-      const std::size_t file = live[k];
-      const PieceResult* first = &read[k * pieces.size()];
+    std::size_t k = 0;
+    for (const std::size_t file : live) {
       shared[file] = false;
+      if (knownAt(file)) {
+        const StageDigest& was = (*known)[file].digests[s];
+        keyed.push_back({label[file], was.high, was.low, file});
+        continue;
+      }
+      const PieceResult* first = &read[k++ * pieces.size()];
       XXH128_hash_t digest = first->digest;
       bool failed = false;
       bool resized = false;
+      bool changed = false;
       for (std::size_t p = 0; p < pieces.size(); ++p) {
         failed = failed || first[p].outcome == Outcome::kFailed;
         resized = resized || first[p].outcome == Outcome::kResized;
+        changed = changed || first[p].changed;
       }
+      if (known != nullptr && changed) (*known)[file].steady = false;
       // A file that has grown or shrunk since it was listed has other content than any file
       // still of the group's size, whatever else its reads met.
       if (resized) {
@@ -245,6 +279,7 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
         for (std::size_t p = 0; p < pieces.size(); ++p) digests[p] = first[p].digest;
         digest = XXH3_128bits(digests.data(), digests.size() * sizeof(XXH128_hash_t));
       }
+      if (known != nullptr) (*known)[file].digests.push_back({digest.high64, digest.low64});
       keyed.push_back({label[file], digest.high64, digest.low64, file});
     }
     // Files with equal class and digest end up side by side: each such stretch is a class.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/platform.h"
 #include "search/content_reader.h"
 #include "search/worker_pool.h"
 
@@ -43,6 +44,30 @@ struct ContentClasses {
   bool cancelled = false;
 };
 
+// One stage's digest of a file (XXH3-128).
+struct StageDigest {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  bool operator==(const StageDigest&) const = default;
+};
+
+// What is known of one file's content before a comparison (remembered from earlier runs), and
+// what the comparison learns of it.
+struct KnownStages {
+  // The digests of the file's first stages, first to last. Those given are taken instead of
+  // reading the stages; the comparison appends each one it reads.
+  std::vector<StageDigest> digests;
+  // What the file was when it was listed. When `check` is set, every read ends by asking the
+  // open file what it is now, and one that has another identity, size, write or change time
+  // clears `steady`: what was read of it must not be remembered.
+  FileStatus listed;
+  bool check = false;
+  bool steady = true;
+};
+
+// Whether a file's status now is the one it was listed with: the same file, size and times.
+bool sameListedState(const FileStatus& now, const FileStatus& listed);
+
 // The lengths the comparison works in. Tests shrink them to reach every stage with small files.
 struct CompareTuning {
   // The first and the last block: most files of one size that differ at all differ there.
@@ -71,9 +96,11 @@ class ContentComparer {
   // `count` files, all of `size` bytes; `pathOf`(i) is the path of file i as recorded, asked
   // for on the workers while the call runs, so the caller's records are not copied. `poll`,
   // when given, is called on this thread about every 20 ms while workers read; returning true
-  // cancels.
+  // cancels. `known`, when given, holds one entry per file (see KnownStages); the stages of
+  // the default tuning are what is remembered between runs.
   ContentClasses classify(std::size_t count, const PathOfFile& pathOf, std::uint64_t size,
-                          CompareMode mode, const std::function<bool()>& poll = {});
+                          CompareMode mode, const std::function<bool()>& poll = {},
+                          std::vector<KnownStages>* known = nullptr);
 
   // Cancels the classify call running now, from any thread: workers stop between chunks and
   // its result is cancelled. A later call starts afresh.

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "files/platform.h"
+
 namespace twinnow {
 
 enum class ReadOutcome {
@@ -26,6 +28,10 @@ class ContentFile {
   // Whether the size still holds shows there or at the first read elsewhere; a file found
   // shorter shows wherever a read meets its end.
   virtual ReadOutcome read(std::uint64_t offset, char* buffer, std::size_t length) = 0;
+  // What the open file is now, whatever its path names meanwhile; false where that cannot be
+  // told. Asked after reading, so that what was read is remembered only of a file that did not
+  // change meanwhile.
+  virtual bool status(FileStatus* /*status*/) { return false; }
 };
 
 // Opens files for the content comparison, so that it never calls the operating system itself.

@@ -5,6 +5,7 @@
 #include "search/collect.h"
 #include "search/group.h"
 #include "search/hash.h"
+#include "search/hash_cache.h"
 #include "search/passed_over.h"
 #include "search/search.h"
 
@@ -78,11 +79,13 @@ void SearchEngine::run(const SearchRequest& request, SearchObserver& observer) {
   result_.readsTookTurns = ctx.gateDiskReads;
   ctx.runThreads = request.threads;
 
+  if (request.cache != nullptr) request.cache->beginRun();
   walkRoots(ctx);
   // Grouping reorders the files, which the path index cannot follow; it is done with anyway.
   ctx.recorded.clear();
 
   if (!ctx.cancel.cancelled()) groupDuplicates(ctx);
+  if (request.cache != nullptr) request.cache->endRun();
 
   setPrivilege(platform, "SeBackupPrivilege", kPrivilegeDisabled);
   setPrivilege(platform, "SeRestorePrivilege", kPrivilegeDisabled);

@@ -56,6 +56,8 @@ class OpenedFile : public ContentFile {
     return ReadOutcome::kRead;
   }
 
+  bool status(FileStatus* status) override { return file_->status(status).ok(); }
+
  private:
   // What the page cache holds at once; the rest through the gate, one reader at a time.
   Status gatedRead(std::uint64_t offset, char* buffer, std::int64_t size, std::int64_t* count) {

@@ -5,12 +5,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "search/cache_use.h"
 #include "search/class_hashes.h"
 #include "search/collect.h"
 #include "search/content_classes.h"
 #include "search/emit.h"
 #include "search/file_content_reader.h"
 #include "search/hash.h"
+#include "search/hash_cache.h"
 #include "search/record_sort.h"
 
 namespace twinnow {
@@ -67,14 +69,17 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, st
   const std::uint64_t size = result.files[g].size;
   // The records stay where they are until the comparison is done.
   const RecordTable& files = result.files;
-  const ContentClasses found =
-      known != nullptr ? *known
-                       : comparison.comparer.classify(
-                             static_cast<std::size_t>(e - g + 1),
-                             [&files, g](std::size_t i) {
-                               return files[static_cast<std::size_t>(g) + i].path.text();
-                             },
-                             size, fast ? CompareMode::kFast : CompareMode::kFull, poll);
+  ContentClasses found;
+  if (known != nullptr) {
+    found = *known;
+  } else {
+    GroupCache cache = lookUpStages(ctx, g, e);
+    found = comparison.comparer.classify(
+        static_cast<std::size_t>(e - g + 1),
+        [&files, g](std::size_t i) { return files[static_cast<std::size_t>(g) + i].path.text(); },
+        size, fast ? CompareMode::kFast : CompareMode::kFull, poll, cache.forComparer());
+    rememberStages(ctx, g, cache, found);
+  }
   if (found.cancelled) return false;
 
   for (std::int32_t k = g; k <= e; ++k) {
@@ -174,6 +179,15 @@ std::vector<ContentClasses> classifyGroupsAhead(SearchContext& ctx, Comparison& 
   const RecordTable& files = ctx.result.files;
   const CompareMode mode = ctx.request.fast ? CompareMode::kFast : CompareMode::kFull;
   const std::uint64_t fastChunk = fastChunkLength(kFastChunkLength, ctx.granularity);
+  std::vector<GroupCache> caches;
+  caches.reserve(groups.size());
+  // One batch for all: the files of every group are remembered once they are compared.
+  HashCache* const cache = ctx.request.cache;
+  if (cache != nullptr) cache->beginBatch();
+  for (const GroupRange& group : groups) {
+    caches.push_back(lookUpStages(ctx, group.first, group.last));
+  }
+  if (cache != nullptr) cache->endBatch();
   comparison.pool.run(
       groups.size(),
       [&](std::size_t k) {
@@ -191,9 +205,13 @@ std::vector<ContentClasses> classifyGroupsAhead(SearchContext& ctx, Comparison& 
             [&files, &group](std::size_t i) {
               return files[static_cast<std::size_t>(group.first) + i].path.text();
             },
-            files[group.first].size, mode, [&ctx] { return ctx.cancel.stopNow(); });
+            files[group.first].size, mode, [&ctx] { return ctx.cancel.stopNow(); },
+            caches[k].forComparer());
       },
       [&ctx] { ctx.observer.poll(); });
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    rememberStages(ctx, groups[k].first, caches[k], found[k]);
+  }
   return found;
 }
 

@@ -8,6 +8,8 @@
 
 namespace twinnow {
 
+class HashCache;
+
 // What a run is asked to do.
 struct SearchRequest {
   // The folders to walk, plain form, in priority order: with two or more, the copy to keep of
@@ -31,6 +33,8 @@ struct SearchRequest {
   // only a front end whose thread need not answer meanwhile (the scanner) allows it; a window
   // must stay able to take a Cancel press.
   bool smallBatchesOnRunThread = false;
+  // Where digests are remembered between runs; null for none. Used on the run's thread only.
+  HashCache* cache = nullptr;
   // Polled at every cancel point; required.
   CancelToken* cancel = nullptr;
 };

@@ -16,13 +16,15 @@
 namespace twinnow {
 
 // One file a run listed. The last write time and identity are the walk's, kept so that acting
-// on the file later can tell whether it is still the one that was listed.
+// on the file later can tell whether it is still the one that was listed; with the change time
+// (0 where the walk gives none) they find its digests remembered from earlier runs.
 struct FileRecord {
   std::uint64_t size = 0;
   RecordPath path;  // long-path form
   HashText hash;
   std::uint64_t lastWrite = 0;
   FileIdentity id;
+  std::uint64_t changeTime = 0;
 };
 
 // What the run saw of a record's file, for acting on it later.

@@ -97,11 +97,26 @@ void WindowSearch::runCommand() {
   request.logPath = sLogPath;
   request.threads = threads;
   request.cancel = &cancel_;
+  cacheWarning_.clear();
+  if (useCache && !cacheLooked_) {
+    cacheLooked_ = true;
+    std::u16string path;
+    if (defaultCachePath(fs_.platform(), &path).ok()) {
+      cache_ =
+          std::make_unique<HashCache>(fs_.platform(), path, [this](const std::u16string& text) {
+            cacheWarning_ = text;
+            window_.showStatusNow(text);
+          });
+    }
+  }
+  if (useCache) request.cache = cache_.get();
 
   engine_.run(request, *this);
 
-  // What the walk passed over must be seen, so it takes the place of the user's text.
-  const std::u16string passed = passedOverText(engine_.result().passedOver);
+  // What the walk passed over must be seen, so it takes the place of the user's text; so must
+  // a hash cache that could not be used.
+  std::u16string passed = passedOverText(engine_.result().passedOver);
+  if (!cacheWarning_.empty()) passed += (passed.empty() ? u"" : u"; ") + cacheWarning_;
   runEnd_ = listFull_             ? RunEnd::kListFull
             : cancel_.cancelled() ? RunEnd::kCancelled
                                   : RunEnd::kDone;

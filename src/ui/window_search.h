@@ -2,12 +2,14 @@
 #define TWINNOW_UI_WINDOW_SEARCH_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "files/file_system.h"
 #include "search/engine.h"
+#include "search/hash_cache.h"
 #include "search/md5_loader.h"
 #include "ui/toolkit.h"
 #include "ui/window_hooks.h"
@@ -53,6 +55,8 @@ class WindowSearch final : public SearchObserver {
   std::int32_t lListCap = 32767;
   // The request's thread count (0: one per core).
   unsigned threads = 0;
+  // Whether runs remember digests in the user's hash cache (where the platform has one).
+  bool useCache = true;
 
   // SearchObserver: lines onto liOutput, texts into the entry field.
   void line(char16_t marker, const std::u16string& path, std::int32_t index) override;
@@ -89,6 +93,11 @@ class WindowSearch final : public SearchObserver {
   // the user's): like "Cancel!", the next Run does not take it for the user's text.
   std::u16string runReport_;
   RunEnd runEnd_ = RunEnd::kDone;
+  // The user's hash cache, opened at the first run that compares files; null where the
+  // platform has no cache folder. What it warned of in the run going on.
+  std::unique_ptr<HashCache> cache_;
+  bool cacheLooked_ = false;
+  std::u16string cacheWarning_;
 };
 
 }  // namespace twinnow

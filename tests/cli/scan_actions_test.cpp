@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,9 +134,19 @@ class ScanActionTest : public ::testing::Test {
     home = dir.path() / "home";
     fs::create_directories(home);
     // The home trash inside the test's own folder.
+    if (const char* was = ::getenv("HOME")) savedHome = was;
     ::setenv("HOME", home.c_str(), 1);
     ::unsetenv("XDG_DATA_HOME");
   }
+  // The home goes with the test's folder: later tests in this process get the real one back.
+  void TearDown() override {
+    if (savedHome) {
+      ::setenv("HOME", savedHome->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+  std::optional<std::string> savedHome;
 
   // Runs twinnow-scan with `args` and the folders; the exit status.
   int scan(std::vector<std::string> args, const std::vector<fs::path>& folders) {

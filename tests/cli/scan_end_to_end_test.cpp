@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"$/A", "$/B", "-*/copy.txt", "-*.bin", "-*big?"},
                    {}},
         OutputCase{"AbbreviatedLongOptions",
-                   {"--fa", "--no-", "--thr=2", "$/A", "$/B"},
+                   {"--fa", "--no-z", "--thr=2", "$/A", "$/B"},
                    {">$/A/keep.txt", " $/B/copy.txt", ">$/A/big1", " $/B/big2"}},
         OutputCase{"ShortOptionsGrouped",
                    {"-fq", "--no-zero", "$/A", "$/B"},

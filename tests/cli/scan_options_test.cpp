@@ -61,6 +61,31 @@ TEST_P(ParseScanArgumentsTest, Parses) {
   EXPECT_EQ(o.omitHardlinks, c.omitHardlinks);
 }
 
+TEST(ParseScanArgumentsCacheTest, TakesTheCacheOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    bool noCache;
+    std::string cacheFile;
+    bool cacheStats;
+  };
+  const Case cases[] = {
+      {{"/d"}, false, "", false},
+      {{"--no-cache", "/d"}, true, "", false},
+      {{"--cache=/c/h.sqlite", "/d"}, false, "/c/h.sqlite", false},
+      {{"--cache", "h.sqlite", "/d"}, false, "h.sqlite", false},
+      {{"--cache=a", "--cache=b", "/d"}, false, "b", false},
+      {{"--cache-s"}, false, "", true},
+      {{"--cache-stats", "--cache=x"}, false, "x", true},
+  };
+  for (const Case& c : cases) {
+    const ParsedArguments parsed = parseScanArguments(c.args);
+    ASSERT_TRUE(parsed.ok) << c.args.front() << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.noCache, c.noCache) << c.args.front();
+    EXPECT_EQ(parsed.options.cacheFile, c.cacheFile) << c.args.front();
+    EXPECT_EQ(parsed.options.cacheStats, c.cacheStats) << c.args.front();
+  }
+}
+
 TEST(ParseScanArgumentsThreadsTest, TakesACountFromOne) {
   struct Case {
     std::vector<std::string> args;
@@ -200,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"IncludeEmpty", {"/a", "--include="}, false},
         // Long options by a prefix of one option only, as getopt_long takes them.
         ParseCase{.name = "UniquePrefixes",
-                  .args = {"--fa", "--no-", "--q", "--nul", "--form=fdupes", "--li", "x.lst",
+                  .args = {"--fa", "--no-z", "--q", "--nul", "--form=fdupes", "--li", "x.lst",
                            "--thr=2", "--lo=out", "--v", "--h"},
                   .ok = true,
                   .fast = true,
@@ -318,6 +343,16 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             "AmbiguousNamesTheCandidates", {"--l", "x"}, "option --l is ambiguous (--list, --log)"},
         ErrorCase{"AmbiguousFormatOrFast", {"--f"}, "option --f is ambiguous (--fast, --format)"},
+        ErrorCase{"AmbiguousNoZeroOrNoCache",
+                  {"--no-"},
+                  "option --no- is ambiguous (--no-cache, --no-zero)"},
+        ErrorCase{"NoCacheWithACacheFile",
+                  {"--no-cache", "--cache=f", "/d"},
+                  "--no-cache does not go with --cache"},
+        ErrorCase{"NoCacheWithItsFigures",
+                  {"--cache-stats", "--no-cache"},
+                  "--no-cache does not go with --cache-stats"},
+        ErrorCase{"CacheFileMissing", {"--cache"}, "option --cache needs a file name"},
         ErrorCase{"UnknownLetter", {"-x"}, "unknown option -x"},
         ErrorCase{"UnknownLetterInAGroup", {"-qfr"}, "unknown option -r in -qfr"},
         ErrorCase{"ExcludeMissing", {"-e"}, "option -e needs a pattern"},

@@ -231,6 +231,21 @@ class PosixPlatform final : public Platform {
     return posix::onRotationalDisk(utf16ToUtf8(path), rotational);
   }
 
+  Status volumeIdentity(const std::u16string& path, std::uint64_t* identity) override {
+    return posix::volumeIdentity(utf16ToUtf8(path), identity);
+  }
+
+  Status userCacheFolder(std::u16string* folder) override {
+    std::string found;
+    const Status status = posix::userCacheFolder(&found);
+    if (status.ok()) *folder = utf8ToUtf16(found);
+    return status;
+  }
+
+  Status createFolder(const std::u16string& path) override {
+    return posix::createFolder(utf16ToUtf8(path));
+  }
+
   std::uint32_t allocationGranularity() override {
     static const auto pageSize = static_cast<std::uint32_t>(::sysconf(_SC_PAGESIZE));
     return pageSize;

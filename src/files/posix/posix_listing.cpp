@@ -216,6 +216,7 @@ class PosixListing final : public FolderListing {
     entry->creationTime = fileTimeOf(st.st_ctim);
     entry->lastAccessTime = fileTimeOf(st.st_atim);
     entry->lastWriteTime = fileTimeOf(st.st_mtim);
+    entry->changeTime = entry->creationTime;
     if (S_ISREG(st.st_mode)) entry->size = static_cast<std::uint64_t>(st.st_size);
     entry->name = utf8ToUtf16(name);
     entry->id = identityOf(st);

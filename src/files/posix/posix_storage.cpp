@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/sysmacros.h>
 #endif
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "files/posix/posix_error.h"
 #include "files/win32_codes.h"
@@ -67,6 +70,38 @@ Status onRotationalDisk(const std::string& path, bool* rotational) {
 #else
   return Status::failure(kErrorNotSupported);
 #endif
+}
+
+Status volumeIdentity(const std::string& path, std::uint64_t* identity) {
+  // statvfs's f_fsid is statfs's, both halves (glibc folds them into one unsigned long).
+  struct statvfs fs;
+  if (::statvfs(path.c_str(), &fs) != 0) return posixError(errno);
+  if (fs.f_fsid == 0) return Status::failure(kErrorNotSupported);
+  *identity = static_cast<std::uint64_t>(fs.f_fsid);
+  return Status::success();
+}
+
+Status userCacheFolder(std::string* folder) {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache != nullptr && cache[0] == '/') {
+    *folder = cache;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return Status::failure(kErrorEnvVarNotFound);
+    *folder = std::string(home) + "/.cache";
+  }
+  while (folder->size() > 1 && folder->back() == '/') folder->pop_back();
+  return Status::success();
+}
+
+Status createFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) == 0) return Status::success();
+  const int error = errno;
+  struct stat st;
+  if (error == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return Status::success();
+  }
+  return posixError(error);
 }
 
 }  // namespace twinnow::posix

@@ -1,6 +1,7 @@
 #ifndef TWINNOW_FILES_POSIX_POSIX_STORAGE_H_
 #define TWINNOW_FILES_POSIX_POSIX_STORAGE_H_
 
+#include <cstdint>
 #include <string>
 
 #include "util/status.h"
@@ -16,6 +17,17 @@ Status rotationalFlag(const std::string& blockDevices, unsigned deviceMajor, uns
 
 // The rotational flag of the device `path` (UTF-8 bytes, links followed) lies on.
 Status onRotationalDisk(const std::string& path, bool* rotational);
+
+// statfs's f_fsid of the file system `path` lies on, both halves in one number;
+// kErrorNotSupported when the file system gives 0.
+Status volumeIdentity(const std::string& path, std::uint64_t* identity);
+
+// $XDG_CACHE_HOME when it is absolute, else $HOME/.cache (UTF-8 bytes); kErrorEnvVarNotFound
+// when neither is set.
+Status userCacheFolder(std::string* folder);
+
+// mkdir with the owner's permissions only; an existing folder is a success.
+Status createFolder(const std::string& path);
 
 }  // namespace twinnow::posix
 

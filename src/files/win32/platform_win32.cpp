@@ -186,6 +186,37 @@ class Win32Platform final : public Platform {
     return win32::openForReading(path, file);
   }
 
+  // The 9x family keeps no per-user cache folder, nor file numbers to key a cache by.
+  Status userCacheFolder(std::u16string* folder) override {
+    if (!wideFamily()) return Status::failure(ERROR_NOT_SUPPORTED);
+    std::vector<wchar_t> value(MAX_PATH);
+    for (;;) {
+      const DWORD length =
+          GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), static_cast<DWORD>(value.size()));
+      if (length == 0) return Status::failure(ERROR_ENVVAR_NOT_FOUND);
+      if (length < value.size()) {
+        folder->assign(reinterpret_cast<const char16_t*>(value.data()), length);
+        while (folder->size() > 3 && folder->back() == u'\\') folder->pop_back();
+        return Status::success();
+      }
+      value.resize(length);
+    }
+  }
+
+  Status createFolder(const std::u16string& path) override {
+    if (!wideFamily()) return Status::failure(ERROR_NOT_SUPPORTED);
+    if (CreateDirectoryW(reinterpret_cast<LPCWSTR>(path.c_str()), nullptr)) {
+      return Status::success();
+    }
+    const Status failed = windowsError();
+    const DWORD there = GetFileAttributesW(reinterpret_cast<LPCWSTR>(path.c_str()));
+    if (failed.code() == ERROR_ALREADY_EXISTS && there != INVALID_FILE_ATTRIBUTES &&
+        (there & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return Status::success();
+    }
+    return failed;
+  }
+
   Status onRotationalDisk(const std::u16string& path, bool* rotational) override {
     *rotational = false;
     std::uint32_t found = 0;

@@ -30,6 +30,24 @@ void fillStatus(const BY_HANDLE_FILE_INFORMATION& info, FileStatus* status) {
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
+// FILE_BASIC_INFO as GetFileInformationByHandleEx fills it for FileBasicInfo (0).
+struct BasicInfo {
+  LARGE_INTEGER creationTime;
+  LARGE_INTEGER lastAccessTime;
+  LARGE_INTEGER lastWriteTime;
+  LARGE_INTEGER changeTime;
+  DWORD attributes;
+};
+
+// The change time of an open object, where the system tells it (Vista and later; 0 before).
+std::uint64_t changeTimeOf(HANDLE object) {
+  using InfoByHandle = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+  static const auto query = kernelRoutine<InfoByHandle>("GetFileInformationByHandleEx");
+  BasicInfo basic;
+  if (query == nullptr || !query(object, 0, &basic, sizeof basic)) return 0;
+  return static_cast<std::uint64_t>(basic.changeTime.QuadPart);
+}
+
 // The fields both find records share.
 template <typename FindRecord>
 void copyFindFields(const FindRecord& record, FolderEntry* entry) {
@@ -285,10 +303,12 @@ Status fileStatus(const std::u16string& path, FileStatus* status) {
   const Status got = GetFileInformationByHandle(object, &info) ? Status::success() : windowsError();
   FileOwnership ownership;
   if (got.ok() && ownerReadable) ownership = ownershipOfHandle(object);
+  const std::uint64_t changed = got.ok() ? changeTimeOf(object) : 0;
   CloseHandle(object);
   if (!got.ok()) return got;
   fillStatus(info, status);
   status->ownership = std::move(ownership);
+  status->changeTime = changed;
   return Status::success();
 }
 
@@ -297,6 +317,7 @@ Status statusOfHandle(void* handle, FileStatus* status) {
   if (!GetFileInformationByHandle(static_cast<HANDLE>(handle), &info)) return windowsError();
   fillStatus(info, status);
   status->ownership = ownershipOfHandle(handle);
+  status->changeTime = changeTimeOf(static_cast<HANDLE>(handle));
   return Status::success();
 }
 

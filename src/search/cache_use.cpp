@@ -1,0 +1,115 @@
+#include "search/cache_use.h"
+
+#include "search/hash.h"
+
+namespace twinnow {
+
+namespace {
+
+CachedFile keyOf(SearchContext& ctx, std::int32_t k, const FileStatus& listed) {
+  const RecordTable& files = ctx.result.files;
+  return CachedFile{[&files, k] { return files[k].path.text(); }, listed.id, listed.size,
+                    listed.lastWrite, listed.changeTime};
+}
+
+// Whether files of `size` bytes are looked up and remembered at all. One of up to
+// kWholeReadLimit bytes is read with one call, which on the page cache costs less than its
+// lookup and entry (bench/README.md, the hash cache): a run over many small files would only
+// get slower.
+bool worthRemembering(SearchContext& ctx, std::uint64_t size) {
+  return ctx.request.cache != nullptr && size > kWholeReadLimit && ctx.request.cache->usable();
+}
+
+CacheSlot slotOf(SearchContext& ctx, std::uint64_t size) {
+  return cacheSlot(size, ctx.request.fast, fastChunkLength(kFastChunkLength, ctx.granularity));
+}
+
+}  // namespace
+
+bool listedStateOf(SearchContext& ctx, std::int32_t k, FileStatus* listed) {
+  const FileRecord& record = ctx.result.files[k];
+  if (record.id.known && record.changeTime != 0) {
+    listed->id = record.id;
+    listed->size = record.size;
+    listed->lastWrite = record.lastWrite;
+    listed->changeTime = record.changeTime;
+    return true;
+  }
+  // A walk that gives no identity: the file's status, when it is still what was listed.
+  FileStatus now;
+  if (!ctx.fs.fileStatus(record.path.text(), now) || !now.id.known || now.changeTime == 0 ||
+      now.size != record.size || now.lastWrite != record.lastWrite) {
+    return false;
+  }
+  *listed = now;
+  return true;
+}
+
+GroupCache lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e) {
+  GroupCache cache;
+  HashCache* store = ctx.request.cache;
+  if (!worthRemembering(ctx, ctx.result.files[g].size)) return cache;
+  const auto count = static_cast<std::size_t>(e - g + 1);
+  cache.known.resize(count);
+  cache.given.assign(count, 0);
+  const CacheSlot slot = slotOf(ctx, ctx.result.files[g].size);
+  store->beginBatch();
+  for (std::size_t i = 0; i < count; ++i) {
+    KnownStages& known = cache.known[i];
+    const std::int32_t k = g + static_cast<std::int32_t>(i);
+    if (!listedStateOf(ctx, k, &known.listed)) continue;
+    known.check = true;
+    CachedHashes found;
+    if (store->find(keyOf(ctx, k, known.listed), slot, &found)) {
+      known.digests = std::move(found.stages);
+      cache.given[i] = known.digests.size();
+    }
+  }
+  store->endBatch();
+  return cache;
+}
+
+void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
+                    const ContentClasses& found) {
+  HashCache* store = ctx.request.cache;
+  if (cache.known.empty() || found.cancelled || store == nullptr) return;
+  const CacheSlot slot = slotOf(ctx, ctx.result.files[g].size);
+  for (std::size_t i = 0; i < cache.known.size(); ++i) {
+    const KnownStages& known = cache.known[i];
+    if (!known.check || !known.steady || found.classOf[i] == kUnreadable ||
+        known.digests.size() <= cache.given[i]) {
+      continue;
+    }
+    store->remember(keyOf(ctx, g + static_cast<std::int32_t>(i), known.listed), slot,
+                    CachedHashes{known.digests, {}});
+  }
+}
+
+std::u16string cachedHashText(SearchContext& ctx, std::int32_t k) {
+  HashCache* store = ctx.request.cache;
+  if (!worthRemembering(ctx, ctx.result.files[k].size)) return {};
+  FileStatus listed;
+  if (!listedStateOf(ctx, k, &listed)) return {};
+  CachedHashes found;
+  if (!store->find(keyOf(ctx, k, listed), slotOf(ctx, listed.size), &found)) return {};
+  return std::u16string(found.md5.begin(), found.md5.end());
+}
+
+void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& text) {
+  HashCache* store = ctx.request.cache;
+  if (!worthRemembering(ctx, ctx.result.files[k].size) || text == kHashFailureText) return;
+  std::string bytes;
+  for (const char16_t c : text) {
+    if (c > 0xff) return;
+    bytes.push_back(static_cast<char>(c));
+  }
+  FileStatus listed;
+  FileStatus now;
+  if (!listedStateOf(ctx, k, &listed) || !ctx.fs.fileStatus(ctx.result.files[k].path.text(), now) ||
+      !sameListedState(now, listed)) {
+    return;
+  }
+  store->remember(keyOf(ctx, k, listed), slotOf(ctx, listed.size), CachedHashes{{}, bytes});
+}
+
+}  // namespace twinnow

@@ -1,0 +1,41 @@
+#ifndef TWINNOW_SEARCH_CACHE_USE_H_
+#define TWINNOW_SEARCH_CACHE_USE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "search/content_classes.h"
+#include "search/hash_cache.h"
+#include "search/search.h"
+
+namespace twinnow {
+
+// What the request's hash cache knows of the files of one size group, for its comparison, and
+// how many stage digests of each it gave.
+struct GroupCache {
+  // Empty when the run has no cache.
+  std::vector<KnownStages> known;
+  std::vector<std::size_t> given;
+  std::vector<KnownStages>* forComparer() { return known.empty() ? nullptr : &known; }
+};
+
+// Looks up files[g..e] (all of one size). On the run's thread.
+GroupCache lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e);
+// Remembers the stages the comparison read of files[g..] that stayed as they were listed.
+void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
+                    const ContentClasses& found);
+
+// What the walk saw of record `k`; false when the record cannot be keyed (no file identity or
+// change time, on any platform that asks neither the walk nor the file's status gives them).
+bool listedStateOf(SearchContext& ctx, std::int32_t k, FileStatus* listed);
+
+// The MD5 hash text of record `k` the cache holds, or empty.
+std::u16string cachedHashText(SearchContext& ctx, std::int32_t k);
+// Remembers the text hashed of record `k`, when its file is still as it was listed.
+void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& text);
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_SEARCH_CACHE_USE_H_
