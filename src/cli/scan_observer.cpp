@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/terminal_quoting.h"
+#include "model/status_texts.h"
 #include "search/passed_over.h"
 #include "util/utf8.h"
 
@@ -33,12 +34,12 @@ void ScanObserver::status(const std::u16string& text) {
   showWhenDue([&]() -> const std::u16string& { return text; });
 }
 
-void ScanObserver::countedStatus(const CountedStatus& text) {
+void ScanObserver::progress(const Progress& where) {
   // The progress line reads every text; without one, only the shown ones are spelt.
   if (onProgressLine()) {
-    status(text.text());
+    status(statusText(where));
   } else {
-    showWhenDue([&] { return text.text(); });
+    showWhenDue([&] { return statusText(where); });
   }
 }
 

@@ -56,8 +56,9 @@ class ScanObserver final : public SearchObserver {
     io_.line(marker, path, index);
   }
   void setListed(std::size_t set) override { io_.setListed(set); }
-  void status(const std::u16string& text) override;
-  void countedStatus(const CountedStatus& text) override;
+  // A status text, through the progress line and the throttle.
+  void status(const std::u16string& text);
+  void progress(const Progress& where) override;
   // A status text shown at once (the progress line redrawn).
   void statusNow(const std::u16string& text);
   void poll() override { pollInterrupt(); }

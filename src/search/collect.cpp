@@ -57,7 +57,7 @@ void collectFile(SearchContext& ctx, const WalkEntry& entry) {
     const std::u16string key = lowerCase(ctx.fs.rules().plainForm(path));
     if (!request.include.empty() && !matchesAny(request.include, key)) return;
     if (matchesAny(request.exclude, key)) {
-      ctx.observer.countedStatus({u"exluded (", result.lastFile});
+      ctx.observer.progress({Stage::kExcluded, result.lastFile});
       return;
     }
   }
@@ -79,7 +79,7 @@ void collectFile(SearchContext& ctx, const WalkEntry& entry) {
         FileRecord{entry.size, std::move(path), {}, entry.lastWrite, entry.id, entry.changeTime});
     ctx.recorded.add(result.lastFile, entry.folderId, entry.name.size(), probe);
   }
-  ctx.observer.countedStatus({u"listing files (", result.lastFile});
+  ctx.observer.progress({Stage::kListing, result.lastFile});
 }
 
 }  // namespace twinnow

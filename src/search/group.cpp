@@ -48,8 +48,8 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, st
   // comparer's share of the group's reads done, in files, from its first index to its last.
   const auto poll = [&] {
     const double done = comparison.comparer.progress();
-    ctx.observer.countedStatus(
-        {u"comparing files (", g + static_cast<std::int32_t>(done * (count - 1)), result.lastFile});
+    ctx.observer.progress({Stage::kComparingFiles,
+                           g + static_cast<std::int32_t>(done * (count - 1)), result.lastFile});
     ctx.observer.poll();
     return pressed();
   };
@@ -83,7 +83,7 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, st
   if (found.cancelled) return false;
 
   for (std::int32_t k = g; k <= e; ++k) {
-    ctx.observer.countedStatus({u"hashing (", k, result.lastFile});
+    ctx.observer.progress({Stage::kHashing, k, result.lastFile});
     if (pressed()) return false;
     if (found.classOf[k - g] == kUnreadable) fail(k);
   }
@@ -253,7 +253,7 @@ void emitRun(SearchContext& ctx, std::int32_t r, std::int32_t s) {
 
 void groupDuplicates(SearchContext& ctx) {
   SearchResult& result = ctx.result;
-  ctx.observer.status(u"sort by size...");
+  ctx.observer.progress(Stage::kSortingBySize);
   sortBySize(result.files, 0, result.lastFile);
 
   appendRecord(result.files, result.lastFile, ctx.growStep, FileRecord{});
@@ -269,7 +269,7 @@ void groupDuplicates(SearchContext& ctx) {
   std::size_t nextAhead = 0;
   std::int32_t groupStart = 0;
   for (std::int32_t l = 0; l <= result.lastFile; ++l) {
-    ctx.observer.countedStatus({u"comparing (", l, result.lastFile});
+    ctx.observer.progress({Stage::kComparingSizes, l, result.lastFile});
     if (l != groupStart && !sameSize(result.files[l], result.files[groupStart])) {
       if (l > groupStart + 1) {
         if (!comparison) comparison.emplace(ctx);

@@ -3,10 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "files/walker.h"
-#include "search/counted_status.h"
 #include "search/result.h"
 
 namespace twinnow {
@@ -16,6 +16,26 @@ inline constexpr char16_t kKeepMark = u'>';
 inline constexpr char16_t kDuplicateMark = u' ';
 inline constexpr char16_t kEmptyMark = u'0';
 inline constexpr char16_t kUnreadableMark = u'x';
+
+// Where a run is. Each stage comes with the numbers its status shows; a front end spells them.
+enum class Stage {
+  kListing,         // files recorded so far (last index)
+  kExcluded,        // a file passed over by an exclude pattern; files recorded so far
+  kSortingBySize,   // no numbers
+  kComparingSizes,  // record reached / last record
+  kComparingFiles,  // record reached within a size group / last record
+  kHashing,         // record given its class hash / last record
+};
+
+struct Progress {
+  Progress(Stage s) : stage(s) {}
+  Progress(Stage s, std::int32_t n) : stage(s), number(n) {}
+  Progress(Stage s, std::int32_t n, std::int32_t t) : stage(s), number(n), total(t) {}
+
+  Stage stage;
+  std::int32_t number = 0;
+  std::optional<std::int32_t> total;
+};
 
 // How a front end follows a run. Every call comes on the thread that called
 // SearchEngine::run, in the run's order; the result passed to the observer is the one the run
@@ -33,11 +53,9 @@ class SearchObserver {
   // `from` names `to` now.
   virtual void recordMoved(std::int32_t, std::int32_t) {}
 
-  // A status text, as often as the run has one (several a file): a front end shows the few it
-  // has time for. A good place to look for a cancel request, too.
-  virtual void status(const std::u16string& text) = 0;
-  // status(text.text()), for a front end that spells only the texts it shows.
-  virtual void countedStatus(const CountedStatus& text) { status(text.text()); }
+  // Where the run is, as often as it moves (several times a file): a front end shows the few it
+  // has time for, and spells only those. A good place to look for a cancel request, too.
+  virtual void progress(const Progress& where) = 0;
   // The run's thread is free for a moment (while workers compare): a front end answers its
   // user now.
   virtual void poll() {}

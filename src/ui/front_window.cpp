@@ -19,8 +19,8 @@ void FrontWindow::showStatus(const std::u16string& text) {
   showWhenDue([&]() -> const std::u16string& { return text; });
 }
 
-void FrontWindow::showCountedStatus(const CountedStatus& status) {
-  showWhenDue([&] { return status.text(); });
+void FrontWindow::showProgress(const Progress& where) {
+  showWhenDue([&] { return statusText(where); });
 }
 
 void FrontWindow::showStatusNow(const std::u16string& text) {

@@ -26,7 +26,7 @@ class FrontWindow : public WindowHooks {
   // events once the event interval (if any) has passed since they last were.
   void showStatus(const std::u16string& text) override;
   // The same throttle; the text is spelt only when it is let through.
-  void showCountedStatus(const CountedStatus& status) override;
+  void showProgress(const Progress& where) override;
   void showStatusNow(const std::u16string& text) override;
   // Disables Cancel, cancels the run, shows "cancel...".
   void btCancel_Click() override;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "files/walker.h"
-#include "search/counted_status.h"
+#include "model/status_texts.h"
 #include "ui/toolkit.h"
 
 namespace twinnow {
@@ -25,9 +25,9 @@ class WindowHooks {
   // Shows the text at most once per 1.5 seconds, processing pending events then; in between it
   // still processes them when kEventIntervalSeconds have passed since they last were.
   virtual void showStatus(const std::u16string& text) = 0;
-  // showStatus(status.text()); a front end whose status line holds texts back spells only the
-  // ones it shows.
-  virtual void showCountedStatus(const CountedStatus& status) { showStatus(status.text()); }
+  // showStatus(statusText(where)); a front end whose status line holds texts back spells only
+  // the ones it shows.
+  virtual void showProgress(const Progress& where) { showStatus(statusText(where)); }
   // Shows the text and processes pending events every time.
   virtual void showStatusNow(const std::u16string& text) = 0;
   // The Cancel button's handler: disables Cancel, cancels the run, shows "cancel...".

@@ -62,8 +62,7 @@ class WindowSearch final : public SearchObserver {
   void line(char16_t marker, const std::u16string& path, std::int32_t index) override;
   void setListed(std::size_t set) override;
   void recordMoved(std::int32_t from, std::int32_t to) override;
-  void status(const std::u16string& text) override { window_.showStatus(text); }
-  void countedStatus(const CountedStatus& text) override { window_.showCountedStatus(text); }
+  void progress(const Progress& where) override { window_.showProgress(where); }
   void poll() override { window_.doEvents(); }
   void pollWhenDue() override { window_.doEventsWhenDue(); }
   // The window's hooks take no system reason.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "model/status_texts.h"
 #include "search/engine.h"
 #include "search/md5_loader.h"
 #include "search/observer.h"
@@ -36,7 +37,8 @@ class RecordingObserver : public SearchObserver {
   void recordMoved(std::int32_t from, std::int32_t to) override {
     events.push_back(u"moved " + number(from) + u"->" + number(to));
   }
-  void status(const std::u16string& text) override {
+  void progress(const Progress& where) override {
+    const std::u16string text = statusText(where);
     statuses.push_back(text);
     events.push_back(u"status " + text);
     if (onStatus) onStatus(text);

@@ -24,7 +24,7 @@ class TestWindow : public FrontWindow {
   // call acts; with `clock` set, the 1.5-second throttle applies.
   void showStatus(const std::u16string& text) override;
   // Spelt and recorded like any other call.
-  void showCountedStatus(const CountedStatus& status) override { showStatus(status.text()); }
+  void showProgress(const Progress& where) override { showStatus(statusText(where)); }
   // Counts the calls.
   void setListExtent(ListBox& list) override;
   // Recorded, in order.
