@@ -44,7 +44,7 @@ std::string ResultWriter::opening() {
   opened_ = true;
   if (style_.format == OutputFormat::kCsv) return "set,size,marker,path\r\n";
   if (style_.format == OutputFormat::kJson) {
-    return "{\"version\":" + std::to_string(kJsonVersion) + ",\"sets\":[\n";
+    return "{\"version\":" + std::to_string(kJsonVersion) + ",\"sets\":[";
   }
   return {};
 }
@@ -101,7 +101,7 @@ void ResultWriter::setListed(const SearchResult& result, std::size_t set,
     write_(text);
     return;
   }
-  if (setsWritten_ > 1) text += ",\n";
+  text += setsWritten_ > 1 ? ",\n" : "\n";
   const FileRecord& keep = result.files[members.front()];
   text.append("{\"size\":").append(std::to_string(keep.size)).append(",\"keep\":");
   text.append(jsonFile(keep)).append(",\"duplicates\":[");

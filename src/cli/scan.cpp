@@ -169,14 +169,13 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   const bool actsFirst = options.act != ScanAction::kNone && options.format == OutputFormat::kJson;
   using Lines = std::vector<std::pair<char16_t, std::u16string>>;
   Lines setLines;
-  std::vector<Lines> heldLines;  // with holdSets, each listed set's lines
+  std::vector<Lines> heldLines;     // with holdSets, each listed set's lines
   std::vector<std::size_t> listed;  // the sets the output shows, in run order
   SetFigures figures;
   ScanObserver::Io io;
   io.line = [&](char16_t marker, const std::u16string& path, std::int32_t) {
     if (options.summaryOnly) return;
-    if ((options.omitHardlinks || holdSets) &&
-        (marker == kKeepMark || marker == kDuplicateMark)) {
+    if ((options.omitHardlinks || holdSets) && (marker == kKeepMark || marker == kDuplicateMark)) {
       setLines.emplace_back(marker, path);
     } else {
       writer.line(marker, path);

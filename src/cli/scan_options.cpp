@@ -19,17 +19,28 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--act", 'a', true},           {"--act-zero", 0, false},
-    {"--cache", 0, true},           {"--cache-stats", 0, false},
-    {"--no-cache", 0, false},       {"--dry-run", 'n', false},
-    {"--exclude", 'e', true},       {"--fast", 'f', false},
-    {"--format", 0, true},          {"--help", 'h', false},
-    {"--omit-hardlinks", 0, false}, {"--include", 'i', true},
-    {"--list", 'l', true},          {"--log", 0, true},
-    {"--no-zero", 0, false},        {"--null", '0', false},
-    {"--quiet", 'q', false},        {"--threads", 'j', true},
-    {"--version", 'V', false},      {"--summary", 'm', false},
-    {"--sort", 0, true},            {"--quoting", 0, true},
+    {"--act", 'a', true},
+    {"--act-zero", 0, false},
+    {"--cache", 0, true},
+    {"--cache-stats", 0, false},
+    {"--no-cache", 0, false},
+    {"--dry-run", 'n', false},
+    {"--exclude", 'e', true},
+    {"--fast", 'f', false},
+    {"--format", 0, true},
+    {"--help", 'h', false},
+    {"--omit-hardlinks", 0, false},
+    {"--include", 'i', true},
+    {"--list", 'l', true},
+    {"--log", 0, true},
+    {"--no-zero", 0, false},
+    {"--null", '0', false},
+    {"--quiet", 'q', false},
+    {"--threads", 'j', true},
+    {"--version", 'V', false},
+    {"--summary", 'm', false},
+    {"--sort", 0, true},
+    {"--quoting", 0, true},
 };
 
 struct ActionName {
@@ -194,7 +205,9 @@ std::string setValue(ScanOptions& options, std::string_view name, const std::str
       if ((known = quoting != nullptr)) options.quoting = *quoting;
     }
     if (!known) {
-      const std::string what = name == "--format" ? "format" : name == "--sort" ? "order" : "quoting";
+      const std::string what = name == "--format" ? "format"
+                               : name == "--sort" ? "order"
+                                                  : "quoting";
       return "unknown " + what + " " + utf16ToUtf8(quotedName(utf8ToUtf16(value))) + " (" +
              valueWanted(name) + ")";
     }

@@ -102,20 +102,33 @@ INSTANTIATE_TEST_SUITE_P(
                    withNuls("c:\\t\\a\\keep.txt\0c:\\t\\b\\copy.txt\0\0")},
         FormatCase{"Json",
                    {"--format=json"},
-                   "{\"sets\":[\n"
-                   "{\"size\":4,\"keep\":\"c:\\\\t\\\\a\\\\keep.txt\","
-                   "\"duplicates\":[\"c:\\\\t\\\\b\\\\copy.txt\"]}\n"
+                   "{\"version\":1,\"sets\":[\n"
+                   "{\"size\":4,\"keep\":{\"path\":\"c:\\\\t\\\\a\\\\keep.txt\"},"
+                   "\"duplicates\":[{\"path\":\"c:\\\\t\\\\b\\\\copy.txt\"}]}\n"
                    "],\n"
-                   "\"unreadable\":[\"c:\\\\t\\\\b\\\\bad \\\"1\\\".txt\"],\n"
-                   "\"empty\":[\"c:\\\\t\\\\b\\\\empty.bin\"]}\n"},
+                   "\"unreadable\":[{\"path\":\"c:\\\\t\\\\b\\\\bad \\\"1\\\".txt\"}],\n"
+                   "\"empty\":[{\"path\":\"c:\\\\t\\\\b\\\\empty.bin\"}],\n"
+                   "\"summary\":{\"sets\":1,\"duplicates\":1,\"bytes\":4}}\n"},
         FormatCase{"JsonWithoutZero",
                    {"--format=json", "--no-zero", "--format=json"},
-                   "{\"sets\":[\n"
-                   "{\"size\":4,\"keep\":\"c:\\\\t\\\\a\\\\keep.txt\","
-                   "\"duplicates\":[\"c:\\\\t\\\\b\\\\copy.txt\"]}\n"
+                   "{\"version\":1,\"sets\":[\n"
+                   "{\"size\":4,\"keep\":{\"path\":\"c:\\\\t\\\\a\\\\keep.txt\"},"
+                   "\"duplicates\":[{\"path\":\"c:\\\\t\\\\b\\\\copy.txt\"}]}\n"
                    "],\n"
-                   "\"unreadable\":[\"c:\\\\t\\\\b\\\\bad \\\"1\\\".txt\"],\n"
-                   "\"empty\":[]}\n"}),
+                   "\"unreadable\":[{\"path\":\"c:\\\\t\\\\b\\\\bad \\\"1\\\".txt\"}],\n"
+                   "\"empty\":[],\n"
+                   "\"summary\":{\"sets\":1,\"duplicates\":1,\"bytes\":4}}\n"},
+        FormatCase{"Csv",
+                   {"--format=csv"},
+                   "set,size,marker,path\r\n"
+                   "1,4,>,c:\\t\\a\\keep.txt\r\n"
+                   "1,4, ,c:\\t\\b\\copy.txt\r\n"
+                   ",4,x,\"c:\\t\\b\\bad \"\"1\"\".txt\"\r\n"
+                   ",0,0,c:\\t\\b\\empty.bin\r\n"},
+        FormatCase{"SummaryOnly", {"-m"}, "1 set, 1 duplicate, 4 bytes in duplicates\n"},
+        FormatCase{"SummaryOnlyJson",
+                   {"--summary", "--format=json"},
+                   "{\"version\":1,\"summary\":{\"sets\":1,\"duplicates\":1,\"bytes\":4}}\n"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 class ScanProgressTest : public ScriptedScan, public ::testing::Test {
@@ -169,7 +182,8 @@ const std::vector<std::string> kResultRows = {"0c:\\t\\b\\empty.bin", "xc:\\t\\b
                                               ">c:\\t\\a\\keep.txt", " c:\\t\\b\\copy.txt"};
 
 // Results that reach the progress line's terminal (itself, or a pipe's reader) stand on rows
-// of their own, nothing of the progress left on them, and the line is blank at the end.
+// of their own, nothing of the progress left on them, and so does the summary after them; the
+// line is blank at the end.
 TEST_F(ScanProgressTest, ResultRowsKeepNothingOfTheProgressLine) {
   for (const auto out : {TerminalStreams::Out::kSameTerminal, TerminalStreams::Out::kPipe}) {
     SCOPED_TRACE(static_cast<int>(out));
@@ -178,7 +192,9 @@ TEST_F(ScanProgressTest, ResultRowsKeepNothingOfTheProgressLine) {
     std::vector<std::string> shownRows = rows(text);
     const std::string last = shownRows.back();
     shownRows.pop_back();
-    EXPECT_EQ(shownRows, kResultRows) << text;
+    std::vector<std::string> expected = kResultRows;
+    expected.push_back("1 set, 1 duplicate, 4 bytes in duplicates");
+    EXPECT_EQ(shownRows, expected) << text;
     EXPECT_EQ(last, "") << text;
   }
 }

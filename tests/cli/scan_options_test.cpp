@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"IncludeEmpty", {"/a", "--include="}, false},
         // Long options by a prefix of one option only, as getopt_long takes them.
         ParseCase{.name = "UniquePrefixes",
-                  .args = {"--fa", "--no-z", "--q", "--nul", "--form=fdupes", "--li", "x.lst",
+                  .args = {"--fa", "--no-z", "--qui", "--nul", "--form=fdupes", "--li", "x.lst",
                            "--thr=2", "--lo=out", "--v", "--h"},
                   .ok = true,
                   .fast = true,
@@ -358,9 +358,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ExcludeMissing", {"-e"}, "option -e needs a pattern"},
         ErrorCase{"FormatWithEscape",
                   {"--format=x\x1by"},
-                  "unknown format 'x'$'\\033''y' (lines, fdupes or json)"},
+                  "unknown format 'x'$'\\033''y' (lines, fdupes, json or csv)"},
         ErrorCase{
-            "UnknownFormat", {"--format=xml"}, "unknown format 'xml' (lines, fdupes or json)"},
+            "UnknownFormat", {"--format=xml"}, "unknown format 'xml' (lines, fdupes, json or csv)"},
         ErrorCase{"ThreadsOutOfRange", {"-j0"}, "invalid thread count '0' (1 to 1024)"},
         ErrorCase{"ThreadsWithEscape",
                   {"--threads=4\x1b"},
