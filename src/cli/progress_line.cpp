@@ -86,7 +86,11 @@ std::uint64_t ProgressLine::readLength(std::uint64_t size) const {
   return fast_ ? fastHashedLength(size, kFastChunkLength, granularity_) : size;
 }
 
-void ProgressLine::countCompared(std::int32_t reached) {
+void ProgressLine::comparing(std::int32_t reached, double share) {
+  if (result_ == nullptr || stopped_ || reached < 0 || reached > result_->lastFile ||
+      static_cast<std::size_t>(reached) >= result_->files.size()) {
+    return;
+  }
   const RecordTable& files = result_->files;
   const std::uint64_t size = files[reached].size;
   if (reached < groupFirst_ || reached > groupLast_) {
@@ -98,8 +102,10 @@ void ProgressLine::countCompared(std::int32_t reached) {
     groupBase_ = compared_;
     groupCompared_ = 0;
   }
+  const double groupLength =
+      static_cast<double>(groupLast_ - groupFirst_ + 1) * static_cast<double>(readLength(size));
   groupCompared_ = std::max(groupCompared_,
-                            static_cast<std::uint64_t>(reached - groupFirst_) * readLength(size));
+                            static_cast<std::uint64_t>(std::clamp(share, 0.0, 1.0) * groupLength));
 }
 
 void ProgressLine::update(const std::u16string& status, double nowSeconds, bool now) {
@@ -107,11 +113,6 @@ void ProgressLine::update(const std::u16string& status, double nowSeconds, bool 
   if (result_ == nullptr || stopped_) return;
   std::string phase;
   const std::int32_t hashed = indexAfter(status, u"hashing (");
-  const std::int32_t reached = indexAfter(status, u"comparing files (");
-  if (reached >= 0 && reached <= result_->lastFile &&
-      static_cast<std::size_t>(reached) < result_->files.size()) {
-    countCompared(reached);
-  }
   if (status.starts_with(u"listing files") || status.starts_with(u"exluded") ||
       status.starts_with(u"sort by size")) {
     phase = status.starts_with(u"sort") ? "sorting" : "listing";

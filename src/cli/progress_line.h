@@ -17,8 +17,8 @@ namespace twinnow {
 // a terminal narrower than kFullColumns and cut to one column less than the terminal is wide,
 // so that it never wraps onto a second row that the carriage return would leave behind. It
 // learns all of it from the run's status texts, each of which it is shown, and from the
-// result's records they point into: the bytes compared move while a size group is compared,
-// by the share of its files the comparison has got through.
+// result's records they point into, and while a size group is compared, from the share of its
+// reads done.
 class ProgressLine {
  public:
   using Write = std::function<void(std::string_view bytes)>;
@@ -39,6 +39,9 @@ class ProgressLine {
 
   // One status text of the run. Redraws at most every kRedrawSeconds unless `now`.
   void update(const std::u16string& status, double nowSeconds, bool now);
+  // The comparison of the size group of record `reached` has done `share` (0 to 1) of its
+  // reads; the next update shows it.
+  void comparing(std::int32_t reached, double share);
   // Blanks the line, for a result line on the same terminal; the next update draws it again.
   void clear();
   // Blanks the line for good: later updates draw nothing. For the end of the run, and for
@@ -57,8 +60,6 @@ class ProgressLine {
   void draw(double nowSeconds);
   // Counts compared the bytes of the file that was being hashed.
   void countHashed();
-  // The comparison of a size group has reached record `reached`.
-  void countCompared(std::int32_t reached);
   // The bytes a comparison reads of a file of `size` bytes.
   std::uint64_t readLength(std::uint64_t size) const;
 

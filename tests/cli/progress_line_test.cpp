@@ -111,8 +111,8 @@ TEST_F(ProgressLineTest, NarrowedTerminalGetsNoWrappedRow) {
   EXPECT_EQ(written, std::string("\r").append(19, ' ').append("\r"));
 }
 
-// A size group of large files: the bytes compared move while it is compared, by the files
-// the comparison got through, and count on from there as its files are hashed.
+// A size group of large files: the bytes compared move while it is compared, by the share of
+// its reads done, never back, and count on from there as its files are hashed.
 TEST_F(ProgressLineTest, BytesMoveWithinALargeGroup) {
   result.files = {record(10), record(4 << 20), record(4 << 20), record(4 << 20), record(4 << 20)};
   result.lastFile = 4;
@@ -120,18 +120,26 @@ TEST_F(ProgressLineTest, BytesMoveWithinALargeGroup) {
   const auto shown = [&](const std::u16string& status) {
     written.clear();
     line.update(status, 100.0, true);
-    return written.substr(written.find("found, ") + 7,
-                          written.find(" compared") - 7 - written.find("found, "));
+    const std::size_t from = written.find("found, ") + 7;
+    return written.substr(from, written.find(" compared") - from);
   };
-  EXPECT_EQ(shown(u"comparing files (1/4)..."), "0 B");
-  EXPECT_EQ(shown(u"comparing files (2/4)..."), "4.0 MiB");
-  EXPECT_EQ(shown(u"comparing files (4/4)..."), "12.0 MiB");
-  EXPECT_EQ(shown(u"comparing files (3/4)..."), "12.0 MiB");  // never back
-  EXPECT_EQ(shown(u"hashing (1/4)..."), "12.0 MiB");
-  EXPECT_EQ(shown(u"hashing (2/4)..."), "12.0 MiB");
-  EXPECT_EQ(shown(u"hashing (3/4)..."), "12.0 MiB");
-  EXPECT_EQ(shown(u"hashing (4/4)..."), "12.0 MiB");
+  const std::u16string comparing = u"comparing files (1/4)...";
+  EXPECT_EQ(shown(comparing), "0 B");
+  line.comparing(1, 0.125);
+  EXPECT_EQ(shown(comparing), "2.0 MiB");
+  line.comparing(3, 0.75);
+  EXPECT_EQ(shown(comparing), "12.0 MiB");
+  line.comparing(2, 0.5);
+  EXPECT_EQ(shown(comparing), "12.0 MiB");
+  for (const std::u16string status :
+       {u"hashing (1/4)...", u"hashing (2/4)...", u"hashing (3/4)...", u"hashing (4/4)..."}) {
+    EXPECT_EQ(shown(status), "12.0 MiB");
+  }
   EXPECT_EQ(shown(u"comparing (0/4)..."), "16.0 MiB");
+  // The next group counts from there.
+  result.files[0].size = 1 << 20;
+  line.comparing(0, 0.0);
+  EXPECT_EQ(shown(comparing), "16.0 MiB");
 }
 
 // Padding counts columns, not bytes.
