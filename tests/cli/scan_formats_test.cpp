@@ -131,6 +131,38 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\"version\":1,\"summary\":{\"sets\":1,\"duplicates\":1,\"bytes\":4}}\n"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
+// Standard output on a terminal: fdupes and csv quote a name that a terminal would act on, as
+// lines always do, unless told not to.
+class ScanToTerminalTest : public ScriptedScan, public ::testing::Test {
+ protected:
+  std::string written(std::vector<std::string> args) {
+    platform.addFile(u"C:\\q\\a\x1b[m", "twin");
+    platform.addFile(u"C:\\q\\b", "twin");
+    args.insert(args.end(), {"--quiet", "--no-zero", "C:\\q"});
+    const ParsedArguments parsed = parseScanArguments(args);
+    if (!parsed.ok) return parsed.error;
+    const TempDir dir;
+    std::FILE* out = std::fopen((dir.path() / "out").string().c_str(), "w+b");
+    std::FILE* err = std::fopen((dir.path() / "err").string().c_str(), "w+b");
+    if (out == nullptr || err == nullptr) return "no file";
+    TerminalStreams terminals;
+    terminals.outTerminal = true;
+    runScan(parsed.options, platform, nullptr, out, err, terminals, [] { return false; });
+    const std::string text = testing::streamContent(out);
+    std::fclose(out);
+    std::fclose(err);
+    return text;
+  }
+};
+
+TEST_F(ScanToTerminalTest, QuotesUnlessToldNot) {
+  EXPECT_EQ(written({"--format=fdupes"}), "'c:\\q\\a'$'\\033''[m'\nc:\\q\\b\n\n");
+  EXPECT_EQ(written({"--format=fdupes", "--quoting=literal"}), "c:\\q\\a\x1b[m\nc:\\q\\b\n\n");
+  EXPECT_EQ(written({"--format=csv"}),
+            "set,size,marker,path\r\n1,4,>,'c:\\q\\a'$'\\033''[m'\r\n1,4, ,c:\\q\\b\r\n");
+  EXPECT_EQ(written({}), ">'c:\\q\\a'$'\\033''[m'\n c:\\q\\b\n");
+}
+
 class ScanProgressTest : public ScriptedScan, public ::testing::Test {
  protected:
   // What a terminal shows when results and progress reach it in the order written: both
