@@ -11,6 +11,12 @@
 # With --cache, one build with --no-cache against itself with a hash cache of its own, run twice
 # per case: the first run fills the cache, the second answers from it.
 #
+# Where a newer build changed an output on purpose, the older one's form is asked for or the two
+# are compared for what they say: fdupes paths quoted as before (--quoting=shell, given to each
+# build that takes it), json read into one shape (the names' exact bytes, the sets and lists; a
+# version and summary only where both builds write them), and the summary after an unquiet
+# run's status lines left out where only the newer build writes one.
+#
 # Exits 1 at the first difference, showing it.
 set -euo pipefail
 work=$(mktemp -d)
@@ -79,6 +85,57 @@ for dir in "$@"; do
           "corpus-fdupes|-q --no-zero --format=fdupes $dir" "corpus-fast|-q -f --no-zero $dir")
 done
 
+takes() {  # scan option: whether the build takes the option
+  "$1" "$2" --help >/dev/null 2>&1
+}
+quoting_args() {  # scan args...: --quoting=shell for fdupes output the build would not quote
+  local scan=$1
+  shift
+  if [[ " $* " == *" --format=fdupes "* && " $* " != *" -0 "* ]] && takes "$scan" --quoting=shell
+  then
+    echo --quoting=shell
+  fi
+}
+
+# The json of both shapes read into one: every name as its bytes, the version and summary
+# left out unless both files have them.
+same_json() {  # old.json new.json
+  python3 - "$1" "$2" <<'PY'
+import base64, json, os, sys
+
+def name(value):
+    if isinstance(value, str):
+        return os.fsencode(value)
+    if "pathBytes" in value:
+        return base64.b64decode(value["pathBytes"])
+    return value["path"].encode()
+
+def shape(doc):
+    return {
+        "sets": [(s["size"], name(s["keep"]), [name(d) for d in s["duplicates"]],
+                  name(s["hardlinkOf"]) if "hardlinkOf" in s else None) for s in doc["sets"]],
+        "unreadable": [name(f) for f in doc["unreadable"]],
+        "empty": [name(f) for f in doc["empty"]],
+    }
+
+old, new = (json.load(open(path, encoding="utf-8", errors="surrogatepass")) for path in sys.argv[1:])
+both = {key for key in ("version", "summary") if key in old and key in new}
+same = shape(old) == shape(new) and all(old[key] == new[key] for key in both)
+sys.exit(0 if same else 1)
+PY
+}
+
+summary_line='^[0-9]+ sets?, [0-9]+ duplicates?, [0-9]+ bytes? in duplicates$'
+# Drops the last line of the newer build's standard error when it is a summary the older one
+# does not write.
+drop_new_summary() {
+  if ! tail -n 1 "$work/old.err" | grep -Eq "$summary_line" &&
+    tail -n 1 "$work/new.err" | grep -Eq "$summary_line"; then
+    head -n -1 "$work/new.err" >"$work/new.err.kept"
+    mv "$work/new.err.kept" "$work/new.err"
+  fi
+}
+
 run() {  # scan out-prefix args...
   local scan=$1 prefix=$2
   shift 2
@@ -94,12 +151,20 @@ for entry in "${cases[@]}"; do
   args=${args//\{T\}/$tree}
   args=${args//\{L\}/$work/list.txt}
   read -r -a argv <<<"$args"
-  run "$old" "$work/old" "${old_args[@]}" "${argv[@]}"
+  # shellcheck disable=SC2046
+  run "$old" "$work/old" "${old_args[@]}" $(quoting_args "$old" "${argv[@]}") "${argv[@]}"
   for ((pass = 1; pass <= passes; pass++)); do
-    run "$new" "$work/new" "${new_args[@]}" "${argv[@]}"
+    # shellcheck disable=SC2046
+    run "$new" "$work/new" "${new_args[@]}" $(quoting_args "$new" "${argv[@]}") "${argv[@]}"
+    drop_new_summary
     # An unquiet run's status lines are throttled by time: the small tree's run is over before
     # a second one is due, so they compare too.
     for part in out log rc err; do
+      if [[ $part == out && " ${argv[*]} " == *" --format=json "* ]] &&
+        ! cmp -s "$work/old.out" "$work/new.out" && same_json "$work/old.out" "$work/new.out"
+      then
+        continue
+      fi
       if ! cmp -s "$work/old.$part" "$work/new.$part"; then
         echo "differs: $name ($part, run $pass) for: ${argv[*]}"
         diff <(od -c "$work/old.$part") <(od -c "$work/new.$part") | head -20

@@ -9,7 +9,15 @@ _twinnow_scan() {
       return
       ;;
     --format)
-      COMPREPLY=($(compgen -W 'lines fdupes json' -- "$cur"))
+      COMPREPLY=($(compgen -W 'lines fdupes json csv' -- "$cur"))
+      return
+      ;;
+    --sort)
+      COMPREPLY=($(compgen -W 'run size count path' -- "$cur"))
+      return
+      ;;
+    --quoting)
+      COMPREPLY=($(compgen -W 'literal shell' -- "$cur"))
       return
       ;;
     -a | --act)
@@ -27,7 +35,15 @@ _twinnow_scan() {
 
   case $cur in
     --format=*)
-      COMPREPLY=($(compgen -W 'lines fdupes json' -- "${cur#*=}"))
+      COMPREPLY=($(compgen -W 'lines fdupes json csv' -- "${cur#*=}"))
+      return
+      ;;
+    --sort=*)
+      COMPREPLY=($(compgen -W 'run size count path' -- "${cur#*=}"))
+      return
+      ;;
+    --quoting=*)
+      COMPREPLY=($(compgen -W 'literal shell' -- "${cur#*=}"))
       return
       ;;
     --act=*)
@@ -57,7 +73,8 @@ _twinnow_scan() {
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-e --exclude -i --include -f --fast --no-zero -l --list --log
       -q --quiet -j --threads= -0 --null --format= -a --act= -n --dry-run --act-zero
-      --omit-hardlinks --no-cache --cache= --cache-stats -h --help -V --version --' -- "$cur"))
+      --omit-hardlinks --no-cache --cache= --cache-stats --sort= --quoting= -m --summary
+      -h --help -V --version --' -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi

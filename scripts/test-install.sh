@@ -131,7 +131,7 @@ completion_ok() {
     COMP_WORDS=(twinnow-scan --format = "") COMP_CWORD=3 COMP_LINE="twinnow-scan --format=" &&
     COMP_POINT=${#COMP_LINE} && _twinnow_scan twinnow-scan "" = && echo "${COMPREPLY[*]}"' _ \
     "$prefix/share/bash-completion/completions/twinnow-scan")
-  [ "$got" = "lines fdupes json" ] || { echo "completion gave: $got" >&2; return 1; }
+  [ "$got" = "lines fdupes json csv" ] || { echo "completion gave: $got" >&2; return 1; }
 }
 check "bash completion of --format" completion_ok
 

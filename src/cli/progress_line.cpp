@@ -1,5 +1,6 @@
 #include "cli/progress_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <utility>
@@ -12,16 +13,15 @@ namespace twinnow {
 
 namespace {
 
-// The record index in "hashing (k/n)...", or -1.
-std::int32_t hashedIndex(const std::u16string& status) {
-  constexpr std::u16string_view kPrefix = u"hashing (";
-  if (!status.starts_with(kPrefix)) return -1;
+// The record index in `prefix` "k/n)..." ("hashing (k/n)..."), or -1.
+std::int32_t indexAfter(const std::u16string& status, std::u16string_view prefix) {
+  if (!status.starts_with(prefix)) return -1;
   std::int64_t index = 0;
-  std::size_t i = kPrefix.size();
+  std::size_t i = prefix.size();
   for (; i < status.size() && status[i] >= u'0' && status[i] <= u'9' && index < (1 << 30); ++i) {
     index = index * 10 + (status[i] - u'0');
   }
-  return i > kPrefix.size() ? static_cast<std::int32_t>(index) : -1;
+  return i > prefix.size() ? static_cast<std::int32_t>(index) : -1;
 }
 
 std::string elapsed(double seconds) {
@@ -65,16 +65,54 @@ std::string ProgressLine::text(std::string_view phase, std::int64_t files, std::
          " compared, " + elapsed(seconds);
 }
 
+std::string ProgressLine::text(std::string_view phase, std::int64_t files, std::uint64_t bytes,
+                               double seconds, unsigned columns) {
+  std::string line = text(phase, files, bytes, seconds);
+  if (columns == 0 || (columns >= kFullColumns && columnCount(line) < columns)) return line;
+  // Shorter words rather than a line cut before the time.
+  line = std::string(phase) + ": " + std::to_string(files) + " files, " + byteCount(bytes) + ", " +
+         elapsed(seconds);
+  if (columnCount(line) < columns) return line;
+  line = std::string(phase) + " " + byteCount(bytes) + " " + elapsed(seconds);
+  return std::string(cutToColumns(line, columns - 1));
+}
+
 void ProgressLine::countHashed() {
   compared_ += hashing_;
   hashing_ = 0;
+}
+
+std::uint64_t ProgressLine::readLength(std::uint64_t size) const {
+  return fast_ ? fastHashedLength(size, kFastChunkLength, granularity_) : size;
+}
+
+void ProgressLine::comparing(std::int32_t reached, double share) {
+  if (result_ == nullptr || stopped_ || reached < 0 || reached > result_->lastFile ||
+      static_cast<std::size_t>(reached) >= result_->files.size()) {
+    return;
+  }
+  const RecordTable& files = result_->files;
+  const std::uint64_t size = files[reached].size;
+  if (reached < groupFirst_ || reached > groupLast_) {
+    // A new size group: its records stay in place while it is compared, all of one size.
+    groupFirst_ = reached;
+    groupLast_ = reached;
+    while (groupFirst_ > 0 && files[groupFirst_ - 1].size == size) --groupFirst_;
+    while (groupLast_ < result_->lastFile && files[groupLast_ + 1].size == size) ++groupLast_;
+    groupBase_ = compared_;
+    groupCompared_ = 0;
+  }
+  const double groupLength =
+      static_cast<double>(groupLast_ - groupFirst_ + 1) * static_cast<double>(readLength(size));
+  groupCompared_ = std::max(groupCompared_,
+                            static_cast<std::uint64_t>(std::clamp(share, 0.0, 1.0) * groupLength));
 }
 
 void ProgressLine::update(const std::u16string& status, double nowSeconds, bool now) {
   countHashed();
   if (result_ == nullptr || stopped_) return;
   std::string phase;
-  const std::int32_t hashed = hashedIndex(status);
+  const std::int32_t hashed = indexAfter(status, u"hashing (");
   if (status.starts_with(u"listing files") || status.starts_with(u"exluded") ||
       status.starts_with(u"sort by size")) {
     phase = status.starts_with(u"sort") ? "sorting" : "listing";
@@ -88,8 +126,7 @@ void ProgressLine::update(const std::u16string& status, double nowSeconds, bool 
   if (hashed >= 0 && hashed != lastHashed_ && hashed <= result_->lastFile &&
       static_cast<std::size_t>(hashed) < result_->files.size()) {
     lastHashed_ = hashed;
-    const std::uint64_t size = result_->files[hashed].size;
-    hashing_ = fast_ ? fastHashedLength(size, kFastChunkLength, granularity_) : size;
+    hashing_ = readLength(result_->files[hashed].size);
   }
 
   const bool changed = phase != phase_;
@@ -98,13 +135,15 @@ void ProgressLine::update(const std::u16string& status, double nowSeconds, bool 
 }
 
 void ProgressLine::draw(double nowSeconds) {
-  const std::string text = ProgressLine::text(phase_, files_, compared_, nowSeconds - start_);
   const unsigned columns = columns_ ? columns_() : 0;
-  const std::string_view line =
-      columns > 0 ? cutToColumns(text, columns - 1) : std::string_view(text);
+  const std::string line =
+      ProgressLine::text(phase_, files_, std::max(compared_, groupBase_ + groupCompared_),
+                         nowSeconds - start_, columns);
   const std::size_t length = columnCount(line);
-  // Spaces over what a longer line before left.
-  const std::size_t pad = shownLength_ > length ? shownLength_ - length : 0;
+  // Spaces over what a longer line before left, never past the row's end: on a terminal made
+  // narrower they would wrap onto a row of their own, and the line drawn above would stay.
+  std::size_t pad = shownLength_ > length ? shownLength_ - length : 0;
+  if (columns > 0) pad = std::min(pad, columns - 1 - length);
   std::string bytes = "\r";
   bytes.append(line).append(pad, ' ');
   write_(bytes);
@@ -115,7 +154,10 @@ void ProgressLine::draw(double nowSeconds) {
 
 void ProgressLine::clear() {
   if (!onScreen_) return;
-  std::string blank(shownLength_ + 2, ' ');
+  const unsigned columns = columns_ ? columns_() : 0;
+  const std::size_t width =
+      columns > 0 ? std::min<std::size_t>(shownLength_, columns - 1) : shownLength_;
+  std::string blank(width + 2, ' ');
   blank.front() = '\r';
   blank.back() = '\r';
   write_(blank);

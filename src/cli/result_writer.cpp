@@ -1,70 +1,61 @@
 #include "cli/result_writer.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <utility>
 
 #include "cli/terminal_quoting.h"
+#include "search/observer.h"
 #include "util/utf8.h"
 
 namespace twinnow {
 
 namespace {
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-void appendUnicodeEscape(std::string& out, char16_t unit) {
-  char escape[8];
-  std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
-  out += escape;
+// A csv field as RFC 4180 has it: in quotes, its quotes doubled, when it holds a comma, a
+// quote or a line break.
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
 }
 
 }  // namespace
 
-std::string jsonString(const std::u16string& text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (unit == u'"' || unit == u'\\') {
-      out += '\\';
-      out += static_cast<char>(unit);
-    } else if (unit == u'\n') {
-      out += "\\n";
-    } else if (unit == u'\r') {
-      out += "\\r";
-    } else if (unit == u'\t') {
-      out += "\\t";
-    } else if (isControlCharacter(unit)) {
-      // DEL and C1 too: valid raw in JSON, but not for a terminal.
-      appendUnicodeEscape(out, unit);
-    } else if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      out += utf16ToUtf8(text.substr(i, 2));
-      ++i;
-    } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
-      appendUnicodeEscape(out, unit);
-    } else {
-      out += utf16ToUtf8(std::u16string(1, unit));
-    }
-  }
-  return out + "\"";
-}
-
-ResultWriter::ResultWriter(OutputFormat format, bool nullEnded, Write write, PlainPath plainPath,
-                           bool toTerminal)
-    : format_(format),
-      end_(nullEnded ? '\0' : '\n'),
-      toTerminal_(toTerminal),
+ResultWriter::ResultWriter(WriterStyle style, Write write, PlainPath plainPath)
+    : style_(style),
+      end_(style.nullEnded ? '\0' : '\n'),
       write_(std::move(write)),
       plainPath_(std::move(plainPath)) {}
 
 std::string ResultWriter::pathText(const std::u16string& plainPath) const {
-  if (format_ == OutputFormat::kJson) return jsonString(plainPath);
-  return end_ == '\0' ? utf16ToUtf8(plainPath) : quoteForTerminal(plainPath, toTerminal_);
+  if (style_.nullEnded || !style_.quoted) return utf16ToUtf8(plainPath);
+  return quoteForTerminal(plainPath, style_.toTerminal);
+}
+
+std::string ResultWriter::jsonFile(const FileRecord& record) const {
+  std::string text(1, '{');
+  text.append(jsonName("path", plainPath_(record.path.text()), style_.nameBytes)).push_back('}');
+  return text;
+}
+
+std::string ResultWriter::opening() {
+  if (opened_) return {};
+  opened_ = true;
+  if (style_.format == OutputFormat::kCsv) return "set,size,marker,path\r\n";
+  if (style_.format == OutputFormat::kJson) {
+    return "{\"version\":" + std::to_string(kJsonVersion) + ",\"sets\":[";
+  }
+  return {};
+}
+
+std::string ResultWriter::csvRow(std::size_t set, const FileRecord& record, char marker) const {
+  return (set == 0 ? std::string() : std::to_string(set)) + "," + std::to_string(record.size) +
+         "," + marker + "," + csvField(recordText(record)) + "\r\n";
 }
 
 void ResultWriter::line(char16_t marker, const std::u16string& path) {
-  if (format_ != OutputFormat::kLines) return;
+  if (style_.format != OutputFormat::kLines) return;
   write_(static_cast<char>(marker) + pathText(path) + end_);
 }
 
@@ -75,13 +66,15 @@ std::string ResultWriter::doneText(const RecordTable& table, std::span<const std
   for (std::size_t i = 0; i < done.size() && i < records.size(); ++i) {
     const FileRecord& record = table[records[i]];
     if (i > 0) text += ',';
-    text.append("{\"path\":").append(recordText(record));
+    text.append("{").append(jsonName("path", plainPath_(record.path.text()), style_.nameBytes));
     text.append(",\"done\":").append(jsonString(utf8ToUtf16(done[i].verb)));
     if (done[i].how == FileDone::How::kKept) {
       text.append(",\"why\":").append(jsonString(utf8ToUtf16(done[i].why)));
-      if (!done[i].leftAt.empty()) text.append(",\"leftAt\":").append(jsonString(done[i].leftAt));
+      if (!done[i].leftAt.empty()) {
+        text.append(",").append(jsonName("leftAt", done[i].leftAt, style_.nameBytes));
+      }
     } else if (done[i].how == FileDone::How::kLinkedAlready && keep != nullptr) {
-      text.append(",\"hardlinkOf\":").append(recordText(*keep));
+      text.append(",\"hardlinkOf\":").append(jsonFile(*keep));
     }
     text += '}';
   }
@@ -90,28 +83,36 @@ std::string ResultWriter::doneText(const RecordTable& table, std::span<const std
 
 void ResultWriter::setListed(const SearchResult& result, std::size_t set,
                              const std::vector<FileDone>& done) {
-  if (format_ == OutputFormat::kLines) return;
+  if (style_.format == OutputFormat::kLines) return;
   const std::span<const std::int32_t> members = result.set(set);
-  if (format_ == OutputFormat::kFdupes) {
-    std::string text;
+  ++setsWritten_;
+  std::string text = opening();
+  if (style_.format == OutputFormat::kFdupes) {
     for (const std::int32_t k : members) text.append(recordText(result.files[k])).push_back(end_);
     text.push_back(end_);
     write_(text);
     return;
   }
-  std::string text = firstSet_ ? "{\"sets\":[\n" : ",\n";
-  firstSet_ = false;
+  if (style_.format == OutputFormat::kCsv) {
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      text += csvRow(setsWritten_, result.files[members[i]],
+                     static_cast<char>(i == 0 ? kKeepMark : kDuplicateMark));
+    }
+    write_(text);
+    return;
+  }
+  text += setsWritten_ > 1 ? ",\n" : "\n";
   const FileRecord& keep = result.files[members.front()];
   text.append("{\"size\":").append(std::to_string(keep.size)).append(",\"keep\":");
-  text.append(recordText(keep)).append(",\"duplicates\":[");
+  text.append(jsonFile(keep)).append(",\"duplicates\":[");
   bool oneFile = true;
   for (std::size_t i = 1; i < members.size(); ++i) {
     if (i > 1) text += ',';
-    text.append(recordText(result.files[members[i]]));
+    text.append(jsonFile(result.files[members[i]]));
     oneFile = oneFile && sameFileObject(result.files[members[i]], keep);
   }
   text.append("]");
-  if (oneFile) text.append(",\"hardlinkOf\":").append(recordText(keep));
+  if (oneFile) text.append(",\"hardlinkOf\":").append(jsonFile(keep));
   if (!done.empty()) {
     text.append(",\"done\":").append(doneText(result.files, members.subspan(1), done, &keep));
   }
@@ -119,18 +120,36 @@ void ResultWriter::setListed(const SearchResult& result, std::size_t set,
   write_(text);
 }
 
-void ResultWriter::finish(const SearchResult& result, const std::vector<FileDone>& emptyDone) {
-  if (format_ != OutputFormat::kJson) return;
-  std::string tail(firstSet_ ? "{\"sets\":[" : "");
+std::string ResultWriter::jsonSummary(const SetFigures& figures) {
+  return "{\"sets\":" + std::to_string(figures.sets) +
+         ",\"duplicates\":" + std::to_string(figures.duplicates) +
+         ",\"bytes\":" + std::to_string(figures.bytes) + "}";
+}
+
+void ResultWriter::finish(const SearchResult& result, const std::vector<FileDone>& emptyDone,
+                          const SetFigures& figures) {
+  if (style_.format == OutputFormat::kCsv) {
+    std::string tail = opening();
+    for (const std::int32_t k : result.unreadable) {
+      tail += csvRow(0, result.files[k], static_cast<char>(kUnreadableMark));
+    }
+    for (std::int32_t k = 0; k <= result.lastEmpty; ++k) {
+      tail += csvRow(0, result.emptyFiles[k], static_cast<char>(kEmptyMark));
+    }
+    if (!tail.empty()) write_(tail);
+    return;
+  }
+  if (style_.format != OutputFormat::kJson) return;
+  std::string tail = opening();
   tail.append("\n],\n\"unreadable\":[");
   for (std::size_t i = 0; i < result.unreadable.size(); ++i) {
     if (i > 0) tail += ',';
-    tail.append(recordText(result.files[result.unreadable[i]]));
+    tail.append(jsonFile(result.files[result.unreadable[i]]));
   }
   tail.append("],\n\"empty\":[");
   for (std::int32_t k = 0; k <= result.lastEmpty; ++k) {
     if (k > 0) tail += ',';
-    tail.append(recordText(result.emptyFiles[k]));
+    tail.append(jsonFile(result.emptyFiles[k]));
   }
   tail.append("]");
   if (!emptyDone.empty()) {
@@ -138,7 +157,7 @@ void ResultWriter::finish(const SearchResult& result, const std::vector<FileDone
     for (std::int32_t k = 0; k <= result.lastEmpty; ++k) all.push_back(k);
     tail.append(",\n\"emptyDone\":").append(doneText(result.emptyFiles, all, emptyDone, nullptr));
   }
-  tail.append("}\n");
+  tail.append(",\n\"summary\":").append(jsonSummary(figures)).append("}\n");
   write_(tail);
 }
 

@@ -8,58 +8,78 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/json_text.h"
 #include "cli/scan_actions.h"
 #include "cli/scan_options.h"
+#include "cli/set_order.h"
 #include "search/result.h"
 
 namespace twinnow {
 
+// The version of the json output's shape, its "version".
+inline constexpr int kJsonVersion = 1;
+
+// How a writer spells what it writes.
+struct WriterStyle {
+  OutputFormat format = OutputFormat::kLines;
+  // Lines and fdupes paths end in NUL, never quoted.
+  bool nullEnded = false;
+  // Paths that hold control characters are quoted (quoteForTerminal), in lines, fdupes and
+  // csv; with `toTerminal` bidirectional controls too.
+  bool quoted = true;
+  bool toTerminal = false;
+  NameBytes nameBytes = NameBytes::kUtf8;
+};
+
 // Writes what a run finds in the chosen output: result lines as they come, or each set of
 // the result as it is complete. Each piece goes to `write` whole (a line, a set), so output cut
-// short by a forced exit ends at a line's end. Lines and fdupes paths end in LF, with paths
-// that hold control characters quoted (quoteForTerminal; bidirectional controls too when
-// `toTerminal`), or in NUL and unquoted when `nullEnded`.
+// short by a forced exit ends at a line's end.
 class ResultWriter {
  public:
   using Write = std::function<void(std::string_view bytes)>;
   // The plain form of a record's path.
   using PlainPath = std::function<std::u16string(const std::u16string& path)>;
 
-  ResultWriter(OutputFormat format, bool nullEnded, Write write, PlainPath plainPath,
-               bool toTerminal = false);
+  ResultWriter(WriterStyle style, Write write, PlainPath plainPath);
 
   // One result line: its marker and plain path (the lines output only).
   void line(char16_t marker, const std::u16string& path);
-  // Set `set` of `result` is complete (fdupes and json), with what was done to each of its
+  // Set `set` of `result` is complete (fdupes, json and csv), with what was done to each of its
   // duplicates (empty without an action). A set whose files are all one file (hard links)
-  // says so in json ("hardlinkOf": the kept copy).
+  // says so in json ("hardlinkOf": the kept copy). Csv numbers the sets from 1 as written.
   void setListed(const SearchResult& result, std::size_t set,
                  const std::vector<FileDone>& done = {});
-  // Ends the output: the json lists of unreadable and zero-byte files, and what was done to
-  // the latter (empty without --act-zero).
-  void finish(const SearchResult& result, const std::vector<FileDone>& emptyDone = {});
+  // Ends the output: the json lists of unreadable and zero-byte files, what was done to the
+  // latter (empty without --act-zero) and the figures of the sets written; the csv rows of
+  // the unreadable and zero-byte files.
+  void finish(const SearchResult& result, const std::vector<FileDone>& emptyDone = {},
+              const SetFigures& figures = {});
+
+  // The json object of the figures alone, for --summary.
+  static std::string jsonSummary(const SetFigures& figures);
 
  private:
   std::string pathText(const std::u16string& plainPath) const;
   std::string recordText(const FileRecord& record) const {
     return pathText(plainPath_(record.path.text()));
   }
+  // The json object of a file: {"path":...} and its bytes where they are not Unicode.
+  std::string jsonFile(const FileRecord& record) const;
   // The json list of what was done to these records, one object each.
   std::string doneText(const RecordTable& table, std::span<const std::int32_t> records,
                        const std::vector<FileDone>& done, const FileRecord* keep) const;
+  // One csv row; `set` 0 for a file of no set.
+  std::string csvRow(std::size_t set, const FileRecord& record, char marker) const;
+  // The header before the first row or set.
+  std::string opening();
 
-  OutputFormat format_;
+  WriterStyle style_;
   char end_;
-  bool toTerminal_;
   Write write_;
   PlainPath plainPath_;
-  bool firstSet_ = true;  // json
+  bool opened_ = false;
+  std::size_t setsWritten_ = 0;
 };
-
-// A JSON string for a path: quotes, backslashes and control characters escaped, lone
-// surrogates (undecodable bytes on POSIX, carried as U+DC80 + byte) as \uXXXX escapes, all
-// else in UTF-8.
-std::string jsonString(const std::u16string& text);
 
 }  // namespace twinnow
 

@@ -19,6 +19,7 @@
 #include "cli/scan_cache.h"
 #include "cli/scan_help.h"
 #include "cli/scan_observer.h"
+#include "cli/set_order.h"
 #include "cli/terminal_quoting.h"
 #include "files/file_system.h"
 #include "files/path_normalize.h"
@@ -111,6 +112,23 @@ FolderListFault readListFile(FileSystem& fs, TextFileSlot& slot, std::FILE* in,
   return readFolderList(fs, slot, path, lines);
 }
 
+// How the options and standard output's target have the writer spell the output.
+WriterStyle writerStyle(const ScanOptions& options, bool outTerminal) {
+  WriterStyle style;
+  style.format = options.format;
+  style.nullEnded = options.nullEnded;
+  style.toTerminal = outTerminal;
+  // Lines have always been quoted; fdupes and csv are read by programs, which want the names
+  // as they are, unless a person reads them on a terminal.
+  style.quoted = options.quoting == Quoting::kShell ||
+                 (options.quoting == Quoting::kDefault &&
+                  (options.format == OutputFormat::kLines || outTerminal));
+#ifdef _WIN32
+  style.nameBytes = NameBytes::kUtf16Le;
+#endif
+  return style;
+}
+
 }  // namespace
 
 int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::FILE* out,
@@ -123,20 +141,18 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   SearchEngine engine(fs, slot, md5);
   std::unique_ptr<ProgressLine> progress;
   int outError = 0;  // errno of the first failed write of results
-  ResultWriter writer(
-      options.format, options.nullEnded,
-      [&](std::string_view bytes) {
-        if (progress != nullptr && terminals.out == TerminalStreams::Out::kSameTerminal) {
-          progress->clear();  // results scroll above the progress line
-        } else if (progress != nullptr && terminals.out == TerminalStreams::Out::kPipe) {
-          progress->stop();
-        }
-        if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() && outError == 0) {
-          outError = errno;
-        }
-      },
-      [&fs](const std::u16string& path) { return fs.rules().plainForm(path); },
-      terminals.outTerminal);
+  const auto writeOut = [&](std::string_view bytes) {
+    if (progress != nullptr && terminals.out == TerminalStreams::Out::kSameTerminal) {
+      progress->clear();  // results scroll above the progress line
+    } else if (progress != nullptr && terminals.out == TerminalStreams::Out::kPipe) {
+      progress->stop();
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() && outError == 0) {
+      outError = errno;
+    }
+  };
+  const auto plainPath = [&fs](const std::u16string& path) { return fs.rules().plainForm(path); };
+  ResultWriter writer(writerStyle(options, terminals.outTerminal), writeOut, plainPath);
 
   CancelToken cancel;
   ScanActions actions(
@@ -146,14 +162,20 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
         writeLine(err, line);
       },
       shown);
-  // With --omit-hardlinks a set's lines wait for the set to be complete, which tells whether
-  // its files are all one file.
-  std::vector<std::pair<char16_t, std::u16string>> setLines;
-  // The sets to act on once the run is over; json writes them then, with what was done.
-  std::vector<std::size_t> toAct;
+  // A set's lines wait for the set to be complete with --omit-hardlinks, which tells whether
+  // its files are all one file, and for the end of the run with another order than the run's.
+  const bool holdSets = options.order != SetOrder::kRun;
+  // Json with an action writes the sets once they are acted on, with what was done.
+  const bool actsFirst = options.act != ScanAction::kNone && options.format == OutputFormat::kJson;
+  using Lines = std::vector<std::pair<char16_t, std::u16string>>;
+  Lines setLines;
+  std::vector<Lines> heldLines;     // with holdSets, each listed set's lines
+  std::vector<std::size_t> listed;  // the sets the output shows, in run order
+  SetFigures figures;
   ScanObserver::Io io;
   io.line = [&](char16_t marker, const std::u16string& path, std::int32_t) {
-    if (options.omitHardlinks && (marker == kKeepMark || marker == kDuplicateMark)) {
+    if (options.summaryOnly) return;
+    if ((options.omitHardlinks || holdSets) && (marker == kKeepMark || marker == kDuplicateMark)) {
       setLines.emplace_back(marker, path);
     } else {
       writer.line(marker, path);
@@ -165,14 +187,18 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
     const bool oneFile = std::all_of(members.begin() + 1, members.end(), [&](std::int32_t k) {
       return sameFileObject(result.files[k], result.files[members.front()]);
     });
-    std::vector<std::pair<char16_t, std::u16string>> lines;
+    Lines lines;
     lines.swap(setLines);
     if (options.omitHardlinks && oneFile) return;
-    for (const auto& [marker, path] : lines) writer.line(marker, path);
-    if (options.act != ScanAction::kNone) toAct.push_back(set);
-    if (options.act == ScanAction::kNone || options.format != OutputFormat::kJson) {
-      writer.setListed(result, set);
+    listed.push_back(set);
+    figures.add(result, set);
+    if (options.summaryOnly) return;
+    if (holdSets) {
+      heldLines.push_back(std::move(lines));
+      return;
     }
+    for (const auto& [marker, path] : lines) writer.line(marker, path);
+    if (!actsFirst) writer.setListed(result, set);
   };
   io.statusSink = [&](const std::u16string& text) { writeLine(err, utf16ToUtf8(text)); };
   io.messageSink = [&](const std::u16string& text) {
@@ -253,23 +279,40 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   engine.run(request, observer);
   observer.runEnded();
   if (progress != nullptr) progress->stop();
-  // The actions come once the run is over, so that an interrupted run changes nothing.
   const SearchResult& result = engine.result();
+  std::vector<std::size_t> ordered = listed;
+  orderSets(ordered, result, options.order, plainPath);
+  if (holdSets && !actsFirst && !options.summaryOnly) {
+    for (const std::size_t set : ordered) {
+      const auto at = std::lower_bound(listed.begin(), listed.end(), set) - listed.begin();
+      for (const auto& [marker, path] : heldLines[at]) writer.line(marker, path);
+      writer.setListed(result, set);
+    }
+  }
+  // The actions come once the run is over, so that an interrupted run changes nothing.
   std::vector<FileDone> emptyDone;
   if (!cancel.cancelled() && options.act != ScanAction::kNone) {
     if (actionsBegin) actionsBegin();
-    actions.actOnSets(result, toAct, options.threads,
+    actions.actOnSets(result, ordered, options.threads,
                       [&](std::size_t k, const std::vector<FileDone>& done) {
-                        if (options.format == OutputFormat::kJson) {
-                          writer.setListed(result, toAct[k], done);
+                        if (actsFirst && !options.summaryOnly) {
+                          writer.setListed(result, ordered[k], done);
                         }
                       });
     emptyDone = actions.actOnEmpty(result);
-  } else if (options.format == OutputFormat::kJson) {
-    for (const std::size_t set : toAct) writer.setListed(result, set);
+  } else if (actsFirst && !options.summaryOnly) {
+    for (const std::size_t set : ordered) writer.setListed(result, set);
   }
-  writer.finish(result, emptyDone);
+  if (!options.summaryOnly) {
+    writer.finish(result, emptyDone, figures);
+  } else if (options.format == OutputFormat::kJson) {
+    writeOut("{\"version\":" + std::to_string(kJsonVersion) +
+             ",\"summary\":" + ResultWriter::jsonSummary(figures) + "}\n");
+  } else {
+    writeOut(summaryText(figures) + "\n");
+  }
   observer.reportLinksNotFollowed();
+  if (!options.quiet && !options.summaryOnly) writeLine(err, summaryText(figures));
   if (const std::string summary = actions.summary(); !summary.empty()) message(err, summary);
 
   if (std::fflush(out) != 0 && outError == 0) outError = errno;

@@ -57,7 +57,16 @@ int scanMain(const std::vector<std::string>& args) {
   } else if (streamTarget(kStdout) == StreamTarget::kPipe) {
     terminals.out = TerminalStreams::Out::kPipe;
   }
-  terminals.columns = [] { return terminalColumns(kStderr); };
+  // Measured again only when the terminal says it was resized, where it can say so.
+  const bool resizesWatched = terminals.err && watchTerminalResizes();
+  terminals.columns = [resizesWatched, seen = ~0u, width = 0u]() mutable {
+    if (!resizesWatched) return terminalColumns(kStderr);
+    if (const unsigned resizes = terminalResizes(); resizes != seen) {
+      seen = resizes;
+      width = terminalColumns(kStderr);
+    }
+    return width;
+  };
   // A second Ctrl-C exits at once, a third once files are acted on; what was printed so far
   // still goes out.
   installInterruptHandler(

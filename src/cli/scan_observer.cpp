@@ -37,6 +37,7 @@ void ScanObserver::status(const std::u16string& text) {
 void ScanObserver::progress(const Progress& where) {
   // The progress line reads every text; without one, only the shown ones are spelt.
   if (onProgressLine()) {
+    if (where.stage == Stage::kComparingFiles) io_.progress->comparing(where.number, where.share);
     status(statusText(where));
   } else {
     showWhenDue([&] { return statusText(where); });

@@ -19,22 +19,59 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--act", 'a', true},           {"--act-zero", 0, false},
-    {"--cache", 0, true},           {"--cache-stats", 0, false},
-    {"--no-cache", 0, false},       {"--dry-run", 'n', false},
-    {"--exclude", 'e', true},       {"--fast", 'f', false},
-    {"--format", 0, true},          {"--help", 'h', false},
-    {"--omit-hardlinks", 0, false}, {"--include", 'i', true},
-    {"--list", 'l', true},          {"--log", 0, true},
-    {"--no-zero", 0, false},        {"--null", '0', false},
-    {"--quiet", 'q', false},        {"--threads", 'j', true},
+    {"--act", 'a', true},
+    {"--act-zero", 0, false},
+    {"--cache", 0, true},
+    {"--cache-stats", 0, false},
+    {"--no-cache", 0, false},
+    {"--dry-run", 'n', false},
+    {"--exclude", 'e', true},
+    {"--fast", 'f', false},
+    {"--format", 0, true},
+    {"--help", 'h', false},
+    {"--omit-hardlinks", 0, false},
+    {"--include", 'i', true},
+    {"--list", 'l', true},
+    {"--log", 0, true},
+    {"--no-zero", 0, false},
+    {"--null", '0', false},
+    {"--quiet", 'q', false},
+    {"--threads", 'j', true},
     {"--version", 'V', false},
+    {"--summary", 'm', false},
+    {"--sort", 0, true},
+    {"--quoting", 0, true},
 };
 
 struct ActionName {
   std::string_view name;
   ScanAction action;
 };
+template <typename Value>
+struct NamedValue {
+  std::string_view name;
+  Value value;
+};
+constexpr NamedValue<OutputFormat> kFormats[] = {{"lines", OutputFormat::kLines},
+                                                 {"fdupes", OutputFormat::kFdupes},
+                                                 {"json", OutputFormat::kJson},
+                                                 {"csv", OutputFormat::kCsv}};
+constexpr NamedValue<SetOrder> kOrders[] = {{"run", SetOrder::kRun},
+                                            {"size", SetOrder::kSize},
+                                            {"count", SetOrder::kCount},
+                                            {"path", SetOrder::kPath}};
+constexpr NamedValue<Quoting> kQuotings[] = {{"literal", Quoting::kLiteral},
+                                             {"shell", Quoting::kShell}};
+
+// The value `text` names in `table`; null when none does.
+template <typename Value, std::size_t N>
+const Value* namedValue(const NamedValue<Value> (&table)[N], std::string_view text) {
+  for (const NamedValue<Value>& entry : table) {
+    if (entry.name == text) return &entry.value;
+  }
+  return nullptr;
+}
+
 constexpr ActionName kActions[] = {{"delete", ScanAction::kDelete},
                                    {"trash", ScanAction::kTrash},
                                    {"hardlink", ScanAction::kHardlink},
@@ -109,6 +146,8 @@ void setFlag(ScanOptions& options, std::string_view name) {
     options.noCache = true;
   } else if (name == "--cache-stats") {
     options.cacheStats = true;
+  } else if (name == "--summary") {
+    options.summaryOnly = true;
   } else if (name == "--quiet") {
     options.quiet = true;
   } else if (name == "--null") {
@@ -122,7 +161,9 @@ void setFlag(ScanOptions& options, std::string_view name) {
 
 // What the option `name` takes, for its error message.
 std::string valueWanted(std::string_view name) {
-  if (name == "--format") return "lines, fdupes or json";
+  if (name == "--format") return "lines, fdupes, json or csv";
+  if (name == "--sort") return "run, size, count or path";
+  if (name == "--quoting") return "literal or shell";
   if (name == "--act") return "an action (delete, trash, hardlink or reflink)";
   if (name == "--threads") return "a number of threads";
   if (name == "--exclude" || name == "--include") return "a pattern";
@@ -151,16 +192,24 @@ std::string setValue(ScanOptions& options, std::string_view name, const std::str
       return "invalid thread count " + utf16ToUtf8(quotedName(utf8ToUtf16(value))) + " (" +
              std::to_string(kMinThreads) + " to " + std::to_string(kMaxThreads) + ")";
     }
-  } else if (name == "--format") {
-    if (value == "lines") {
-      options.format = OutputFormat::kLines;
-    } else if (value == "fdupes") {
-      options.format = OutputFormat::kFdupes;
-    } else if (value == "json") {
-      options.format = OutputFormat::kJson;
+  } else if (name == "--format" || name == "--sort" || name == "--quoting") {
+    bool known = false;
+    if (name == "--format") {
+      const OutputFormat* format = namedValue(kFormats, value);
+      if ((known = format != nullptr)) options.format = *format;
+    } else if (name == "--sort") {
+      const SetOrder* order = namedValue(kOrders, value);
+      if ((known = order != nullptr)) options.order = *order;
     } else {
-      return "unknown format " + utf16ToUtf8(quotedName(utf8ToUtf16(value))) +
-             " (lines, fdupes or json)";
+      const Quoting* quoting = namedValue(kQuotings, value);
+      if ((known = quoting != nullptr)) options.quoting = *quoting;
+    }
+    if (!known) {
+      const std::string what = name == "--format" ? "format"
+                               : name == "--sort" ? "order"
+                                                  : "quoting";
+      return "unknown " + what + " " + utf16ToUtf8(quotedName(utf8ToUtf16(value))) + " (" +
+             valueWanted(name) + ")";
     }
   } else if (name == "--act") {
     const auto found = std::find_if(std::begin(kActions), std::end(kActions),
@@ -269,8 +318,13 @@ ParsedArguments parseScanArguments(const std::vector<std::string>& args) {
     if (!error.empty()) return failure(error);
   }
 
-  if (options.nullEnded && options.format == OutputFormat::kJson) {
-    return failure("--null does not go with --format=json");
+  if (options.nullEnded &&
+      (options.format == OutputFormat::kJson || options.format == OutputFormat::kCsv)) {
+    return failure(std::string("--null does not go with --format=") +
+                   (options.format == OutputFormat::kJson ? "json" : "csv"));
+  }
+  if (options.nullEnded && options.quoting == Quoting::kShell) {
+    return failure("--null does not go with --quoting=shell", "NUL-ended paths are never quoted");
   }
   if (options.noCache && (!options.cacheFile.empty() || options.cacheStats)) {
     return failure(std::string("--no-cache does not go with ") +

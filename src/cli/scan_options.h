@@ -19,7 +19,23 @@ struct EntrySource {
 enum class OutputFormat {
   kLines,   // the result lines as the result list shows them
   kFdupes,  // each set of identical files, one path a line, each set followed by an empty line
-  kJson,    // one object: the sets, the unreadable files, the zero-byte files
+  kJson,    // one object: the sets, the unreadable files, the zero-byte files, the figures
+  kCsv,     // one row a file: set number, size, marker, path, after a header row
+};
+
+// The order in which the sets are written.
+enum class SetOrder {
+  kRun,    // as the run completes them
+  kSize,   // the most bytes held by duplicates first
+  kCount,  // the most files first
+  kPath,   // by the kept copy's path, in byte order
+};
+
+// How paths with control characters are written (the NUL-ended forms never quote).
+enum class Quoting {
+  kDefault,  // lines: quoted; fdupes and csv: quoted on a terminal only
+  kLiteral,  // as they are
+  kShell,    // quoted as GNU ls quotes them
 };
 
 // What is done to the duplicates a run finds (every " " line of every set; the ">" line's file
@@ -45,6 +61,10 @@ struct ScanOptions {
   // Output lines end in NUL, and paths are never quoted.
   bool nullEnded = false;
   OutputFormat format = OutputFormat::kLines;
+  SetOrder order = SetOrder::kRun;
+  Quoting quoting = Quoting::kDefault;
+  // Write only how many sets, duplicates and bytes in duplicates were found.
+  bool summaryOnly = false;
   // Worker threads for reading and comparing, kMinThreads to kMaxThreads; 0 when not given
   // (one per core, one on a rotational disk).
   unsigned threads = 0;

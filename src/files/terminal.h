@@ -20,6 +20,13 @@ bool sameTerminal(int first, int second);
 // not say.
 unsigned terminalColumns(int fd);
 
+// Counts the changes of the terminal's size from now on (SIGWINCH), so that a width measured
+// once holds until the count moves; false where the system sends no such signal (the width is
+// then to be measured each time). Call it once, before threads start.
+bool watchTerminalResizes();
+// The changes counted since watchTerminalResizes.
+unsigned terminalResizes();
+
 }  // namespace twinnow
 
 #endif  // TWINNOW_FILES_TERMINAL_H_

@@ -48,8 +48,10 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, st
   // comparer's share of the group's reads done, in files, from its first index to its last.
   const auto poll = [&] {
     const double done = comparison.comparer.progress();
-    ctx.observer.progress({Stage::kComparingFiles,
-                           g + static_cast<std::int32_t>(done * (count - 1)), result.lastFile});
+    Progress where(Stage::kComparingFiles, g + static_cast<std::int32_t>(done * (count - 1)),
+                   result.lastFile);
+    where.share = done;
+    ctx.observer.progress(where);
     ctx.observer.poll();
     return pressed();
   };

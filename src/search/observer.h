@@ -35,6 +35,8 @@ struct Progress {
   Stage stage;
   std::int32_t number = 0;
   std::optional<std::int32_t> total;
+  // kComparingFiles: the share of the size group's reads done, 0 to 1.
+  double share = 0;
 };
 
 // How a front end follows a run. Every call comes on the thread that called

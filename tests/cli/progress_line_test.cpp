@@ -64,9 +64,10 @@ TEST_F(ProgressLineTest, StopBlanksTheLineForGood) {
   EXPECT_EQ(written, std::string("\r").append(42, ' ').append("\r"));
 }
 
-// The line stays one column short of the terminal's width, so it never wraps; a wide
-// character's bytes are not split.
-TEST_F(ProgressLineTest, IsCutToTheTerminalWidth) {
+// The line stays one column short of the terminal's width, so it never wraps; below 60 columns
+// shorter words keep the time in sight, and only what is narrower still is cut, a wide
+// character's bytes not split.
+TEST_F(ProgressLineTest, FitsTheTerminalWidth) {
   struct Case {
     unsigned columns;
     std::u16string status;
@@ -75,9 +76,11 @@ TEST_F(ProgressLineTest, IsCutToTheTerminalWidth) {
   const Case cases[] = {
       {0, u"sort by size...", "\rsorting: 4 files found, 0 B compared, 0:00"},
       {80, u"sort by size...", "\rsorting: 4 files found, 0 B compared, 0:00"},
-      {43, u"sort by size...", "\rsorting: 4 files found, 0 B compared, 0:00"},
-      {42, u"sort by size...", "\rsorting: 4 files found, 0 B compared, 0:0"},
-      {12, u"sort by size...", "\rsorting: 4 "},
+      {60, u"sort by size...", "\rsorting: 4 files found, 0 B compared, 0:00"},
+      {59, u"sort by size...", "\rsorting: 4 files, 0 B, 0:00"},
+      {28, u"sort by size...", "\rsorting: 4 files, 0 B, 0:00"},
+      {27, u"sort by size...", "\rsorting 0 B 0:00"},
+      {12, u"sort by size...", "\rsorting 0 B"},
       {7, u"\u00e9t\u00e9 \u2192 x", "\r\u00e9t\u00e9 \u2192 "},
       {1, u"sort by size...", "\r"},
   };
@@ -88,6 +91,55 @@ TEST_F(ProgressLineTest, IsCutToTheTerminalWidth) {
     line.update(c.status, 100.0, true);
     EXPECT_EQ(written, c.drawn);
   }
+}
+
+// A terminal made narrower: the spaces over the longer line end at the new row's end rather
+// than wrapping onto a row of their own, and so does the blank.
+TEST_F(ProgressLineTest, NarrowedTerminalGetsNoWrappedRow) {
+  unsigned columns = 80;
+  ProgressLine line([this](std::string_view bytes) { written += bytes; }, false, 100.0,
+                    [&columns] { return columns; });
+  line.attach(result, kGranularity);
+  line.update(u"sort by size...", 100.0, true);
+  columns = 30;
+  written.clear();
+  line.update(u"sort by size...", 100.0, true);
+  EXPECT_EQ(written, "\rsorting: 4 files, 0 B, 0:00  ");
+  columns = 20;
+  written.clear();
+  line.clear();
+  EXPECT_EQ(written, std::string("\r").append(19, ' ').append("\r"));
+}
+
+// A size group of large files: the bytes compared move while it is compared, by the share of
+// its reads done, never back, and count on from there as its files are hashed.
+TEST_F(ProgressLineTest, BytesMoveWithinALargeGroup) {
+  result.files = {record(10), record(4 << 20), record(4 << 20), record(4 << 20), record(4 << 20)};
+  result.lastFile = 4;
+  ProgressLine line = make(false);
+  const auto shown = [&](const std::u16string& status) {
+    written.clear();
+    line.update(status, 100.0, true);
+    const std::size_t from = written.find("found, ") + 7;
+    return written.substr(from, written.find(" compared") - from);
+  };
+  const std::u16string comparing = u"comparing files (1/4)...";
+  EXPECT_EQ(shown(comparing), "0 B");
+  line.comparing(1, 0.125);
+  EXPECT_EQ(shown(comparing), "2.0 MiB");
+  line.comparing(3, 0.75);
+  EXPECT_EQ(shown(comparing), "12.0 MiB");
+  line.comparing(2, 0.5);
+  EXPECT_EQ(shown(comparing), "12.0 MiB");
+  for (const std::u16string status :
+       {u"hashing (1/4)...", u"hashing (2/4)...", u"hashing (3/4)...", u"hashing (4/4)..."}) {
+    EXPECT_EQ(shown(status), "12.0 MiB");
+  }
+  EXPECT_EQ(shown(u"comparing (0/4)..."), "16.0 MiB");
+  // The next group counts from there.
+  result.files[0].size = 1 << 20;
+  line.comparing(0, 0.0);
+  EXPECT_EQ(shown(comparing), "16.0 MiB");
 }
 
 // Padding counts columns, not bytes.

@@ -455,12 +455,15 @@ TEST_F(ScanActionTest, JsonSaysWhatWasDoneAndMarksSetsOfOneFile) {
   EXPECT_EQ(scan({"--act=hardlink", "--format=json"}, {a, b}), kExitDone) << err;
   const std::string pa = a.string();
   const std::string pb = b.string();
-  EXPECT_EQ(out, "{\"sets\":[\n{\"size\":3,\"keep\":\"" + pa + "/1\",\"duplicates\":[\"" + pb +
-                     "/2\"],\"done\":[{\"path\":\"" + pb + "/2\",\"done\":\"hard-linked\"}]},\n" +
-                     "{\"size\":5,\"keep\":\"" + pa + "/x\",\"duplicates\":[\"" + pb +
-                     "/y\"],\"hardlinkOf\":\"" + pa + "/x\",\"done\":[{\"path\":\"" + pb +
-                     "/y\",\"done\":\"skipped\",\"hardlinkOf\":\"" + pa + "/x\"}]}\n" +
-                     "],\n\"unreadable\":[],\n\"empty\":[]}\n");
+  const auto file = [](const std::string& path) { return "{\"path\":\"" + path + "\"}"; };
+  EXPECT_EQ(out, "{\"version\":1,\"sets\":[\n{\"size\":3,\"keep\":" + file(pa + "/1") +
+                     ",\"duplicates\":[" + file(pb + "/2") + "],\"done\":[{\"path\":\"" + pb +
+                     "/2\",\"done\":\"hard-linked\"}]},\n" + "{\"size\":5,\"keep\":" +
+                     file(pa + "/x") + ",\"duplicates\":[" + file(pb + "/y") +
+                     "],\"hardlinkOf\":" + file(pa + "/x") + ",\"done\":[{\"path\":\"" + pb +
+                     "/y\",\"done\":\"skipped\",\"hardlinkOf\":" + file(pa + "/x") + "}]}\n" +
+                     "],\n\"unreadable\":[],\n\"empty\":[],\n"
+                     "\"summary\":{\"sets\":2,\"duplicates\":2,\"bytes\":8}}\n");
 
   // Now every set is one file: left out when asked.
   EXPECT_EQ(scan({"--omit-hardlinks"}, {a, b}), kExitDone) << err;

@@ -102,21 +102,66 @@ INSTANTIATE_TEST_SUITE_P(
                    withNuls("c:\\t\\a\\keep.txt\0c:\\t\\b\\copy.txt\0\0")},
         FormatCase{"Json",
                    {"--format=json"},
-                   "{\"sets\":[\n"
-                   "{\"size\":4,\"keep\":\"c:\\\\t\\\\a\\\\keep.txt\","
-                   "\"duplicates\":[\"c:\\\\t\\\\b\\\\copy.txt\"]}\n"
+                   "{\"version\":1,\"sets\":[\n"
+                   "{\"size\":4,\"keep\":{\"path\":\"c:\\\\t\\\\a\\\\keep.txt\"},"
+                   "\"duplicates\":[{\"path\":\"c:\\\\t\\\\b\\\\copy.txt\"}]}\n"
                    "],\n"
-                   "\"unreadable\":[\"c:\\\\t\\\\b\\\\bad \\\"1\\\".txt\"],\n"
-                   "\"empty\":[\"c:\\\\t\\\\b\\\\empty.bin\"]}\n"},
+                   "\"unreadable\":[{\"path\":\"c:\\\\t\\\\b\\\\bad \\\"1\\\".txt\"}],\n"
+                   "\"empty\":[{\"path\":\"c:\\\\t\\\\b\\\\empty.bin\"}],\n"
+                   "\"summary\":{\"sets\":1,\"duplicates\":1,\"bytes\":4}}\n"},
         FormatCase{"JsonWithoutZero",
                    {"--format=json", "--no-zero", "--format=json"},
-                   "{\"sets\":[\n"
-                   "{\"size\":4,\"keep\":\"c:\\\\t\\\\a\\\\keep.txt\","
-                   "\"duplicates\":[\"c:\\\\t\\\\b\\\\copy.txt\"]}\n"
+                   "{\"version\":1,\"sets\":[\n"
+                   "{\"size\":4,\"keep\":{\"path\":\"c:\\\\t\\\\a\\\\keep.txt\"},"
+                   "\"duplicates\":[{\"path\":\"c:\\\\t\\\\b\\\\copy.txt\"}]}\n"
                    "],\n"
-                   "\"unreadable\":[\"c:\\\\t\\\\b\\\\bad \\\"1\\\".txt\"],\n"
-                   "\"empty\":[]}\n"}),
+                   "\"unreadable\":[{\"path\":\"c:\\\\t\\\\b\\\\bad \\\"1\\\".txt\"}],\n"
+                   "\"empty\":[],\n"
+                   "\"summary\":{\"sets\":1,\"duplicates\":1,\"bytes\":4}}\n"},
+        FormatCase{"Csv",
+                   {"--format=csv"},
+                   "set,size,marker,path\r\n"
+                   "1,4,>,c:\\t\\a\\keep.txt\r\n"
+                   "1,4, ,c:\\t\\b\\copy.txt\r\n"
+                   ",4,x,\"c:\\t\\b\\bad \"\"1\"\".txt\"\r\n"
+                   ",0,0,c:\\t\\b\\empty.bin\r\n"},
+        FormatCase{"SummaryOnly", {"-m"}, "1 set, 1 duplicate, 4 bytes in duplicates\n"},
+        FormatCase{"SummaryOnlyJson",
+                   {"--summary", "--format=json"},
+                   "{\"version\":1,\"summary\":{\"sets\":1,\"duplicates\":1,\"bytes\":4}}\n"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+// Standard output on a terminal: fdupes and csv quote a name that a terminal would act on, as
+// lines always do, unless told not to.
+class ScanToTerminalTest : public ScriptedScan, public ::testing::Test {
+ protected:
+  std::string written(std::vector<std::string> args) {
+    platform.addFile(u"C:\\q\\a\x1b[m", "twin");
+    platform.addFile(u"C:\\q\\b", "twin");
+    args.insert(args.end(), {"--quiet", "--no-zero", "C:\\q"});
+    const ParsedArguments parsed = parseScanArguments(args);
+    if (!parsed.ok) return parsed.error;
+    const TempDir dir;
+    std::FILE* out = std::fopen((dir.path() / "out").string().c_str(), "w+b");
+    std::FILE* err = std::fopen((dir.path() / "err").string().c_str(), "w+b");
+    if (out == nullptr || err == nullptr) return "no file";
+    TerminalStreams terminals;
+    terminals.outTerminal = true;
+    runScan(parsed.options, platform, nullptr, out, err, terminals, [] { return false; });
+    const std::string text = testing::streamContent(out);
+    std::fclose(out);
+    std::fclose(err);
+    return text;
+  }
+};
+
+TEST_F(ScanToTerminalTest, QuotesUnlessToldNot) {
+  EXPECT_EQ(written({"--format=fdupes"}), "'c:\\q\\a'$'\\033''[m'\nc:\\q\\b\n\n");
+  EXPECT_EQ(written({"--format=fdupes", "--quoting=literal"}), "c:\\q\\a\x1b[m\nc:\\q\\b\n\n");
+  EXPECT_EQ(written({"--format=csv"}),
+            "set,size,marker,path\r\n1,4,>,'c:\\q\\a'$'\\033''[m'\r\n1,4, ,c:\\q\\b\r\n");
+  EXPECT_EQ(written({}), ">'c:\\q\\a'$'\\033''[m'\n c:\\q\\b\n");
+}
 
 class ScanProgressTest : public ScriptedScan, public ::testing::Test {
  protected:
@@ -169,7 +214,8 @@ const std::vector<std::string> kResultRows = {"0c:\\t\\b\\empty.bin", "xc:\\t\\b
                                               ">c:\\t\\a\\keep.txt", " c:\\t\\b\\copy.txt"};
 
 // Results that reach the progress line's terminal (itself, or a pipe's reader) stand on rows
-// of their own, nothing of the progress left on them, and the line is blank at the end.
+// of their own, nothing of the progress left on them, and so does the summary after them; the
+// line is blank at the end.
 TEST_F(ScanProgressTest, ResultRowsKeepNothingOfTheProgressLine) {
   for (const auto out : {TerminalStreams::Out::kSameTerminal, TerminalStreams::Out::kPipe}) {
     SCOPED_TRACE(static_cast<int>(out));
@@ -178,7 +224,9 @@ TEST_F(ScanProgressTest, ResultRowsKeepNothingOfTheProgressLine) {
     std::vector<std::string> shownRows = rows(text);
     const std::string last = shownRows.back();
     shownRows.pop_back();
-    EXPECT_EQ(shownRows, kResultRows) << text;
+    std::vector<std::string> expected = kResultRows;
+    expected.push_back("1 set, 1 duplicate, 4 bytes in duplicates");
+    EXPECT_EQ(shownRows, expected) << text;
     EXPECT_EQ(last, "") << text;
   }
 }

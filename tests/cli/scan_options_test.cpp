@@ -61,6 +61,45 @@ TEST_P(ParseScanArgumentsTest, Parses) {
   EXPECT_EQ(o.omitHardlinks, c.omitHardlinks);
 }
 
+TEST(ParseScanArgumentsOutputTest, TakesTheOrderQuotingAndSummary) {
+  struct Case {
+    std::vector<std::string> args;
+    OutputFormat format;
+    SetOrder order;
+    Quoting quoting;
+    bool summaryOnly;
+  };
+  const Case cases[] = {
+      {{"/d"}, OutputFormat::kLines, SetOrder::kRun, Quoting::kDefault, false},
+      {{"--format=csv", "/d"}, OutputFormat::kCsv, SetOrder::kRun, Quoting::kDefault, false},
+      {{"--sort=size", "/d"}, OutputFormat::kLines, SetOrder::kSize, Quoting::kDefault, false},
+      {{"--sort", "count", "--sort=path", "/d"},
+       OutputFormat::kLines,
+       SetOrder::kPath,
+       Quoting::kDefault,
+       false},
+      {{"--quoting=literal", "/d"}, OutputFormat::kLines, SetOrder::kRun, Quoting::kLiteral, false},
+      {{"--quot=shell", "--format=fdupes"},
+       OutputFormat::kFdupes,
+       SetOrder::kRun,
+       Quoting::kShell,
+       false},
+      {{"-qm", "/d"}, OutputFormat::kLines, SetOrder::kRun, Quoting::kDefault, true},
+      {{"--summ", "--format=json"}, OutputFormat::kJson, SetOrder::kRun, Quoting::kDefault, true},
+      // The NUL-ended forms are never quoted: nothing to choose.
+      {{"-0", "--quoting=literal"}, OutputFormat::kLines, SetOrder::kRun, Quoting::kLiteral, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const ParsedArguments parsed = parseScanArguments(c.args);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.format, c.format);
+    EXPECT_EQ(parsed.options.order, c.order);
+    EXPECT_EQ(parsed.options.quoting, c.quoting);
+    EXPECT_EQ(parsed.options.summaryOnly, c.summaryOnly);
+  }
+}
+
 TEST(ParseScanArgumentsCacheTest, TakesTheCacheOptions) {
   struct Case {
     std::vector<std::string> args;
@@ -225,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"IncludeEmpty", {"/a", "--include="}, false},
         // Long options by a prefix of one option only, as getopt_long takes them.
         ParseCase{.name = "UniquePrefixes",
-                  .args = {"--fa", "--no-z", "--q", "--nul", "--form=fdupes", "--li", "x.lst",
+                  .args = {"--fa", "--no-z", "--qui", "--nul", "--form=fdupes", "--li", "x.lst",
                            "--thr=2", "--lo=out", "--v", "--h"},
                   .ok = true,
                   .fast = true,
@@ -358,9 +397,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ExcludeMissing", {"-e"}, "option -e needs a pattern"},
         ErrorCase{"FormatWithEscape",
                   {"--format=x\x1by"},
-                  "unknown format 'x'$'\\033''y' (lines, fdupes or json)"},
+                  "unknown format 'x'$'\\033''y' (lines, fdupes, json or csv)"},
         ErrorCase{
-            "UnknownFormat", {"--format=xml"}, "unknown format 'xml' (lines, fdupes or json)"},
+            "UnknownFormat", {"--format=xml"}, "unknown format 'xml' (lines, fdupes, json or csv)"},
+        ErrorCase{"UnknownOrder", {"--sort=big"}, "unknown order 'big' (run, size, count or path)"},
+        ErrorCase{"UnknownQuoting", {"--quoting=c"}, "unknown quoting 'c' (literal or shell)"},
+        ErrorCase{"OrderMissing", {"--sort="}, "option --sort needs run, size, count or path"},
+        ErrorCase{
+            "AmbiguousQuietOrQuoting", {"--q"}, "option --q is ambiguous (--quiet, --quoting)"},
+        ErrorCase{"NullCsv", {"-0", "--format=csv"}, "--null does not go with --format=csv"},
+        ErrorCase{
+            "NullQuoted", {"--quoting=shell", "-0"}, "--null does not go with --quoting=shell"},
         ErrorCase{"ThreadsOutOfRange", {"-j0"}, "invalid thread count '0' (1 to 1024)"},
         ErrorCase{"ThreadsWithEscape",
                   {"--threads=4\x1b"},

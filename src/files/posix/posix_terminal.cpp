@@ -1,10 +1,21 @@
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include "files/terminal.h"
 
 namespace twinnow {
+
+namespace {
+
+volatile std::sig_atomic_t gResizes = 0;
+
+extern "C" void onResize(int) { gResizes = gResizes + 1; }
+
+}  // namespace
 
 StreamTarget streamTarget(int fd) {
   if (isatty(fd) != 0) return StreamTarget::kTerminal;
@@ -25,5 +36,16 @@ unsigned terminalColumns(int fd) {
   if (ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
   return size.ws_col;
 }
+
+bool watchTerminalResizes() {
+  struct sigaction action {};
+  action.sa_handler = onResize;
+  sigemptyset(&action.sa_mask);
+  // Reads and listings the signal breaks into go on as if it never came.
+  action.sa_flags = SA_RESTART;
+  return sigaction(SIGWINCH, &action, nullptr) == 0;
+}
+
+unsigned terminalResizes() { return static_cast<unsigned>(gResizes); }
 
 }  // namespace twinnow

@@ -37,4 +37,10 @@ unsigned terminalColumns(int fd) {
   return static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1);
 }
 
+// A console tells of a new size only through its input events, which this program does not
+// read; its width is cheap to ask each time.
+bool watchTerminalResizes() { return false; }
+
+unsigned terminalResizes() { return 0; }
+
 }  // namespace twinnow
