@@ -25,6 +25,7 @@
 #include "model/add_rule.h"
 #include "model/folder_entries.h"
 #include "model/folder_list_file.h"
+#include "model/live_log.h"
 #include "model/module_check.h"
 #include "search/engine.h"
 #include "search/hash.h"
@@ -120,7 +121,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   FileSystem fs(platform);
   TextFileSlot slot(platform);
   Md5Module md5;
-  SearchEngine engine(fs, slot, md5);
+  SearchEngine engine(fs, md5);
   std::unique_ptr<ProgressLine> progress;
   int outError = 0;  // errno of the first failed write of results
   ResultWriter writer(
@@ -230,14 +231,15 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   // A stalled read may hold this thread: a second Ctrl-C still ends the program at once.
   request.smallBatchesOnRunThread = true;
   request.cancel = &cancel;
+  std::u16string logPath;
   if (options.liveLog) {
     // As the log command with an empty result list: the file starts empty.
-    request.logPath = normalizePath(fs, utf8ToUtf16(options.logFile));
+    logPath = normalizePath(fs, utf8ToUtf16(options.logFile));
     std::unique_ptr<ByteFile> file;
-    const Status opened = platform.openBytes(request.logPath, ByteFiles::OpenMode::kWrite, &file);
+    const Status opened = platform.openBytes(logPath, ByteFiles::OpenMode::kWrite, &file);
     file.reset();
-    if (!opened.ok() || request.logPath.empty()) {
-      request.logPath.clear();
+    if (!opened.ok() || logPath.empty()) {
+      logPath.clear();
       observer.logFailed(utf8ToUtf16(options.logFile), platform.describe(opened));
     }
   }
@@ -250,7 +252,8 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   request.cache = cache.get();
 
   observer.runStarting();
-  engine.run(request, observer);
+  LiveLog log(fs.rules(), slot, std::move(logPath), observer);
+  engine.run(request, log);
   observer.runEnded();
   if (progress != nullptr) progress->stop();
   // The actions come once the run is over, so that an interrupted run changes nothing.

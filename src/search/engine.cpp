@@ -65,7 +65,7 @@ void SearchEngine::run(const SearchRequest& request, SearchObserver& observer) {
   result_ = SearchResult{};
   if (request.cancel->cancelled()) return;
 
-  SearchContext ctx(fs_, logSlot_, md5_, request, observer, result_);
+  SearchContext ctx(fs_, md5_, request, observer, result_);
   ctx.growStep = kTableGrowStep;
   ctx.granularity = getGranularity(fs_.platform());
 
