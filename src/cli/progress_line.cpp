@@ -78,17 +78,16 @@ void ProgressLine::update(const std::u16string& status, double nowSeconds, bool 
   if (status.starts_with(u"listing files") || status.starts_with(u"exluded") ||
       status.starts_with(u"sort by size")) {
     phase = status.starts_with(u"sort") ? "sorting" : "listing";
-    // Before the sort closes the table with its end marker.
-    files_ = (result_->lastFile + 1) + (result_->lastEmpty + 1);
+    files_ = static_cast<std::int32_t>(result_->files().size() + result_->emptyFiles().size());
   } else if (status.starts_with(u"comparing") || hashed >= 0) {
     phase = "comparing";
   } else {
     phase = utf16ToUtf8(status);
   }
-  if (hashed >= 0 && hashed != lastHashed_ && hashed <= result_->lastFile &&
-      static_cast<std::size_t>(hashed) < result_->files.size()) {
+  const FileRecord* record = result_->record(RecordKind::kFile, hashed);
+  if (record != nullptr && hashed != lastHashed_) {
     lastHashed_ = hashed;
-    const std::uint64_t size = result_->files[hashed].size;
+    const std::uint64_t size = record->size;
     hashing_ = fast_ ? fastHashedLength(size, kFastChunkLength, granularity_) : size;
   }
 

@@ -68,7 +68,7 @@ void ResultWriter::line(char16_t marker, const std::u16string& path) {
   write_(static_cast<char>(marker) + pathText(path) + end_);
 }
 
-std::string ResultWriter::doneText(const RecordTable& table, std::span<const std::int32_t> records,
+std::string ResultWriter::doneText(const RecordRange& table, std::span<const std::int32_t> records,
                                    const std::vector<FileDone>& done,
                                    const FileRecord* keep) const {
   std::string text = "[";
@@ -94,26 +94,26 @@ void ResultWriter::setListed(const SearchResult& result, std::size_t set,
   const std::span<const std::int32_t> members = result.set(set);
   if (format_ == OutputFormat::kFdupes) {
     std::string text;
-    for (const std::int32_t k : members) text.append(recordText(result.files[k])).push_back(end_);
+    for (const std::int32_t k : members) text.append(recordText(result.files()[k])).push_back(end_);
     text.push_back(end_);
     write_(text);
     return;
   }
   std::string text = firstSet_ ? "{\"sets\":[\n" : ",\n";
   firstSet_ = false;
-  const FileRecord& keep = result.files[members.front()];
+  const FileRecord& keep = result.files()[members.front()];
   text.append("{\"size\":").append(std::to_string(keep.size)).append(",\"keep\":");
   text.append(recordText(keep)).append(",\"duplicates\":[");
   bool oneFile = true;
   for (std::size_t i = 1; i < members.size(); ++i) {
     if (i > 1) text += ',';
-    text.append(recordText(result.files[members[i]]));
-    oneFile = oneFile && sameFileObject(result.files[members[i]], keep);
+    text.append(recordText(result.files()[members[i]]));
+    oneFile = oneFile && sameFileObject(result.files()[members[i]], keep);
   }
   text.append("]");
   if (oneFile) text.append(",\"hardlinkOf\":").append(recordText(keep));
   if (!done.empty()) {
-    text.append(",\"done\":").append(doneText(result.files, members.subspan(1), done, &keep));
+    text.append(",\"done\":").append(doneText(result.files(), members.subspan(1), done, &keep));
   }
   text.append("}");
   write_(text);
@@ -123,20 +123,24 @@ void ResultWriter::finish(const SearchResult& result, const std::vector<FileDone
   if (format_ != OutputFormat::kJson) return;
   std::string tail(firstSet_ ? "{\"sets\":[" : "");
   tail.append("\n],\n\"unreadable\":[");
-  for (std::size_t i = 0; i < result.unreadable.size(); ++i) {
+  for (std::size_t i = 0; i < result.unreadable().size(); ++i) {
     if (i > 0) tail += ',';
-    tail.append(recordText(result.files[result.unreadable[i]]));
+    tail.append(recordText(result.files()[result.unreadable()[i]]));
   }
   tail.append("],\n\"empty\":[");
-  for (std::int32_t k = 0; k <= result.lastEmpty; ++k) {
-    if (k > 0) tail += ',';
-    tail.append(recordText(result.emptyFiles[k]));
+  bool firstEmpty = true;
+  for (const FileRecord& zero : result.emptyFiles()) {
+    if (!firstEmpty) tail += ',';
+    firstEmpty = false;
+    tail.append(recordText(zero));
   }
   tail.append("]");
   if (!emptyDone.empty()) {
     std::vector<std::int32_t> all;
-    for (std::int32_t k = 0; k <= result.lastEmpty; ++k) all.push_back(k);
-    tail.append(",\n\"emptyDone\":").append(doneText(result.emptyFiles, all, emptyDone, nullptr));
+    for (std::size_t k = 0; k < result.emptyFiles().size(); ++k) {
+      all.push_back(static_cast<std::int32_t>(k));
+    }
+    tail.append(",\n\"emptyDone\":").append(doneText(result.emptyFiles(), all, emptyDone, nullptr));
   }
   tail.append("}\n");
   write_(tail);

@@ -45,7 +45,7 @@ class ResultWriter {
     return pathText(plainPath_(record.path.text()));
   }
   // The json list of what was done to these records, one object each.
-  std::string doneText(const RecordTable& table, std::span<const std::int32_t> records,
+  std::string doneText(const RecordRange& table, std::span<const std::int32_t> records,
                        const std::vector<FileDone>& done, const FileRecord* keep) const;
 
   OutputFormat format_;

@@ -164,7 +164,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
     const SearchResult& result = engine.result();
     const std::span<const std::int32_t> members = result.set(set);
     const bool oneFile = std::all_of(members.begin() + 1, members.end(), [&](std::int32_t k) {
-      return sameFileObject(result.files[k], result.files[members.front()]);
+      return sameFileObject(result.files()[k], result.files()[members.front()]);
     });
     std::vector<std::pair<char16_t, std::u16string>> lines;
     lines.swap(setLines);

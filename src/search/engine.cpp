@@ -65,7 +65,7 @@ void SearchEngine::run(const SearchRequest& request, SearchObserver& observer) {
   result_ = SearchResult{};
   if (request.cancel->cancelled()) return;
 
-  SearchContext ctx(fs_, md5_, request, observer, result_);
+  SearchContext ctx(fs_, md5_, request, observer, result_.tables_);
   ctx.growStep = kTableGrowStep;
   ctx.granularity = getGranularity(fs_.platform());
 
@@ -76,7 +76,7 @@ void SearchEngine::run(const SearchRequest& request, SearchObserver& observer) {
   // Content is read by every worker, those reads that reach a rotational disk one at a time;
   // folders there are listed by one thread, as a listing cannot tell what is cached.
   ctx.gateDiskReads = onRotationalDisk(ctx);
-  result_.readsTookTurns = ctx.gateDiskReads;
+  result_.tables_.readsTookTurns = ctx.gateDiskReads;
   ctx.runThreads = request.threads;
 
   if (request.cache != nullptr) request.cache->beginRun();

@@ -17,7 +17,7 @@ namespace twinnow {
 // observer and the result being filled. Inside the engine only.
 struct SearchContext {
   SearchContext(FileSystem& fileSystem, Md5Module& module, const SearchRequest& asked,
-                SearchObserver& watcher, SearchResult& filled)
+                SearchObserver& watcher, RunTables& filled)
       : fs(fileSystem),
         md5(module),
         request(asked),
@@ -30,7 +30,7 @@ struct SearchContext {
   Md5Module& md5;
   const SearchRequest& request;
   SearchObserver& observer;
-  SearchResult& result;
+  RunTables& result;
   CancelToken& cancel;
   // The paths collected so far by the walk, for the test that each file is recorded once.
   RecordedPaths recorded;

@@ -116,7 +116,7 @@ void WindowSearch::runCommand() {
 
   // What the walk passed over must be seen, so it takes the place of the user's text; so must
   // a hash cache that could not be used.
-  std::u16string passed = passedOverText(engine_.result().passedOver);
+  std::u16string passed = passedOverText(engine_.result().passedOver());
   if (!cacheWarning_.empty()) passed += (passed.empty() ? u"" : u"; ") + cacheWarning_;
   runEnd_ = listFull_             ? RunEnd::kListFull
             : cancel_.cancelled() ? RunEnd::kCancelled

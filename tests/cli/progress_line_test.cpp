@@ -14,10 +14,12 @@ class ProgressLineTest : public ::testing::Test {
  protected:
   ProgressLineTest() {
     // Three files found, one of them of 3 MiB, and a zero-byte one.
-    result.files = {record(10), record(10), record(3 << 20)};
-    result.lastFile = 2;
-    result.emptyFiles = {record(0)};
-    result.lastEmpty = 0;
+    RunTables tables;
+    tables.files = {record(10), record(10), record(3 << 20)};
+    tables.lastFile = 2;
+    tables.emptyFiles = {record(0)};
+    tables.lastEmpty = 0;
+    result = SearchResult(std::move(tables));
   }
   static FileRecord record(std::uint32_t size) {
     FileRecord file;

@@ -35,7 +35,7 @@ class CollectTest : public EngineFixture {
   }
   void collect(const WalkEntry& e) { collectFile(ctx, e); }
 
-  SearchResult filled;
+  RunTables filled;
   SearchContext ctx{fs, md5, request, observer, filled};
 };
 
