@@ -1,5 +1,7 @@
 #include "files/file_system.h"
 
+#include <utility>
+
 namespace twinnow {
 
 FileSystem::FileSystem(Platform& platform)
@@ -11,89 +13,108 @@ bool FileSystem::detectPlatform() {
   return bIsNT_;
 }
 
-std::uint32_t FileSystem::getFileAttr(const std::u16string& path) {
-  if (path.empty()) return kInvalidAttributes;
+namespace {
+
+Status emptyPath() { return Status::failure(kErrorInvalidParameter); }
+
+}  // namespace
+
+StatusOr<std::uint32_t> FileSystem::getFileAttr(const std::u16string& path) {
+  if (path.empty()) return emptyPath();
   std::uint32_t attributes = kInvalidAttributes;
-  if (!platform_.attributes(rules_.longForm(path), &attributes).ok()) return kInvalidAttributes;
-  return attributes;
+  const Status status = platform_.attributes(rules_.longForm(path), &attributes);
+  if (!status.ok()) return status;
+  return StatusOr<std::uint32_t>(attributes, status);
 }
 
-bool FileSystem::setFileAttr(const std::u16string& path, std::uint32_t attributes) {
-  if (path.empty()) return false;
-  return platform_.setAttributes(rules_.longForm(path), attributes).ok();
+Status FileSystem::setFileAttr(const std::u16string& path, std::uint32_t attributes) {
+  if (path.empty()) return emptyPath();
+  return platform_.setAttributes(rules_.longForm(path), attributes);
 }
 
-bool FileSystem::deleteFile(const std::u16string& path) {
-  if (path.empty()) return false;
-  return platform_.deleteFile(rules_.longForm(path)).ok();
+Status FileSystem::deleteFile(const std::u16string& path) {
+  if (path.empty()) return emptyPath();
+  return platform_.deleteFile(rules_.longForm(path));
 }
 
-std::unique_ptr<ReadableFile> FileSystem::createFile(const std::u16string& path) {
+StatusOr<std::unique_ptr<ReadableFile>> FileSystem::createFile(const std::u16string& path) {
+  if (path.empty()) return emptyPath();
   std::unique_ptr<ReadableFile> file;
-  if (!path.empty()) platform_.openForReading(rules_.longForm(path), &file);
-  return file;
+  const Status status = platform_.openForReading(rules_.longForm(path), &file);
+  if (!status.ok()) return status;
+  return StatusOr<std::unique_ptr<ReadableFile>>(std::move(file), status);
 }
 
-std::unique_ptr<ReadableFile> FileSystem::openListedFile(const std::u16string& path) {
+StatusOr<std::unique_ptr<ReadableFile>> FileSystem::openListedFile(const std::u16string& path) {
+  if (path.empty()) return emptyPath();
   std::unique_ptr<ReadableFile> file;
-  if (!path.empty()) platform_.openListedFile(rules_.longForm(path), &file);
-  return file;
+  const Status status = platform_.openListedFile(rules_.longForm(path), &file);
+  if (!status.ok()) return status;
+  return StatusOr<std::unique_ptr<ReadableFile>>(std::move(file), status);
 }
 
-void FileSystem::getOpenFileSize(ReadableFile* file, std::uint32_t& lSizeLow,
-                                 std::uint32_t& lSizeHigh) {
-  if (file == nullptr) return;
+StatusOr<std::uint64_t> FileSystem::getOpenFileSize(ReadableFile& file) {
   std::uint64_t size = 0;
-  // As GetFileSize's answer, the halves are written whether or not it succeeded.
-  if (!file->size(&size).ok()) size = 0xFFFFFFFFu;
-  lSizeLow = static_cast<std::uint32_t>(size);
-  lSizeHigh = static_cast<std::uint32_t>(size >> 32);
+  const Status status = file.size(&size);
+  if (!status.ok()) return status;
+  return size;
 }
 
 bool FileSystem::fileExists(const std::u16string& path) {
-  if (path.empty()) return false;
-  std::uint32_t attributes = kInvalidAttributes;
-  const Status status = platform_.attributes(rules_.longForm(path), &attributes);
-  if (!status.ok() || attributes == kInvalidAttributes || (attributes & kAttrDirectory) != 0) {
+  const StatusOr<std::uint32_t> attributes = getFileAttr(path);
+  if (!attributes.ok() || *attributes == kInvalidAttributes ||
+      (*attributes & kAttrDirectory) != 0) {
     return false;
   }
   // Codes other than "none", "not found" and "access denied" left by the query mean the answer
   // is not to be trusted.
-  const std::uint32_t code = status.code();
+  const std::uint32_t code = attributes.status().code();
   return code == kErrorSuccess || code == kErrorFileNotFound || code == kErrorAccessDenied;
 }
 
-std::u16string FileSystem::finalPath(const std::u16string& path) {
+StatusOr<std::u16string> FileSystem::finalPath(const std::u16string& path) {
+  if (path.empty()) return emptyPath();
   std::u16string resolved;
-  if (path.empty() || !platform_.finalPath(rules_.longForm(path), &resolved).ok()) return {};
+  const Status status = platform_.finalPath(rules_.longForm(path), &resolved);
+  if (!status.ok()) return status;
   return resolved;
 }
 
-bool FileSystem::fileStatus(const std::u16string& path, FileStatus& status) {
-  if (path.empty()) return false;
-  return platform_.fileStatus(rules_.longForm(path), &status).ok();
+StatusOr<FileStatus> FileSystem::fileStatus(const std::u16string& path) {
+  if (path.empty()) return emptyPath();
+  FileStatus found;
+  const Status status = platform_.fileStatus(rules_.longForm(path), &found);
+  if (!status.ok()) return status;
+  return found;
 }
 
-bool FileSystem::onRotationalDisk(const std::u16string& path) {
+StatusOr<bool> FileSystem::onRotationalDisk(const std::u16string& path) {
+  if (path.empty()) return emptyPath();
   bool rotational = false;
-  if (!path.empty()) platform_.onRotationalDisk(rules_.longForm(path), &rotational);
+  const Status status = platform_.onRotationalDisk(rules_.longForm(path), &rotational);
+  if (!status.ok()) return status;
   return rotational;
 }
 
-Status FileSystem::openForComparing(const std::u16string& path,
-                                    std::unique_ptr<ReadableFile>* file) {
-  if (path.empty()) return Status::failure(kErrorInvalidParameter);
-  return platform_.openForComparing(rules_.longForm(path), file);
+StatusOr<std::unique_ptr<ReadableFile>> FileSystem::openForComparing(const std::u16string& path) {
+  if (path.empty()) return emptyPath();
+  std::unique_ptr<ReadableFile> file;
+  const Status status = platform_.openForComparing(rules_.longForm(path), &file);
+  if (!status.ok()) return status;
+  return StatusOr<std::unique_ptr<ReadableFile>>(std::move(file), status);
 }
 
-Status FileSystem::holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) {
-  if (path.empty()) return Status::failure(kErrorInvalidParameter);
-  return platform_.holdFile(rules_.longForm(path), held);
+StatusOr<std::unique_ptr<HeldFile>> FileSystem::holdFile(const std::u16string& path) {
+  if (path.empty()) return emptyPath();
+  std::unique_ptr<HeldFile> held;
+  const Status status = platform_.holdFile(rules_.longForm(path), &held);
+  if (!status.ok()) return status;
+  return StatusOr<std::unique_ptr<HeldFile>>(std::move(held), status);
 }
 
-bool FileSystem::replaceFile(const std::u16string& from, const std::u16string& to) {
-  if (from.empty() || to.empty()) return false;
-  return platform_.renameOver(rules_.longForm(from), rules_.longForm(to)).ok();
+Status FileSystem::replaceFile(const std::u16string& from, const std::u16string& to) {
+  if (from.empty() || to.empty()) return emptyPath();
+  return platform_.renameOver(rules_.longForm(from), rules_.longForm(to));
 }
 
 }  // namespace twinnow

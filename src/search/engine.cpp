@@ -22,7 +22,8 @@ constexpr std::int32_t kTableGrowStep = static_cast<std::int32_t>(RecordTable::k
 bool onRotationalDisk(SearchContext& ctx) {
   if (ctx.request.threads != 0) return false;
   for (const std::u16string& root : ctx.request.roots) {
-    if (ctx.fs.onRotationalDisk(root)) return true;
+    const StatusOr<bool> rotational = ctx.fs.onRotationalDisk(root);
+    if (rotational.ok() && *rotational) return true;
   }
   return false;
 }
@@ -43,8 +44,9 @@ void walkRoots(SearchContext& ctx) {
   for (const std::u16string& root : roots) {
     if (root.empty()) continue;
     // The walk passes over a root that is gone without a word: the end text names it.
-    const std::uint32_t attributes = ctx.fs.getFileAttr(ctx.fs.rules().longForm(root));
-    if (attributes == kInvalidAttributes || (attributes & kAttrDirectory) == 0) {
+    const StatusOr<std::uint32_t> attributes = ctx.fs.getFileAttr(ctx.fs.rules().longForm(root));
+    if (!attributes.ok() || *attributes == kInvalidAttributes ||
+        (*attributes & kAttrDirectory) == 0) {
       ctx.result.passedOver.missingFolders.push_back(root);
       continue;
     }
