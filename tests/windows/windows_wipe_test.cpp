@@ -41,7 +41,7 @@ TEST_P(WindowsWipeTest, AHeldFileCanOnlyBeReadUntilItIsDeletedThroughTheHold) {
   const bool linked = CreateHardLinkW(wideText(link), wideText(file), nullptr);
   StatusOr<std::unique_ptr<HeldFile>> taken = fs_.holdFile(file);
   ASSERT_TRUE(taken.ok());
-  const std::unique_ptr<HeldFile> held = std::move(taken).value();
+  std::unique_ptr<HeldFile> held = std::move(taken).value();
 
   // Nobody can delete, rename or write it meanwhile, nor reach it under another name to compare.
   EXPECT_FALSE(DeleteFileW(wideText(file)));
