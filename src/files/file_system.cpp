@@ -19,12 +19,18 @@ Status emptyPath() { return Status::failure(kErrorInvalidParameter); }
 
 }  // namespace
 
-StatusOr<std::uint32_t> FileSystem::getFileAttr(const std::u16string& path) {
+template <typename T>
+StatusOr<T> FileSystem::ask(Status (Platform::*call)(const std::u16string&, T*),
+                            const std::u16string& path) {
   if (path.empty()) return emptyPath();
-  std::uint32_t attributes = kInvalidAttributes;
-  const Status status = platform_.attributes(rules_.longForm(path), &attributes);
+  T value{};
+  const Status status = (platform_.*call)(rules_.longForm(path), &value);
   if (!status.ok()) return status;
-  return StatusOr<std::uint32_t>(attributes, status);
+  return StatusOr<T>(std::move(value), status);
+}
+
+StatusOr<std::uint32_t> FileSystem::getFileAttr(const std::u16string& path) {
+  return ask(&Platform::attributes, path);
 }
 
 Status FileSystem::setFileAttr(const std::u16string& path, std::uint32_t attributes) {
@@ -38,19 +44,11 @@ Status FileSystem::deleteFile(const std::u16string& path) {
 }
 
 StatusOr<std::unique_ptr<ReadableFile>> FileSystem::createFile(const std::u16string& path) {
-  if (path.empty()) return emptyPath();
-  std::unique_ptr<ReadableFile> file;
-  const Status status = platform_.openForReading(rules_.longForm(path), &file);
-  if (!status.ok()) return status;
-  return StatusOr<std::unique_ptr<ReadableFile>>(std::move(file), status);
+  return ask(&Platform::openForReading, path);
 }
 
 StatusOr<std::unique_ptr<ReadableFile>> FileSystem::openListedFile(const std::u16string& path) {
-  if (path.empty()) return emptyPath();
-  std::unique_ptr<ReadableFile> file;
-  const Status status = platform_.openListedFile(rules_.longForm(path), &file);
-  if (!status.ok()) return status;
-  return StatusOr<std::unique_ptr<ReadableFile>>(std::move(file), status);
+  return ask(&Platform::openListedFile, path);
 }
 
 StatusOr<std::uint64_t> FileSystem::getOpenFileSize(ReadableFile& file) {
@@ -73,43 +71,23 @@ bool FileSystem::fileExists(const std::u16string& path) {
 }
 
 StatusOr<std::u16string> FileSystem::finalPath(const std::u16string& path) {
-  if (path.empty()) return emptyPath();
-  std::u16string resolved;
-  const Status status = platform_.finalPath(rules_.longForm(path), &resolved);
-  if (!status.ok()) return status;
-  return resolved;
+  return ask(&Platform::finalPath, path);
 }
 
 StatusOr<FileStatus> FileSystem::fileStatus(const std::u16string& path) {
-  if (path.empty()) return emptyPath();
-  FileStatus found;
-  const Status status = platform_.fileStatus(rules_.longForm(path), &found);
-  if (!status.ok()) return status;
-  return found;
+  return ask(&Platform::fileStatus, path);
 }
 
 StatusOr<bool> FileSystem::onRotationalDisk(const std::u16string& path) {
-  if (path.empty()) return emptyPath();
-  bool rotational = false;
-  const Status status = platform_.onRotationalDisk(rules_.longForm(path), &rotational);
-  if (!status.ok()) return status;
-  return rotational;
+  return ask(&Platform::onRotationalDisk, path);
 }
 
 StatusOr<std::unique_ptr<ReadableFile>> FileSystem::openForComparing(const std::u16string& path) {
-  if (path.empty()) return emptyPath();
-  std::unique_ptr<ReadableFile> file;
-  const Status status = platform_.openForComparing(rules_.longForm(path), &file);
-  if (!status.ok()) return status;
-  return StatusOr<std::unique_ptr<ReadableFile>>(std::move(file), status);
+  return ask(&Platform::openForComparing, path);
 }
 
 StatusOr<std::unique_ptr<HeldFile>> FileSystem::holdFile(const std::u16string& path) {
-  if (path.empty()) return emptyPath();
-  std::unique_ptr<HeldFile> held;
-  const Status status = platform_.holdFile(rules_.longForm(path), &held);
-  if (!status.ok()) return status;
-  return StatusOr<std::unique_ptr<HeldFile>>(std::move(held), status);
+  return ask(&Platform::holdFile, path);
 }
 
 Status FileSystem::replaceFile(const std::u16string& from, const std::u16string& to) {

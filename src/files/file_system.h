@@ -57,6 +57,10 @@ class FileSystem {
   Status replaceFile(const std::u16string& from, const std::u16string& to);
 
  private:
+  // The answer of one platform query over a non-empty path, in the long-path form.
+  template <typename T>
+  StatusOr<T> ask(Status (Platform::*call)(const std::u16string&, T*), const std::u16string& path);
+
   Platform& platform_;
   bool bIsNT_ = false;
   PathRules rules_;
