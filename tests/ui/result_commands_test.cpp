@@ -48,7 +48,9 @@ class ResultListTest : public ::testing::Test {
       ui.list("liOutput").addItem(std::u16string(1, char16_t(marker)).append(u16(file)));
       ui.list("liOutput").setItemData(static_cast<std::int32_t>(i), index);
     }
+    // As a run would: the copies kept of the last result's sets are forgotten with it.
     ui.window.state().result() = SearchResult(std::move(state));
+    ui.window.forgetKeptCopies();
   }
   bool exists(const std::string& name) const { return fs::exists(dir.path() / name); }
   // The markers and names of the lines, e.g. ">q".
