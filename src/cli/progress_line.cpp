@@ -87,18 +87,19 @@ std::uint64_t ProgressLine::readLength(std::uint64_t size) const {
 }
 
 void ProgressLine::comparing(std::int32_t reached, double share) {
-  if (result_ == nullptr || stopped_ || reached < 0 || reached > result_->lastFile ||
-      static_cast<std::size_t>(reached) >= result_->files.size()) {
+  if (result_ == nullptr || stopped_ || reached < 0 ||
+      static_cast<std::size_t>(reached) >= result_->files().size()) {
     return;
   }
-  const RecordTable& files = result_->files;
+  const RecordRange files = result_->files();
+  const std::int32_t last = static_cast<std::int32_t>(files.size()) - 1;
   const std::uint64_t size = files[reached].size;
   if (reached < groupFirst_ || reached > groupLast_) {
     // A new size group: its records stay in place while it is compared, all of one size.
     groupFirst_ = reached;
     groupLast_ = reached;
     while (groupFirst_ > 0 && files[groupFirst_ - 1].size == size) --groupFirst_;
-    while (groupLast_ < result_->lastFile && files[groupLast_ + 1].size == size) ++groupLast_;
+    while (groupLast_ < last && files[groupLast_ + 1].size == size) ++groupLast_;
     groupBase_ = compared_;
     groupCompared_ = 0;
   }
@@ -116,17 +117,16 @@ void ProgressLine::update(const std::u16string& status, double nowSeconds, bool 
   if (status.starts_with(u"listing files") || status.starts_with(u"exluded") ||
       status.starts_with(u"sort by size")) {
     phase = status.starts_with(u"sort") ? "sorting" : "listing";
-    // Before the sort closes the table with its end marker.
-    files_ = (result_->lastFile + 1) + (result_->lastEmpty + 1);
+    files_ = static_cast<std::int32_t>(result_->files().size() + result_->emptyFiles().size());
   } else if (status.starts_with(u"comparing") || hashed >= 0) {
     phase = "comparing";
   } else {
     phase = utf16ToUtf8(status);
   }
-  if (hashed >= 0 && hashed != lastHashed_ && hashed <= result_->lastFile &&
-      static_cast<std::size_t>(hashed) < result_->files.size()) {
+  const FileRecord* record = result_->record(RecordKind::kFile, hashed);
+  if (record != nullptr && hashed != lastHashed_) {
     lastHashed_ = hashed;
-    hashing_ = readLength(result_->files[hashed].size);
+    hashing_ = readLength(record->size);
   }
 
   const bool changed = phase != phase_;

@@ -59,7 +59,7 @@ void ResultWriter::line(char16_t marker, const std::u16string& path) {
   write_(static_cast<char>(marker) + pathText(path) + end_);
 }
 
-std::string ResultWriter::doneText(const RecordTable& table, std::span<const std::int32_t> records,
+std::string ResultWriter::doneText(const RecordRange& table, std::span<const std::int32_t> records,
                                    const std::vector<FileDone>& done,
                                    const FileRecord* keep) const {
   std::string text = "[";
@@ -88,33 +88,33 @@ void ResultWriter::setListed(const SearchResult& result, std::size_t set,
   ++setsWritten_;
   std::string text = opening();
   if (style_.format == OutputFormat::kFdupes) {
-    for (const std::int32_t k : members) text.append(recordText(result.files[k])).push_back(end_);
+    for (const std::int32_t k : members) text.append(recordText(result.files()[k])).push_back(end_);
     text.push_back(end_);
     write_(text);
     return;
   }
   if (style_.format == OutputFormat::kCsv) {
     for (std::size_t i = 0; i < members.size(); ++i) {
-      text += csvRow(setsWritten_, result.files[members[i]],
+      text += csvRow(setsWritten_, result.files()[members[i]],
                      static_cast<char>(i == 0 ? kKeepMark : kDuplicateMark));
     }
     write_(text);
     return;
   }
   text += setsWritten_ > 1 ? ",\n" : "\n";
-  const FileRecord& keep = result.files[members.front()];
+  const FileRecord& keep = result.files()[members.front()];
   text.append("{\"size\":").append(std::to_string(keep.size)).append(",\"keep\":");
   text.append(jsonFile(keep)).append(",\"duplicates\":[");
   bool oneFile = true;
   for (std::size_t i = 1; i < members.size(); ++i) {
     if (i > 1) text += ',';
-    text.append(jsonFile(result.files[members[i]]));
-    oneFile = oneFile && sameFileObject(result.files[members[i]], keep);
+    text.append(jsonFile(result.files()[members[i]]));
+    oneFile = oneFile && sameFileObject(result.files()[members[i]], keep);
   }
   text.append("]");
   if (oneFile) text.append(",\"hardlinkOf\":").append(jsonFile(keep));
   if (!done.empty()) {
-    text.append(",\"done\":").append(doneText(result.files, members.subspan(1), done, &keep));
+    text.append(",\"done\":").append(doneText(result.files(), members.subspan(1), done, &keep));
   }
   text.append("}");
   write_(text);
@@ -130,11 +130,11 @@ void ResultWriter::finish(const SearchResult& result, const std::vector<FileDone
                           const SetFigures& figures) {
   if (style_.format == OutputFormat::kCsv) {
     std::string tail = opening();
-    for (const std::int32_t k : result.unreadable) {
-      tail += csvRow(0, result.files[k], static_cast<char>(kUnreadableMark));
+    for (const std::int32_t k : result.unreadable()) {
+      tail += csvRow(0, result.files()[k], static_cast<char>(kUnreadableMark));
     }
-    for (std::int32_t k = 0; k <= result.lastEmpty; ++k) {
-      tail += csvRow(0, result.emptyFiles[k], static_cast<char>(kEmptyMark));
+    for (const FileRecord& zero : result.emptyFiles()) {
+      tail += csvRow(0, zero, static_cast<char>(kEmptyMark));
     }
     if (!tail.empty()) write_(tail);
     return;
@@ -142,20 +142,24 @@ void ResultWriter::finish(const SearchResult& result, const std::vector<FileDone
   if (style_.format != OutputFormat::kJson) return;
   std::string tail = opening();
   tail.append("\n],\n\"unreadable\":[");
-  for (std::size_t i = 0; i < result.unreadable.size(); ++i) {
+  for (std::size_t i = 0; i < result.unreadable().size(); ++i) {
     if (i > 0) tail += ',';
-    tail.append(jsonFile(result.files[result.unreadable[i]]));
+    tail.append(jsonFile(result.files()[result.unreadable()[i]]));
   }
   tail.append("],\n\"empty\":[");
-  for (std::int32_t k = 0; k <= result.lastEmpty; ++k) {
-    if (k > 0) tail += ',';
-    tail.append(jsonFile(result.emptyFiles[k]));
+  bool firstEmpty = true;
+  for (const FileRecord& zero : result.emptyFiles()) {
+    if (!firstEmpty) tail += ',';
+    firstEmpty = false;
+    tail.append(jsonFile(zero));
   }
   tail.append("]");
   if (!emptyDone.empty()) {
     std::vector<std::int32_t> all;
-    for (std::int32_t k = 0; k <= result.lastEmpty; ++k) all.push_back(k);
-    tail.append(",\n\"emptyDone\":").append(doneText(result.emptyFiles, all, emptyDone, nullptr));
+    for (std::size_t k = 0; k < result.emptyFiles().size(); ++k) {
+      all.push_back(static_cast<std::int32_t>(k));
+    }
+    tail.append(",\n\"emptyDone\":").append(doneText(result.emptyFiles(), all, emptyDone, nullptr));
   }
   tail.append(",\n\"summary\":").append(jsonSummary(figures)).append("}\n");
   write_(tail);

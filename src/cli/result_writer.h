@@ -66,7 +66,7 @@ class ResultWriter {
   // The json object of a file: {"path":...} and its bytes where they are not Unicode.
   std::string jsonFile(const FileRecord& record) const;
   // The json list of what was done to these records, one object each.
-  std::string doneText(const RecordTable& table, std::span<const std::int32_t> records,
+  std::string doneText(const RecordRange& table, std::span<const std::int32_t> records,
                        const std::vector<FileDone>& done, const FileRecord* keep) const;
   // One csv row; `set` 0 for a file of no set.
   std::string csvRow(std::size_t set, const FileRecord& record, char marker) const;

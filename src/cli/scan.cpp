@@ -26,6 +26,7 @@
 #include "model/add_rule.h"
 #include "model/folder_entries.h"
 #include "model/folder_list_file.h"
+#include "model/live_log.h"
 #include "model/module_check.h"
 #include "search/engine.h"
 #include "search/hash.h"
@@ -138,7 +139,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   FileSystem fs(platform);
   TextFileSlot slot(platform);
   Md5Module md5;
-  SearchEngine engine(fs, slot, md5);
+  SearchEngine engine(fs, md5);
   std::unique_ptr<ProgressLine> progress;
   int outError = 0;  // errno of the first failed write of results
   const auto writeOut = [&](std::string_view bytes) {
@@ -185,7 +186,7 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
     const SearchResult& result = engine.result();
     const std::span<const std::int32_t> members = result.set(set);
     const bool oneFile = std::all_of(members.begin() + 1, members.end(), [&](std::int32_t k) {
-      return sameFileObject(result.files[k], result.files[members.front()]);
+      return sameFileObject(result.files()[k], result.files()[members.front()]);
     });
     Lines lines;
     lines.swap(setLines);
@@ -256,14 +257,15 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   // A stalled read may hold this thread: a second Ctrl-C still ends the program at once.
   request.smallBatchesOnRunThread = true;
   request.cancel = &cancel;
+  std::u16string logPath;
   if (options.liveLog) {
     // As the log command with an empty result list: the file starts empty.
-    request.logPath = normalizePath(fs, utf8ToUtf16(options.logFile));
+    logPath = normalizePath(fs, utf8ToUtf16(options.logFile));
     std::unique_ptr<ByteFile> file;
-    const Status opened = platform.openBytes(request.logPath, ByteFiles::OpenMode::kWrite, &file);
+    const Status opened = platform.openBytes(logPath, ByteFiles::OpenMode::kWrite, &file);
     file.reset();
-    if (!opened.ok() || request.logPath.empty()) {
-      request.logPath.clear();
+    if (!opened.ok() || logPath.empty()) {
+      logPath.clear();
       observer.logFailed(utf8ToUtf16(options.logFile), platform.describe(opened));
     }
   }
@@ -276,7 +278,8 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   request.cache = cache.get();
 
   observer.runStarting();
-  engine.run(request, observer);
+  LiveLog log(fs.rules(), slot, std::move(logPath), observer);
+  engine.run(request, log);
   observer.runEnded();
   if (progress != nullptr) progress->stop();
   const SearchResult& result = engine.result();

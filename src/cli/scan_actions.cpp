@@ -68,9 +68,9 @@ ScanActions::ScanActions(FileSystem& fs, const ScanOptions& options, CancelToken
 std::vector<FileDone> ScanActions::decideSet(const SearchResult& result, std::size_t set) const {
   std::vector<FileDone> done;
   const std::span<const std::int32_t> members = result.set(set);
-  const FileRecord& keep = result.files[members.front()];
+  const FileRecord& keep = result.files()[members.front()];
   for (std::size_t i = 1; i < members.size(); ++i) {
-    const FileRecord& doomed = result.files[members[i]];
+    const FileRecord& doomed = result.files()[members[i]];
     if (sameFileObject(doomed, keep)) {
       // Nothing to free: the two names are one file already.
       done.push_back({FileDone::How::kLinkedAlready,
@@ -129,8 +129,7 @@ std::vector<FileDone> ScanActions::actOnEmpty(const SearchResult& result) {
   std::vector<FileDone> done;
   if (!options_.actZero || options_.act == ScanAction::kNone) return done;
   WipedNames acted(fs_);
-  for (std::int32_t k = 0; k <= result.lastEmpty; ++k) {
-    const FileRecord& zero = result.emptyFiles[k];
+  for (const FileRecord& zero : result.emptyFiles()) {
     if (stopped()) {
       done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}, {}});
       continue;

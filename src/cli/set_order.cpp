@@ -17,7 +17,7 @@ std::string counted(std::uint64_t n, const char* one, const char* many) {
 
 std::uint64_t duplicateBytes(const SearchResult& result, std::size_t set) {
   const std::span<const std::int32_t> members = result.set(set);
-  return members.empty() ? 0 : result.files[members.front()].size * (members.size() - 1);
+  return members.empty() ? 0 : result.files()[members.front()].size * (members.size() - 1);
 }
 
 void SetFigures::add(const SearchResult& result, std::size_t set) {
@@ -53,7 +53,7 @@ void orderSets(std::vector<std::size_t>& sets, const SearchResult& result, SetOr
       std::vector<std::pair<std::string, std::size_t>> keyed;
       keyed.reserve(sets.size());
       for (const std::size_t set : sets) {
-        const FileRecord& keep = result.files[result.set(set).front()];
+        const FileRecord& keep = result.files()[result.set(set).front()];
         keyed.emplace_back(utf16ToUtf8(plainPath(keep.path.text())), set);
       }
       std::stable_sort(keyed.begin(), keyed.end(),

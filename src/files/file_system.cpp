@@ -1,5 +1,7 @@
 #include "files/file_system.h"
 
+#include <utility>
+
 namespace twinnow {
 
 FileSystem::FileSystem(Platform& platform)
@@ -11,89 +13,86 @@ bool FileSystem::detectPlatform() {
   return bIsNT_;
 }
 
-std::uint32_t FileSystem::getFileAttr(const std::u16string& path) {
-  if (path.empty()) return kInvalidAttributes;
-  std::uint32_t attributes = kInvalidAttributes;
-  if (!platform_.attributes(rules_.longForm(path), &attributes).ok()) return kInvalidAttributes;
-  return attributes;
+namespace {
+
+Status emptyPath() { return Status::failure(kErrorInvalidParameter); }
+
+}  // namespace
+
+template <typename T>
+StatusOr<T> FileSystem::ask(Status (Platform::*call)(const std::u16string&, T*),
+                            const std::u16string& path) {
+  if (path.empty()) return emptyPath();
+  T value{};
+  const Status status = (platform_.*call)(rules_.longForm(path), &value);
+  if (!status.ok()) return status;
+  return StatusOr<T>(std::move(value), status);
 }
 
-bool FileSystem::setFileAttr(const std::u16string& path, std::uint32_t attributes) {
-  if (path.empty()) return false;
-  return platform_.setAttributes(rules_.longForm(path), attributes).ok();
+StatusOr<std::uint32_t> FileSystem::getFileAttr(const std::u16string& path) {
+  return ask(&Platform::attributes, path);
 }
 
-bool FileSystem::deleteFile(const std::u16string& path) {
-  if (path.empty()) return false;
-  return platform_.deleteFile(rules_.longForm(path)).ok();
+Status FileSystem::setFileAttr(const std::u16string& path, std::uint32_t attributes) {
+  if (path.empty()) return emptyPath();
+  return platform_.setAttributes(rules_.longForm(path), attributes);
 }
 
-std::unique_ptr<ReadableFile> FileSystem::createFile(const std::u16string& path) {
-  std::unique_ptr<ReadableFile> file;
-  if (!path.empty()) platform_.openForReading(rules_.longForm(path), &file);
-  return file;
+Status FileSystem::deleteFile(const std::u16string& path) {
+  if (path.empty()) return emptyPath();
+  return platform_.deleteFile(rules_.longForm(path));
 }
 
-std::unique_ptr<ReadableFile> FileSystem::openListedFile(const std::u16string& path) {
-  std::unique_ptr<ReadableFile> file;
-  if (!path.empty()) platform_.openListedFile(rules_.longForm(path), &file);
-  return file;
+StatusOr<std::unique_ptr<ReadableFile>> FileSystem::createFile(const std::u16string& path) {
+  return ask(&Platform::openForReading, path);
 }
 
-void FileSystem::getOpenFileSize(ReadableFile* file, std::uint32_t& lSizeLow,
-                                 std::uint32_t& lSizeHigh) {
-  if (file == nullptr) return;
+StatusOr<std::unique_ptr<ReadableFile>> FileSystem::openListedFile(const std::u16string& path) {
+  return ask(&Platform::openListedFile, path);
+}
+
+StatusOr<std::uint64_t> FileSystem::getOpenFileSize(ReadableFile& file) {
   std::uint64_t size = 0;
-  // As GetFileSize's answer, the halves are written whether or not it succeeded.
-  if (!file->size(&size).ok()) size = 0xFFFFFFFFu;
-  lSizeLow = static_cast<std::uint32_t>(size);
-  lSizeHigh = static_cast<std::uint32_t>(size >> 32);
+  const Status status = file.size(&size);
+  if (!status.ok()) return status;
+  return size;
 }
 
 bool FileSystem::fileExists(const std::u16string& path) {
-  if (path.empty()) return false;
-  std::uint32_t attributes = kInvalidAttributes;
-  const Status status = platform_.attributes(rules_.longForm(path), &attributes);
-  if (!status.ok() || attributes == kInvalidAttributes || (attributes & kAttrDirectory) != 0) {
+  const StatusOr<std::uint32_t> attributes = getFileAttr(path);
+  if (!attributes.ok() || *attributes == kInvalidAttributes ||
+      (*attributes & kAttrDirectory) != 0) {
     return false;
   }
   // Codes other than "none", "not found" and "access denied" left by the query mean the answer
   // is not to be trusted.
-  const std::uint32_t code = status.code();
+  const std::uint32_t code = attributes.status().code();
   return code == kErrorSuccess || code == kErrorFileNotFound || code == kErrorAccessDenied;
 }
 
-std::u16string FileSystem::finalPath(const std::u16string& path) {
-  std::u16string resolved;
-  if (path.empty() || !platform_.finalPath(rules_.longForm(path), &resolved).ok()) return {};
-  return resolved;
+StatusOr<std::u16string> FileSystem::finalPath(const std::u16string& path) {
+  return ask(&Platform::finalPath, path);
 }
 
-bool FileSystem::fileStatus(const std::u16string& path, FileStatus& status) {
-  if (path.empty()) return false;
-  return platform_.fileStatus(rules_.longForm(path), &status).ok();
+StatusOr<FileStatus> FileSystem::fileStatus(const std::u16string& path) {
+  return ask(&Platform::fileStatus, path);
 }
 
-bool FileSystem::onRotationalDisk(const std::u16string& path) {
-  bool rotational = false;
-  if (!path.empty()) platform_.onRotationalDisk(rules_.longForm(path), &rotational);
-  return rotational;
+StatusOr<bool> FileSystem::onRotationalDisk(const std::u16string& path) {
+  return ask(&Platform::onRotationalDisk, path);
 }
 
-Status FileSystem::openForComparing(const std::u16string& path,
-                                    std::unique_ptr<ReadableFile>* file) {
-  if (path.empty()) return Status::failure(kErrorInvalidParameter);
-  return platform_.openForComparing(rules_.longForm(path), file);
+StatusOr<std::unique_ptr<ReadableFile>> FileSystem::openForComparing(const std::u16string& path) {
+  return ask(&Platform::openForComparing, path);
 }
 
-Status FileSystem::holdFile(const std::u16string& path, std::unique_ptr<HeldFile>* held) {
-  if (path.empty()) return Status::failure(kErrorInvalidParameter);
-  return platform_.holdFile(rules_.longForm(path), held);
+StatusOr<std::unique_ptr<HeldFile>> FileSystem::holdFile(const std::u16string& path) {
+  return ask(&Platform::holdFile, path);
 }
 
-bool FileSystem::replaceFile(const std::u16string& from, const std::u16string& to) {
-  if (from.empty() || to.empty()) return false;
-  return platform_.renameOver(rules_.longForm(from), rules_.longForm(to)).ok();
+Status FileSystem::replaceFile(const std::u16string& from, const std::u16string& to) {
+  if (from.empty() || to.empty()) return emptyPath();
+  return platform_.renameOver(rules_.longForm(from), rules_.longForm(to));
 }
 
 }  // namespace twinnow

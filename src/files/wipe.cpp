@@ -47,8 +47,12 @@ class Hold {
   // Nothing once the file is held; else why not: a file that is gone has changed since the
   // listing, anything else is the system refusing, which the user is told in its words.
   std::optional<WipeResult> take(FileSystem& fs, const std::u16string& path) {
-    const Status status = fs.holdFile(path, &held_);
-    if (status.ok()) return std::nullopt;
+    StatusOr<std::unique_ptr<HeldFile>> taken = fs.holdFile(path);
+    const Status status = taken.status();
+    if (status.ok()) {
+      held_ = std::move(taken).value();
+      return std::nullopt;
+    }
     if (status.code() == kErrorFileNotFound || status.code() == kErrorPathNotFound) {
       return kept(WipeOutcome::kChanged);
     }
@@ -101,14 +105,12 @@ using Finish = WipeResult (Hold::*)();
 std::optional<WipeResult> firstLook(FileSystem& fs, const ListedFile& doomed,
                                     const ListedFile& stays, bool sameFileSystem,
                                     bool sameOwnership, FileStatus* keptNow) {
-  FileStatus before;
-  if (!fs.fileStatus(doomed.path, before) || !isListed(before, doomed)) {
-    return kept(WipeOutcome::kChanged);
-  }
-  FileStatus keptBefore;
-  if (!fs.fileStatus(stays.path, keptBefore) || !keptBefore.regular) {
-    return kept(WipeOutcome::kCopyGone);
-  }
+  const StatusOr<FileStatus> doomedNow = fs.fileStatus(doomed.path);
+  if (!doomedNow.ok() || !isListed(*doomedNow, doomed)) return kept(WipeOutcome::kChanged);
+  const FileStatus& before = *doomedNow;
+  const StatusOr<FileStatus> staysNow = fs.fileStatus(stays.path);
+  if (!staysNow.ok() || !staysNow->regular) return kept(WipeOutcome::kCopyGone);
+  const FileStatus& keptBefore = *staysNow;
   // Without identities the two cannot be told apart, and deleting one might delete both.
   if (sameFile(before, keptBefore)) return kept(WipeOutcome::kSameFile);
   if (sameFileSystem && before.id.volume != keptBefore.id.volume) {
@@ -148,12 +150,14 @@ WipeResult actOnDuplicate(FileSystem& fs, const ListedFile& doomed, const Listed
   // The copy that stays, judged afresh now that nothing can swap the duplicate. Where the hold
   // moved the duplicate away, a copy that went with it was the duplicate itself, seen through
   // another mount or link.
-  FileStatus keptNow;
-  if (!fs.fileStatus(stays.path, keptNow)) return hold.keep(WipeOutcome::kSameFile);
+  const StatusOr<FileStatus> staysHeld = fs.fileStatus(stays.path);
+  if (!staysHeld.ok()) return hold.keep(WipeOutcome::kSameFile);
+  const FileStatus& keptNow = *staysHeld;
   if (!keptNow.regular) return hold.keep(WipeOutcome::kCopyGone);
   if (sameFile(keptNow, held)) return hold.keep(WipeOutcome::kSameFile);
-  std::unique_ptr<ReadableFile> keptFile;
-  const Status opened = fs.openForComparing(stays.path, &keptFile);
+  StatusOr<std::unique_ptr<ReadableFile>> comparing = fs.openForComparing(stays.path);
+  const Status opened = comparing.status();
+  const std::unique_ptr<ReadableFile> keptFile = std::move(comparing).value();
   if (opened.code() == kErrorFileNotFound || opened.code() == kErrorPathNotFound) {
     return hold.keep(WipeOutcome::kSameFile);
   }
@@ -192,8 +196,9 @@ WipeResult actOnDuplicate(FileSystem& fs, const ListedFile& doomed, const Listed
   if (!keptFile->status(&keptAfter).ok() || !unchanged(keptAfter, keptOpened)) {
     return hold.keep(WipeOutcome::kCopyChanged);
   }
-  FileStatus keptAtPath;
-  if (!fs.fileStatus(stays.path, keptAtPath)) return hold.keep(WipeOutcome::kCopyGone);
+  const StatusOr<FileStatus> staysAfter = fs.fileStatus(stays.path);
+  if (!staysAfter.ok()) return hold.keep(WipeOutcome::kCopyGone);
+  const FileStatus& keptAtPath = *staysAfter;
   if (!unchanged(keptAtPath, keptOpened)) return hold.keep(WipeOutcome::kCopyChanged);
   FileStatus heldAfter;
   if (!hold->status(&heldAfter).ok() || !unchanged(heldAfter, held)) {
@@ -261,8 +266,8 @@ WipeResult previewDuplicate(FileSystem& fs, const ListedFile& doomed, const List
 }
 
 WipeResult previewEmpty(FileSystem& fs, const ListedFile& zero) {
-  FileStatus now;
-  if (!fs.fileStatus(zero.path, now) || !isListed(now, zero)) return kept(WipeOutcome::kChanged);
+  const StatusOr<FileStatus> now = fs.fileStatus(zero.path);
+  if (!now.ok() || !isListed(*now, zero)) return kept(WipeOutcome::kChanged);
   return kept(WipeOutcome::kDeleted);
 }
 

@@ -13,7 +13,7 @@ namespace twinnow {
 
 KeptCopies::KeptCopies(const SearchResult& result)
     : result_(&result),
-      setOf_(static_cast<std::size_t>(std::max(result.lastFile + 1, 0)), -1),
+      setOf_(result.files().size(), -1),
       gone_(setOf_.size(), 0),
       kept_(result.setCount(), 0) {
   for (std::size_t k = 0; k < result.setCount(); ++k) {

@@ -36,12 +36,12 @@ bool listedStateOf(SearchContext& ctx, std::int32_t k, FileStatus* listed) {
     return true;
   }
   // A walk that gives no identity: the file's status, when it is still what was listed.
-  FileStatus now;
-  if (!ctx.fs.fileStatus(record.path.text(), now) || !now.id.known || now.changeTime == 0 ||
-      now.size != record.size || now.lastWrite != record.lastWrite) {
+  const StatusOr<FileStatus> now = ctx.fs.fileStatus(record.path.text());
+  if (!now.ok() || !now->id.known || now->changeTime == 0 || now->size != record.size ||
+      now->lastWrite != record.lastWrite) {
     return false;
   }
-  *listed = now;
+  *listed = *now;
   return true;
 }
 
@@ -104,11 +104,9 @@ void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& 
     bytes.push_back(static_cast<char>(c));
   }
   FileStatus listed;
-  FileStatus now;
-  if (!listedStateOf(ctx, k, &listed) || !ctx.fs.fileStatus(ctx.result.files[k].path.text(), now) ||
-      !sameListedState(now, listed)) {
-    return;
-  }
+  if (!listedStateOf(ctx, k, &listed)) return;
+  const StatusOr<FileStatus> now = ctx.fs.fileStatus(ctx.result.files[k].path.text());
+  if (!now.ok() || !sameListedState(*now, listed)) return;
   store->remember(keyOf(ctx, k, listed), slotOf(ctx, listed.size), CachedHashes{{}, bytes});
 }
 

@@ -42,7 +42,7 @@ bool isNewPath(const SearchContext& ctx, const std::u16string& path) {
 }
 
 void collectFile(SearchContext& ctx, const WalkEntry& entry) {
-  SearchResult& result = ctx.result;
+  RunTables& result = ctx.result;
   const SearchRequest& request = ctx.request;
   if (ctx.cancel.cancelled()) return;
   if (entry.attributes & kAttrDirectory) return;

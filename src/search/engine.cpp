@@ -22,7 +22,8 @@ constexpr std::int32_t kTableGrowStep = static_cast<std::int32_t>(RecordTable::k
 bool onRotationalDisk(SearchContext& ctx) {
   if (ctx.request.threads != 0) return false;
   for (const std::u16string& root : ctx.request.roots) {
-    if (ctx.fs.onRotationalDisk(root)) return true;
+    const StatusOr<bool> rotational = ctx.fs.onRotationalDisk(root);
+    if (rotational.ok() && *rotational) return true;
   }
   return false;
 }
@@ -43,8 +44,9 @@ void walkRoots(SearchContext& ctx) {
   for (const std::u16string& root : roots) {
     if (root.empty()) continue;
     // The walk passes over a root that is gone without a word: the end text names it.
-    const std::uint32_t attributes = ctx.fs.getFileAttr(ctx.fs.rules().longForm(root));
-    if (attributes == kInvalidAttributes || (attributes & kAttrDirectory) == 0) {
+    const StatusOr<std::uint32_t> attributes = ctx.fs.getFileAttr(ctx.fs.rules().longForm(root));
+    if (!attributes.ok() || *attributes == kInvalidAttributes ||
+        (*attributes & kAttrDirectory) == 0) {
       ctx.result.passedOver.missingFolders.push_back(root);
       continue;
     }
@@ -65,7 +67,7 @@ void SearchEngine::run(const SearchRequest& request, SearchObserver& observer) {
   result_ = SearchResult{};
   if (request.cancel->cancelled()) return;
 
-  SearchContext ctx(fs_, logSlot_, md5_, request, observer, result_);
+  SearchContext ctx(fs_, md5_, request, observer, result_.tables_);
   ctx.growStep = kTableGrowStep;
   ctx.granularity = getGranularity(fs_.platform());
 
@@ -76,7 +78,7 @@ void SearchEngine::run(const SearchRequest& request, SearchObserver& observer) {
   // Content is read by every worker, those reads that reach a rotational disk one at a time;
   // folders there are listed by one thread, as a listing cannot tell what is cached.
   ctx.gateDiskReads = onRotationalDisk(ctx);
-  result_.readsTookTurns = ctx.gateDiskReads;
+  result_.tables_.readsTookTurns = ctx.gateDiskReads;
   ctx.runThreads = request.threads;
 
   if (request.cache != nullptr) request.cache->beginRun();

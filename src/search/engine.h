@@ -9,7 +9,6 @@
 #include "search/observer.h"
 #include "search/request.h"
 #include "search/result.h"
-#include "util/text_file.h"
 
 namespace twinnow {
 
@@ -18,9 +17,8 @@ namespace twinnow {
 // result() until the next run. One run at a time.
 class SearchEngine {
  public:
-  // `logSlot` writes the live log; `md5` is loaded when a run first needs an MD5.
-  SearchEngine(FileSystem& fs, TextFileSlot& logSlot, Md5Module& md5)
-      : fs_(fs), logSlot_(logSlot), md5_(md5) {}
+  // `md5` is loaded when a run first needs an MD5.
+  SearchEngine(FileSystem& fs, Md5Module& md5) : fs_(fs), md5_(md5) {}
   SearchEngine(const SearchEngine&) = delete;
   SearchEngine& operator=(const SearchEngine&) = delete;
 
@@ -35,7 +33,6 @@ class SearchEngine {
 
  private:
   FileSystem& fs_;
-  TextFileSlot& logSlot_;
   Md5Module& md5_;
   SearchResult result_;
 };

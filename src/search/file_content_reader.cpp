@@ -86,9 +86,9 @@ class OpenedFile : public ContentFile {
 
 std::unique_ptr<ContentFile> FileContentReader::open(const std::u16string& path,
                                                      std::uint64_t size) {
-  std::unique_ptr<ReadableFile> file = fs_.openListedFile(path);
-  if (file == nullptr) return nullptr;
-  return std::make_unique<OpenedFile>(std::move(file), size, diskGate_);
+  StatusOr<std::unique_ptr<ReadableFile>> file = fs_.openListedFile(path);
+  if (!file.ok() || *file == nullptr) return nullptr;
+  return std::make_unique<OpenedFile>(std::move(file).value(), size, diskGate_);
 }
 
 }  // namespace twinnow

@@ -38,7 +38,7 @@ struct Comparison {
 // group: its runs are never emitted, nor any "x" line after the press.
 bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, std::int32_t e,
                   const ContentClasses* known) {
-  SearchResult& result = ctx.result;
+  RunTables& result = ctx.result;
   const bool fast = ctx.request.fast;
   // A front end that can take no more lines stops the run from inside a group's own lines;
   // that group is still finished. Any other cancel stops at once.
@@ -131,7 +131,7 @@ struct GroupRange {
 };
 
 // Whether a group is so small that comparing it costs less than handing it to a worker.
-bool smallGroup(const SearchResult& result, const GroupRange& group) {
+bool smallGroup(const RunTables& result, const GroupRange& group) {
   const auto count = static_cast<std::size_t>(group.last - group.first + 1);
   return WorkerPool::runsInline(count, count * result.files[group.first].size);
 }
@@ -141,7 +141,7 @@ bool smallGroup(const SearchResult& result, const GroupRange& group) {
 // groups are read beside it. Photos, downloads and the like come in pairs of files of a few
 // megabytes each, which one group at a time keep two readers busy at most. Larger files are
 // still read by many workers at once, a group at a time.
-bool aheadGroup(const SearchResult& result, const GroupRange& group) {
+bool aheadGroup(const RunTables& result, const GroupRange& group) {
   constexpr std::size_t kFewFiles = 4;
   constexpr std::uint64_t kFewBytes = 64 * 1024 * 1024;
   const auto count = static_cast<std::size_t>(group.last - group.first + 1);
@@ -152,7 +152,7 @@ bool aheadGroup(const SearchResult& result, const GroupRange& group) {
 // The groups to compare ahead from index `from` on: consecutive ones only, up to a bound in
 // groups and in bytes to read, so that lines are not held back long nor much read in vain
 // should the run be cancelled. What a group holds while it is read is one chunk a file.
-std::vector<GroupRange> groupsAheadFrom(const SearchResult& result, std::int32_t from) {
+std::vector<GroupRange> groupsAheadFrom(const RunTables& result, std::int32_t from) {
   constexpr std::size_t kMostGroups = 512;
   constexpr std::uint64_t kMostBytes = 256 * 1024 * 1024;
   std::vector<GroupRange> groups;
@@ -220,7 +220,7 @@ std::vector<ContentClasses> classifyGroupsAhead(SearchContext& ctx, Comparison& 
 }  // namespace
 
 void emitRun(SearchContext& ctx, std::int32_t r, std::int32_t s) {
-  SearchResult& result = ctx.result;
+  RunTables& result = ctx.result;
   RecordTable& files = result.files;
   sortByPath(files, r, s);
 
@@ -254,11 +254,12 @@ void emitRun(SearchContext& ctx, std::int32_t r, std::int32_t s) {
 }
 
 void groupDuplicates(SearchContext& ctx) {
-  SearchResult& result = ctx.result;
+  RunTables& result = ctx.result;
   ctx.observer.progress(Stage::kSortingBySize);
   sortBySize(result.files, 0, result.lastFile);
 
   appendRecord(result.files, result.lastFile, ctx.growStep, FileRecord{});
+  result.endRecord = true;
   if (ctx.cancel.cancelled()) return;
 
   std::optional<Comparison> comparison;

@@ -62,12 +62,14 @@ std::u16string hashBytes(Platform& platform, const char* bytes, std::uint64_t si
 class MappedFile {
  public:
   MappedFile(FileSystem& fs, const std::u16string& path, const std::atomic<bool>* stop)
-      : platform_(fs.platform()), stop_(stop), file_(fs.createFile(path)) {
-    if (file_ == nullptr) return;
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    fs.getOpenFileSize(file_.get(), low, high);
-    size_ = (static_cast<std::uint64_t>(high) << 32) | low;
+      : platform_(fs.platform()), stop_(stop) {
+    StatusOr<std::unique_ptr<ReadableFile>> opened = fs.createFile(path);
+    if (!opened.ok() || *opened == nullptr) return;
+    // A file whose size cannot be told cannot be hashed either.
+    const StatusOr<std::uint64_t> size = fs.getOpenFileSize(**opened);
+    if (!size.ok()) return;
+    file_ = std::move(opened).value();
+    size_ = *size;
   }
   ~MappedFile() { mapping_.reset(); }
   MappedFile(const MappedFile&) = delete;

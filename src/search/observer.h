@@ -46,8 +46,8 @@ class SearchObserver {
  public:
   virtual ~SearchObserver() = default;
 
-  // A result line, already appended to the live log: `marker`, then `path` (plain form). It
-  // names record `index` of the files table, or of the zero-byte table for kEmptyMark.
+  // A result line: `marker`, then `path` (plain form). It names record `index` of the files
+  // table, or of the zero-byte table for kEmptyMark.
   virtual void line(char16_t marker, const std::u16string& path, std::int32_t index) = 0;
   // The lines of set `set` of the result are all given.
   virtual void setListed(std::size_t) {}
@@ -76,7 +76,8 @@ class SearchObserver {
   virtual void holdRecovered(const std::u16string& /*path*/, const std::u16string& /*leftAt*/,
                              const std::u16string& /*reason*/) {}
   // The live log (plain form) could not be written: logging has stopped, the run goes on. With
-  // the system's failure.
+  // the system's failure. Told by the live log in front of a front end's observer, never by
+  // the engine.
   virtual void logFailed(const std::u16string&, const Status&) {}
 };
 

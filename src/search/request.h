@@ -23,8 +23,6 @@ struct SearchRequest {
   bool fast = false;
   // List zero-byte files ("0" lines); without it they are passed over.
   bool reportEmpty = true;
-  // The live log (long-path form) every result line is appended to; empty for none.
-  std::u16string logPath;
   // The threads that list folders and read and compare content; 0: one per core, reads that
   // reach a disk that reports itself rotational taking turns.
   unsigned threads = 0;

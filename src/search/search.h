@@ -10,36 +10,30 @@
 #include "search/recorded_paths.h"
 #include "search/request.h"
 #include "search/result.h"
-#include "util/text_file.h"
 
 namespace twinnow {
 
-// What the steps of one run work with: the platform layer, the log's text-file slot, the MD5
-// module, the request, its observer and the result being filled. Inside the engine only.
+// What the steps of one run work with: the platform layer, the MD5 module, the request, its
+// observer and the result being filled. Inside the engine only.
 struct SearchContext {
-  SearchContext(FileSystem& fileSystem, TextFileSlot& slot, Md5Module& module,
-                const SearchRequest& asked, SearchObserver& watcher, SearchResult& filled)
+  SearchContext(FileSystem& fileSystem, Md5Module& module, const SearchRequest& asked,
+                SearchObserver& watcher, RunTables& filled)
       : fs(fileSystem),
-        textFile(slot),
         md5(module),
         request(asked),
         observer(watcher),
         result(filled),
         cancel(*asked.cancel),
-        recorded(filled.files),
-        logPath(asked.logPath) {}
+        recorded(filled.files) {}
 
   FileSystem& fs;
-  TextFileSlot& textFile;
   Md5Module& md5;
   const SearchRequest& request;
   SearchObserver& observer;
-  SearchResult& result;
+  RunTables& result;
   CancelToken& cancel;
   // The paths collected so far by the walk, for the test that each file is recorded once.
   RecordedPaths recorded;
-  // The live log, until it fails.
-  std::u16string logPath;
   // Records the tables grow by when full.
   std::int32_t growStep = 512;
   // The platform's allocation granularity: the fast comparison's chunks are cut to it.

@@ -69,7 +69,7 @@ bool replaceListFile(FileSystem& fs, TextFileSlot& slot, const std::u16string& p
   }
   written = written && slot.flush();
   slot.close();
-  if (written && fs.replaceFile(fresh, path)) return true;
+  if (written && fs.replaceFile(fresh, path).ok()) return true;
   fs.deleteFile(fresh);
   return false;
 }

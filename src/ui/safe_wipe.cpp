@@ -75,11 +75,8 @@ std::u16string KeptFiles::message() const {
 }
 
 const FileRecord* lineRecord(const ListBox& list, const SearchResult& result, std::int32_t line) {
-  const RecordTable& table =
-      result.table(list.text(line).starts_with(u'0') ? RecordKind::kEmpty : RecordKind::kFile);
-  const std::int32_t index = list.itemData(line);
-  if (index < 0 || static_cast<std::size_t>(index) >= table.size()) return nullptr;
-  return &table[index];
+  return result.record(list.text(line).starts_with(u'0') ? RecordKind::kEmpty : RecordKind::kFile,
+                       list.itemData(line));
 }
 
 }  // namespace twinnow

@@ -1,6 +1,7 @@
 #include "ui/window_search.h"
 
 #include "model/folder_entries.h"
+#include "model/live_log.h"
 #include "search/passed_over.h"
 #include "util/utf8.h"
 
@@ -13,7 +14,7 @@ void listToStrList(const ListBox& list, StrList& target) {
 }
 
 WindowSearch::WindowSearch(FileSystem& fs, WindowHooks& window, TextFileSlot& slot, Md5Module& md5)
-    : fs_(fs), window_(window), engine_(fs, slot, md5) {}
+    : fs_(fs), window_(window), slot_(slot), engine_(fs, md5) {}
 
 std::u16string WindowSearch::fullListText() const {
   const std::int32_t past = linesPastFullList_;
@@ -94,7 +95,6 @@ void WindowSearch::runCommand() {
   for (std::int32_t i = 0; i < folders.listCount(); ++i) entries.push_back(folders.text(i));
   addFolderEntries(fs_, entries, request);
   request.fast = window.ckFastMd5().value() != 0;
-  request.logPath = sLogPath;
   request.threads = threads;
   request.cancel = &cancel_;
   cacheWarning_.clear();
@@ -111,11 +111,12 @@ void WindowSearch::runCommand() {
   }
   if (useCache) request.cache = cache_.get();
 
-  engine_.run(request, *this);
+  LiveLog log(fs_.rules(), slot_, sLogPath, *this);
+  engine_.run(request, log);
 
   // What the walk passed over must be seen, so it takes the place of the user's text; so must
   // a hash cache that could not be used.
-  std::u16string passed = passedOverText(engine_.result().passedOver);
+  std::u16string passed = passedOverText(engine_.result().passedOver());
   if (!cacheWarning_.empty()) passed += (passed.empty() ? u"" : u"; ") + cacheWarning_;
   runEnd_ = listFull_             ? RunEnd::kListFull
             : cancel_.cancelled() ? RunEnd::kCancelled

@@ -78,6 +78,8 @@ class WindowSearch final : public SearchObserver {
  private:
   FileSystem& fs_;
   WindowHooks& window_;
+  // The live log's slot.
+  TextFileSlot& slot_;
   SearchEngine engine_;
   CancelToken cancel_;
   // Set when a line found the list full; the lines past it went to the log only.

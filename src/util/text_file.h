@@ -10,7 +10,7 @@ namespace twinnow {
 
 // The one slot through which every text file (folder lists, the log) is read and written, line
 // by line, in the narrow code page. At most one file is open at a time: opening while the slot
-// holds a file fails, so each user closes first (and emitLine closes after every line).
+// holds a file fails, so each user closes first (and the live log closes after every line).
 // Lines are written with CR LF; CR LF, LF and a lone CR all end a line when reading. A file
 // that opens with a UTF-16 byte-order mark (either order) is read as UTF-16.
 class TextFileSlot {

@@ -14,10 +14,12 @@ class ProgressLineTest : public ::testing::Test {
  protected:
   ProgressLineTest() {
     // Three files found, one of them of 3 MiB, and a zero-byte one.
-    result.files = {record(10), record(10), record(3 << 20)};
-    result.lastFile = 2;
-    result.emptyFiles = {record(0)};
-    result.lastEmpty = 0;
+    RunTables tables;
+    tables.files = {record(10), record(10), record(3 << 20)};
+    tables.lastFile = 2;
+    tables.emptyFiles = {record(0)};
+    tables.lastEmpty = 0;
+    result = SearchResult(std::move(tables));
   }
   static FileRecord record(std::uint32_t size) {
     FileRecord file;
@@ -114,8 +116,14 @@ TEST_F(ProgressLineTest, NarrowedTerminalGetsNoWrappedRow) {
 // A size group of large files: the bytes compared move while it is compared, by the share of
 // its reads done, never back, and count on from there as its files are hashed.
 TEST_F(ProgressLineTest, BytesMoveWithinALargeGroup) {
-  result.files = {record(10), record(4 << 20), record(4 << 20), record(4 << 20), record(4 << 20)};
-  result.lastFile = 4;
+  const auto withFirstSize = [&](std::uint32_t first) {
+    RunTables tables;
+    tables.files = {record(first), record(4 << 20), record(4 << 20), record(4 << 20),
+                    record(4 << 20)};
+    tables.lastFile = 4;
+    result = SearchResult(std::move(tables));
+  };
+  withFirstSize(10);
   ProgressLine line = make(false);
   const auto shown = [&](const std::u16string& status) {
     written.clear();
@@ -137,7 +145,7 @@ TEST_F(ProgressLineTest, BytesMoveWithinALargeGroup) {
   }
   EXPECT_EQ(shown(u"comparing (0/4)..."), "16.0 MiB");
   // The next group counts from there.
-  result.files[0].size = 1 << 20;
+  withFirstSize(1 << 20);
   line.comparing(0, 0.0);
   EXPECT_EQ(shown(comparing), "16.0 MiB");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -90,15 +91,20 @@ class ResultWriterTest : public ::testing::Test {
         [](const std::u16string& path) { return path; });
   }
   void addFile(std::u16string path) {
-    result.files.resize(result.files.size() + 1);
-    FileRecord& record = result.files[result.files.size() - 1];
-    record.size = (result.files.size() - 1) * 100;
+    tables.files.resize(tables.files.size() + 1);
+    FileRecord& record = tables.files[tables.files.size() - 1];
+    record.size = (tables.files.size() - 1) * 100;
     record.path = std::move(path);
-    result.lastFile = static_cast<std::int32_t>(result.files.size()) - 1;
+    tables.lastFile = static_cast<std::int32_t>(tables.files.size()) - 1;
   }
   void addSet(const std::vector<std::int32_t>& members) {
-    result.setStarts.push_back(result.setMembers.size());
-    result.setMembers.insert(result.setMembers.end(), members.begin(), members.end());
+    tables.setStarts.push_back(tables.setMembers.size());
+    tables.setMembers.insert(tables.setMembers.end(), members.begin(), members.end());
+  }
+  // The result of the tables built so far; they are not to be changed after.
+  const SearchResult& result() {
+    if (!result_) result_.emplace(std::move(tables));
+    return *result_;
   }
   std::string written() const {
     std::string all;
@@ -106,8 +112,11 @@ class ResultWriterTest : public ::testing::Test {
     return all;
   }
 
-  SearchResult result;
+  RunTables tables;
   std::vector<std::string> pieces;
+
+ private:
+  std::optional<SearchResult> result_;
 };
 
 TEST_F(ResultWriterTest, LinesGoOutAsTheyComeAndSetsAreNotWrittenAgain) {
@@ -116,9 +125,9 @@ TEST_F(ResultWriterTest, LinesGoOutAsTheyComeAndSetsAreNotWrittenAgain) {
   addSet({0, 1});
   writer.line(u'>', u"/a");
   writer.line(u' ', u"/b");
-  writer.setListed(result, 0);
+  writer.setListed(result(), 0);
   writer.line(u'x', u"/c\nd");
-  writer.finish(result);
+  writer.finish(result());
   EXPECT_EQ(pieces, (std::vector<std::string>{">/a\n", " /b\n", "x'/c'$'\\n''d'\n"}));
 }
 
@@ -129,11 +138,11 @@ TEST_F(ResultWriterTest, FdupesSetsEachEndedByAnEmptyLineWithoutXAndZero) {
   }
   addSet({1, 2});
   addSet({4, 5});
-  result.unreadable = {3};
+  tables.unreadable = {3};
   writer.line(u'x', u"/bad");  // not written
-  writer.setListed(result, 0);
-  writer.setListed(result, 1);
-  writer.finish(result);
+  writer.setListed(result(), 0);
+  writer.setListed(result(), 1);
+  writer.finish(result());
   EXPECT_EQ(written(), "/a\n/b\n\n'/c'$'\\n''d'\n/e\n\n");
 }
 
@@ -141,7 +150,7 @@ TEST_F(ResultWriterTest, FdupesNamesAsTheyAreWhenNotQuoted) {
   ResultWriter writer = make(OutputFormat::kFdupes, false);
   for (const std::u16string path : {u"/c\nd", u"/e\x1b"}) addFile(path);
   addSet({0, 1});
-  writer.setListed(result, 0);
+  writer.setListed(result(), 0);
   EXPECT_EQ(written(), "/c\nd\n/e\x1b\n\n");
 }
 
@@ -152,16 +161,16 @@ TEST_F(ResultWriterTest, JsonSetsTakeTheSizeOfTheirKeptCopyAndEachGoesOutWhole) 
   }
   addSet({1, 2, 3});
   addSet({5, 6});
-  result.unreadable = {4};
-  result.emptyFiles.resize(1);
-  result.emptyFiles[0].path = u"/empty";
-  result.lastEmpty = 0;
+  tables.unreadable = {4};
+  tables.emptyFiles.resize(1);
+  tables.emptyFiles[0].path = u"/empty";
+  tables.lastEmpty = 0;
   SetFigures figures;
-  figures.add(result, 0);
-  figures.add(result, 1);
-  writer.setListed(result, 0);
-  writer.setListed(result, 1);
-  writer.finish(result, {}, figures);
+  figures.add(result(), 0);
+  figures.add(result(), 1);
+  writer.setListed(result(), 0);
+  writer.setListed(result(), 1);
+  writer.finish(result(), {}, figures);
   EXPECT_EQ(pieces,
             (std::vector<std::string>{
                 "{\"version\":1,\"sets\":[\n{\"size\":100,\"keep\":{\"path\":\"/a\"},"
@@ -173,7 +182,7 @@ TEST_F(ResultWriterTest, JsonSetsTakeTheSizeOfTheirKeptCopyAndEachGoesOutWhole) 
 
 TEST_F(ResultWriterTest, JsonWithoutResults) {
   ResultWriter writer = make(OutputFormat::kJson);
-  writer.finish(result);
+  writer.finish(result());
   EXPECT_EQ(written(),
             "{\"version\":1,\"sets\":[\n],\n\"unreadable\":[],\n\"empty\":[],\n"
             "\"summary\":{\"sets\":0,\"duplicates\":0,\"bytes\":0}}\n");
@@ -188,13 +197,13 @@ TEST_F(ResultWriterTest, CsvRowsQuoteCommasQuotesAndLineBreaks) {
   }
   addSet({4, 6});
   addSet({1, 2, 3});
-  result.unreadable = {5};
-  result.emptyFiles.resize(1);
-  result.emptyFiles[0].path = u"/empty";
-  result.lastEmpty = 0;
-  writer.setListed(result, 1);
-  writer.setListed(result, 0);
-  writer.finish(result);
+  tables.unreadable = {5};
+  tables.emptyFiles.resize(1);
+  tables.emptyFiles[0].path = u"/empty";
+  tables.lastEmpty = 0;
+  writer.setListed(result(), 1);
+  writer.setListed(result(), 0);
+  writer.finish(result());
   EXPECT_EQ(written(),
             "set,size,marker,path\r\n"
             "1,100,>,\"/a,b\"\r\n"
@@ -208,10 +217,10 @@ TEST_F(ResultWriterTest, CsvRowsQuoteCommasQuotesAndLineBreaks) {
 
 TEST_F(ResultWriterTest, CsvQuotedForATerminalStaysOneRowAFile) {
   ResultWriter writer = make(OutputFormat::kCsv, true);
-  writer.finish(result);  // the header even without rows
+  writer.finish(SearchResult());  // the header even without rows
   for (const std::u16string path : {u"/z", u"/a\nb", u"/c"}) addFile(path);
   addSet({1, 2});
-  writer.setListed(result, 0);
+  writer.setListed(result(), 0);
   EXPECT_EQ(written(), "set,size,marker,path\r\n1,100,>,'/a'$'\\n''b'\r\n1,200, ,/c\r\n");
 }
 

@@ -15,9 +15,9 @@ namespace {
 
 // The file at `path` as a run lists it.
 ListedFile listed(FileSystem& files, const std::u16string& path) {
-  FileStatus status;
-  EXPECT_TRUE(files.fileStatus(path, status));
-  return ListedFile{path, status.size, status.lastWrite, status.id};
+  const StatusOr<FileStatus> status = files.fileStatus(path);
+  EXPECT_TRUE(status.ok());
+  return ListedFile{path, status->size, status->lastWrite, status->id};
 }
 
 TEST(DuplicateActOutcomeTest, AFailedActKeepsTheDuplicateAndSaysWhy) {

@@ -62,6 +62,9 @@ TEST_P(FakeFileSystemTest, PathOperationsUseTheFamilysRoutineAndPathForm) {
       {"deleteFile", [](FileSystem& fs, const auto& p) { fs.deleteFile(p); }},
       {"openForReading", [](FileSystem& fs, const auto& p) { fs.createFile(p); }},
       {"openListedFile", [](FileSystem& fs, const auto& p) { fs.openListedFile(p); }},
+      {"fileStatus", [](FileSystem& fs, const auto& p) { fs.fileStatus(p); }},
+      {"finalPath", [](FileSystem& fs, const auto& p) { fs.finalPath(p); }},
+      {"onRotationalDisk", [](FileSystem& fs, const auto& p) { fs.onRotationalDisk(p); }},
   };
   for (const auto& op : operations) {
     for (const auto& p : paths) {
@@ -76,45 +79,80 @@ TEST_P(FakeFileSystemTest, PathOperationsUseTheFamilysRoutineAndPathForm) {
   }
 }
 
-TEST_P(FakeFileSystemTest, EmptyPathsNeverReachThePlatform) {
-  std::uint32_t low = 7, high = 9;
-  EXPECT_EQ(fs_.getFileAttr(u""), kInvalidAttributes);
-  EXPECT_FALSE(fs_.setFileAttr(u"", kAttrNormal));
-  EXPECT_FALSE(fs_.deleteFile(u""));
-  EXPECT_EQ(fs_.createFile(u""), nullptr);
-  EXPECT_EQ(fs_.openListedFile(u""), nullptr);
+// An empty path is no file: every operation fails as for an invalid parameter, without asking
+// the platform.
+TEST_P(FakeFileSystemTest, EmptyPathsFailWithoutReachingThePlatform) {
+  const struct {
+    const char* name;
+    std::function<Status(FileSystem&)> call;
+  } operations[] = {
+      {"getFileAttr", [](FileSystem& fs) { return fs.getFileAttr(u"").status(); }},
+      {"setFileAttr", [](FileSystem& fs) { return fs.setFileAttr(u"", kAttrNormal); }},
+      {"deleteFile", [](FileSystem& fs) { return fs.deleteFile(u""); }},
+      {"createFile", [](FileSystem& fs) { return fs.createFile(u"").status(); }},
+      {"openListedFile", [](FileSystem& fs) { return fs.openListedFile(u"").status(); }},
+      {"finalPath", [](FileSystem& fs) { return fs.finalPath(u"").status(); }},
+      {"fileStatus", [](FileSystem& fs) { return fs.fileStatus(u"").status(); }},
+      {"onRotationalDisk", [](FileSystem& fs) { return fs.onRotationalDisk(u"").status(); }},
+      {"openForComparing", [](FileSystem& fs) { return fs.openForComparing(u"").status(); }},
+      {"holdFile", [](FileSystem& fs) { return fs.holdFile(u"").status(); }},
+      {"replaceFile from", [](FileSystem& fs) { return fs.replaceFile(u"", u"C:\\a"); }},
+      {"replaceFile to", [](FileSystem& fs) { return fs.replaceFile(u"C:\\a", u""); }},
+  };
+  for (const auto& op : operations) {
+    const Status status = op.call(fs_);
+    EXPECT_FALSE(status.ok()) << op.name;
+    EXPECT_EQ(status.code(), kErrorInvalidParameter) << op.name;
+  }
   EXPECT_FALSE(fs_.fileExists(u""));
-  fs_.getOpenFileSize(nullptr, low, high);
-  EXPECT_EQ(low, 7u);
-  EXPECT_EQ(high, 9u);
   // detectPlatform is the only call so far.
   ASSERT_EQ(fake_.calls().size(), 1u);
   EXPECT_EQ(fake_.calls()[0].name, "platformId");
 }
 
-TEST_P(FakeFileSystemTest, WipeSequenceClearsReadOnlyThenDeletes) {
-  fake_.addFile(u"C:\\d\\ro.txt", "x", kAttrReadOnly);
-  EXPECT_EQ(fs_.getFileAttr(u"C:\\d\\ro.txt"), kAttrReadOnly);
-  EXPECT_FALSE(fs_.deleteFile(u"C:\\d\\ro.txt"));
-  EXPECT_TRUE(fs_.setFileAttr(u"C:\\d\\ro.txt", kAttrNormal));
-  EXPECT_EQ(fs_.getFileAttr(u"C:\\d\\ro.txt"), kAttrNormal);
-  EXPECT_TRUE(fs_.deleteFile(u"C:\\d\\ro.txt"));
-  EXPECT_FALSE(fake_.exists(u"C:\\d\\ro.txt"));
-  EXPECT_FALSE(fs_.deleteFile(u"C:\\d\\ro.txt"));
-  EXPECT_FALSE(fs_.setFileAttr(u"C:\\d\\ro.txt", kAttrNormal));
-  EXPECT_EQ(fs_.getFileAttr(u"C:\\d\\ro.txt"), kInvalidAttributes);
+// A refused call gives the system's code, so that a caller can tell a file that is gone from
+// one it may not touch.
+TEST_P(FakeFileSystemTest, WipeSequenceClearsReadOnlyThenDeletesWithTheSystemsCodes) {
+  const std::u16string file = u"C:\\d\\ro.txt";
+  fake_.addFile(file, "x", kAttrReadOnly);
+  ASSERT_TRUE(fs_.getFileAttr(file).ok());
+  EXPECT_EQ(*fs_.getFileAttr(file), kAttrReadOnly);
+  EXPECT_EQ(fs_.deleteFile(file).code(), kErrorAccessDenied);
+  EXPECT_TRUE(fs_.setFileAttr(file, kAttrNormal).ok());
+  EXPECT_EQ(*fs_.getFileAttr(file), kAttrNormal);
+  EXPECT_TRUE(fs_.deleteFile(file).ok());
+  EXPECT_FALSE(fake_.exists(file));
+
+  const struct {
+    const char* name;
+    Status status;
+  } gone[] = {
+      {"deleteFile", fs_.deleteFile(file)},
+      {"setFileAttr", fs_.setFileAttr(file, kAttrNormal)},
+      {"getFileAttr", fs_.getFileAttr(file).status()},
+      {"createFile", fs_.createFile(file).status()},
+      {"fileStatus", fs_.fileStatus(file).status()},
+  };
+  for (const auto& g : gone) {
+    EXPECT_FALSE(g.status.ok()) << g.name;
+    EXPECT_EQ(g.status.code(), kErrorFileNotFound) << g.name;
+  }
 }
 
-TEST_P(FakeFileSystemTest, OpenFileSizeGivesBothHalves) {
+TEST_P(FakeFileSystemTest, OpenFileSizeIsTheWholeSizeOrTheFailure) {
   fake_.addFile(u"C:\\big.bin");
   fake_.setSize(u"C:\\big.bin", (std::uint64_t{5} << 32) | 17);
-  std::unique_ptr<ReadableFile> file = fs_.createFile(u"C:\\big.bin");
-  ASSERT_NE(file, nullptr);
-  std::uint32_t low = 0, high = 0;
-  fs_.getOpenFileSize(file.get(), low, high);
-  EXPECT_EQ(low, 17u);
-  EXPECT_EQ(high, 5u);
-  EXPECT_EQ(fs_.createFile(u"C:\\missing.bin"), nullptr);
+  StatusOr<std::unique_ptr<ReadableFile>> file = fs_.createFile(u"C:\\big.bin");
+  ASSERT_TRUE(file.ok());
+  ASSERT_NE(*file, nullptr);
+  const StatusOr<std::uint64_t> size = fs_.getOpenFileSize(**file);
+  ASSERT_TRUE(size.ok());
+  EXPECT_EQ(*size, (std::uint64_t{5} << 32) | 17);
+
+  fake_.failNext("size", kErrorAccessDenied);
+  const StatusOr<std::uint64_t> refused = fs_.getOpenFileSize(**file);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.status().code(), kErrorAccessDenied);
 }
 
 TEST_P(FakeFileSystemTest, FileExistsDependsOnKindAndLastError) {
@@ -169,22 +207,21 @@ TEST(SystemFileSystemTest, OperationsOnARealFile) {
   fs.detectPlatform();
   testing::TempDir dir;
   const std::u16string file = u16(dir.writeFile("f.bin", "12345").string());
-  EXPECT_TRUE(fs.setFileAttr(file, kAttrReadOnly));
+  EXPECT_TRUE(fs.setFileAttr(file, kAttrReadOnly).ok());
   // Windows adds the archive bit; only the read-only bit is compared.
-  EXPECT_EQ(fs.getFileAttr(file) & (kAttrReadOnly | kAttrDirectory), kAttrReadOnly);
-  EXPECT_TRUE(fs.setFileAttr(file, kAttrNormal));
-  EXPECT_EQ(fs.getFileAttr(file) & (kAttrReadOnly | kAttrDirectory), 0u);
+  EXPECT_EQ(*fs.getFileAttr(file) & (kAttrReadOnly | kAttrDirectory), kAttrReadOnly);
+  EXPECT_TRUE(fs.setFileAttr(file, kAttrNormal).ok());
+  EXPECT_EQ(*fs.getFileAttr(file) & (kAttrReadOnly | kAttrDirectory), 0u);
   {
-    const std::unique_ptr<ReadableFile> opened = fs.createFile(file);
-    ASSERT_NE(opened, nullptr);
-    std::uint32_t low = 0, high = 1;
-    fs.getOpenFileSize(opened.get(), low, high);
-    EXPECT_EQ(low, 5u);
-    EXPECT_EQ(high, 0u);
+    const StatusOr<std::unique_ptr<ReadableFile>> opened = fs.createFile(file);
+    ASSERT_TRUE(opened.ok());
+    const StatusOr<std::uint64_t> size = fs.getOpenFileSize(**opened);
+    ASSERT_TRUE(size.ok());
+    EXPECT_EQ(*size, 5u);
   }
-  EXPECT_TRUE(fs.deleteFile(file));
-  EXPECT_FALSE(fs.deleteFile(file));
-  EXPECT_EQ(fs.getFileAttr(file), kInvalidAttributes);
+  EXPECT_TRUE(fs.deleteFile(file).ok());
+  EXPECT_EQ(fs.deleteFile(file).code(), kErrorFileNotFound);
+  EXPECT_EQ(fs.getFileAttr(file).status().code(), kErrorFileNotFound);
 }
 
 }  // namespace

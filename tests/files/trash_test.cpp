@@ -470,10 +470,10 @@ TEST(TrashOutcomeTest, ATrashTheSystemRefusesKeepsTheFileAndSaysWhy) {
     fake.addFile(u"C:\\z", "");
     FileSystem files(fake);
     files.detectPlatform();
-    FileStatus status;
-    ASSERT_TRUE(files.fileStatus(u"C:\\z", status));
+    const StatusOr<FileStatus> status = files.fileStatus(u"C:\\z");
+    ASSERT_TRUE(status.ok());
     fake.failNext("heldTrash", test.error);
-    const WipeResult result = trashEmpty(files, ListedFile{u"C:\\z", 0, 0, status.id});
+    const WipeResult result = trashEmpty(files, ListedFile{u"C:\\z", 0, 0, status->id});
     EXPECT_EQ(result.outcome, test.outcome);
     EXPECT_EQ(result.error.ok(), test.outcome == WipeOutcome::kChanged);
     EXPECT_TRUE(fake.exists(u"C:\\z"));

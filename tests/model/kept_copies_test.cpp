@@ -11,12 +11,12 @@ namespace {
 
 // A result of two sets over records 0..5: {4, 1, 2} (4 stays) and {0, 5}; record 3 is in none.
 SearchResult twoSets() {
-  SearchResult result;
-  result.files.assign(7, FileRecord{});
-  result.lastFile = 5;
-  result.setMembers = {4, 1, 2, 0, 5};
-  result.setStarts = {0, 3};
-  return result;
+  RunTables tables;
+  tables.files.assign(7, FileRecord{});
+  tables.lastFile = 5;
+  tables.setMembers = {4, 1, 2, 0, 5};
+  tables.setStarts = {0, 3};
+  return SearchResult(std::move(tables));
 }
 
 // Which copy stays as files are wiped one after another: the kept copy's place goes to the

@@ -35,8 +35,8 @@ class CollectTest : public EngineFixture {
   }
   void collect(const WalkEntry& e) { collectFile(ctx, e); }
 
-  SearchResult filled;
-  SearchContext ctx{fs, slot, md5, request, observer, filled};
+  RunTables filled;
+  SearchContext ctx{fs, md5, request, observer, filled};
 };
 
 TEST_F(CollectTest, RecordsEachPathOnceAndShowsTheLastIndex) {

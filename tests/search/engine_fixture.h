@@ -94,7 +94,7 @@ class EngineFixture : public TreeFixture {
   }
   const SearchResult& result() const { return engine.result(); }
 
-  SearchEngine engine{fs, slot, md5};
+  SearchEngine engine{fs, md5};
   CancelToken cancel;
   SearchRequest request;
   RecordingObserver observer;

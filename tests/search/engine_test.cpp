@@ -53,7 +53,7 @@ TEST_F(EngineTest, TheResultHoldsWhatTheLinesNamed) {
     bool first = true;
     for (const std::int32_t member : result().set(k)) {
       fromSets.push_back((first ? u">" : u" ") +
-                         fs.rules().plainForm(result().files[member].path.text()));
+                         fs.rules().plainForm(result().files()[member].path.text()));
       first = false;
     }
   }
@@ -69,9 +69,12 @@ TEST_F(EngineTest, TheResultHoldsWhatTheLinesNamed) {
   for (std::size_t i = 0; i < observer.lines.size(); ++i) {
     if (observer.lines[i][0] == kUnreadableMark) unreadableLines.push_back(indices[i]);
   }
-  EXPECT_EQ(result().unreadable, unreadableLines);
-  ASSERT_EQ(result().lastEmpty, 0);
-  EXPECT_EQ(fs.rules().plainForm(result().emptyFiles[0].path.text()), at("a/e"));
+  EXPECT_EQ(result().unreadable(), unreadableLines);
+  // Every file of one byte or more, and nothing else: no record without a file.
+  EXPECT_EQ(result().files().size(), 7u);
+  for (const FileRecord& record : result().files()) EXPECT_FALSE(record.path.empty());
+  ASSERT_EQ(result().emptyFiles().size(), 1u);
+  EXPECT_EQ(fs.rules().plainForm(result().emptyFiles()[0].path.text()), at("a/e"));
 
   // "set k" follows the last line of set k, before anything else is listed.
   const Lines events = observer.eventsOf(u"");
@@ -142,7 +145,7 @@ TEST_F(EngineTest, ARequestCancelledBeforeTheRunListsNothing) {
   cancel.cancel();
   run({at()});
   EXPECT_TRUE(observer.events.empty());
-  EXPECT_EQ(result().lastFile, -1);
+  EXPECT_TRUE(result().files().empty());
   EXPECT_EQ(result().setCount(), 0u);
 }
 

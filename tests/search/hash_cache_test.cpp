@@ -165,9 +165,8 @@ class HashCacheTest : public ::testing::Test {
   TempDir store_;
   WatchPlatform platform_{systemPlatform()};
   FileSystem fs_{platform_};
-  TextFileSlot slot_{platform_};
   Md5Module md5_;
-  SearchEngine engine_{fs_, slot_, md5_};
+  SearchEngine engine_{fs_, md5_};
   std::u16string storePath_;
   std::unique_ptr<HashCache> cache_;
   std::vector<std::u16string> warnings_;
@@ -363,8 +362,7 @@ TEST_F(HashCacheTest, TwoRunsAtOnceShareTheStore) {
   std::thread other([&] {
     FileSystem fs(platform_);
     fs.detectPlatform();
-    TextFileSlot slot(platform_);
-    SearchEngine engine(fs, slot, md5_);
+    SearchEngine engine(fs, md5_);
     HashCache cache(platform_, storePath_,
                     [&](const std::u16string& t) { otherWarnings.push_back(t); });
     cache.setSettleTime(0);

@@ -136,7 +136,7 @@ TEST_F(MarkingTest, FolderReachedThroughALinkIsRecordedOnce) {
   EXPECT_EQ(window.lines(), (Lines{line('>', "real/f"), line(' ', "real/g")}));
   run({at()});
   ASSERT_EQ(window.lines().size(), 2u);
-  EXPECT_EQ(search.result().lastFile, 2);  // two files and the end marker
+  EXPECT_EQ(search.result().files().size(), 2u);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class ResultListTest : public ::testing::Test {
   // that line and record indexes differ. Each ">" line begins a set of copies, which the " "
   // lines after it join; records hold what the walk saw of their files.
   void show(const std::vector<std::string>& marked) {
-    SearchResult& state = ui.window.state().result();
+    RunTables state;
     state.files.assign(marked.size() + 1, FileRecord{});
     state.emptyFiles.assign(marked.size() + 1, FileRecord{});
     state.lastFile = state.lastEmpty = static_cast<std::int32_t>(marked.size()) - 1;
@@ -48,6 +48,9 @@ class ResultListTest : public ::testing::Test {
       ui.list("liOutput").addItem(std::u16string(1, char16_t(marker)).append(u16(file)));
       ui.list("liOutput").setItemData(static_cast<std::int32_t>(i), index);
     }
+    // As a run would: the copies kept of the last result's sets are forgotten with it.
+    ui.window.state().result() = SearchResult(std::move(state));
+    ui.window.forgetKeptCopies();
   }
   bool exists(const std::string& name) const { return fs::exists(dir.path() / name); }
   // The markers and names of the lines, e.g. ">q".

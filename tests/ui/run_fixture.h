@@ -33,11 +33,10 @@ class RunFixture : public TreeFixture {
   void expectItemDataNamesFiles() {
     for (const auto& l : window.output.lines()) {
       ASSERT_FALSE(l.text.empty());
-      const auto& table =
-          search.result().table(l.text[0] == u'0' ? RecordKind::kEmpty : RecordKind::kFile);
-      ASSERT_GE(l.data, 0);
-      ASSERT_LT(static_cast<std::size_t>(l.data), table.size());
-      EXPECT_EQ(l.text.substr(1), fromLongPath(table[l.data].path.text(), fs.bIsNT()))
+      const FileRecord* record = search.result().record(
+          l.text[0] == u'0' ? RecordKind::kEmpty : RecordKind::kFile, l.data);
+      ASSERT_NE(record, nullptr) << "line " << platform.toNarrow(l.text);
+      EXPECT_EQ(l.text.substr(1), fromLongPath(record->path.text(), fs.bIsNT()))
           << "line " << platform.toNarrow(l.text);
     }
   }

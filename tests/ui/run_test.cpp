@@ -134,7 +134,7 @@ TEST_F(RunTest, EmptyIncludeShowsNoListingText) {
   writePair();
   run({at(), u"+"});
   EXPECT_FALSE(window.showed(u"listing files ("));
-  EXPECT_EQ(search.result().lastFile, 0);  // only the end marker
+  EXPECT_TRUE(search.result().files().empty());
 }
 
 TEST_F(RunTest, ZeroByteFilesAreListedOncePerRootThatReachesThem) {
@@ -154,14 +154,14 @@ TEST_F(RunTest, ZeroByteFilesAreListedOncePerRootThatReachesThem) {
   EXPECT_EQ(zeros, (Lines{line('0', "sub/inner"), line('0', "sub/inner"), line('0', "top")}));
   EXPECT_EQ(result[3], line('>', "sub/x"));
   EXPECT_EQ(result[4], line(' ', "y"));
-  EXPECT_EQ(search.result().lastEmpty, 2);
+  EXPECT_EQ(search.result().emptyFiles().size(), 3u);
   expectItemDataNamesFiles();
 
   // Unchecked: no record, no line.
   window.zero.setValue(0);
   run({at()});
   EXPECT_EQ(window.lines(), (Lines{line('>', "sub/x"), line(' ', "y")}));
-  EXPECT_EQ(search.result().lastEmpty, -1);
+  EXPECT_TRUE(search.result().emptyFiles().empty());
 }
 
 TEST_F(RunTest, UnhashableFilesGetXLinesThatKeepNamingThem) {
@@ -200,7 +200,7 @@ TEST_F(RunTest, EmptyFolderListAndMissingRoot) {
   window.entry.setText(u"kept");
   run({});
   EXPECT_TRUE(window.lines().empty());
-  EXPECT_EQ(search.result().lastFile, 0);
+  EXPECT_TRUE(search.result().files().empty());
   EXPECT_EQ(window.entry.text(), u"kept");
   run({at("missing")});
   EXPECT_TRUE(window.lines().empty());
@@ -256,7 +256,7 @@ TEST_F(RunTest, CancelDuringTheWalkStopsCollectingAndSkipsGrouping) {
   window.cancelOnStatus(u"listing files (");
   run({at("r1"), at("r2")});
 
-  EXPECT_EQ(search.result().lastFile, 0);  // the first file, then nothing
+  EXPECT_EQ(search.result().files().size(), 1u);  // the first file, then nothing
   EXPECT_FALSE(window.showed(u"sort by size..."));
   for (const auto& l : window.lines()) EXPECT_EQ(l[0], u'0');
   EXPECT_EQ(window.entry.text(), u"Cancel!");
@@ -268,8 +268,9 @@ TEST_F(RunTest, CancelAfterTheEndMarkerScansNothing) {
   run({at()});
   EXPECT_TRUE(window.lines().empty());
   EXPECT_FALSE(window.showed(u"comparing ("));
-  EXPECT_EQ(search.result().lastFile, 2);
-  EXPECT_TRUE(search.result().files[2].path.empty());
+  // Both files, sorted; the record that closed the table is none of the result's.
+  EXPECT_EQ(search.result().files().size(), 2u);
+  EXPECT_EQ(search.result().record(RecordKind::kFile, 2), nullptr);
 }
 
 TEST_F(RunTest, CancelDuringAGroupAbandonsItButKeepsItsEarlierLines) {
@@ -453,7 +454,7 @@ TEST_P(DiskTest, ReadsThatReachARotationalDiskTakeTurns) {
   search.threads = c.asked;
   run({at("one"), at("two")});
 
-  EXPECT_EQ(search.result().readsTookTurns, c.gated);
+  EXPECT_EQ(search.result().readsTookTurns(), c.gated);
   EXPECT_EQ(platform.diskQueries.size(), c.queries);
   if (c.oneDiskReader) {
     EXPECT_EQ(platform.mostDiskReadsAtOnce, 1);

@@ -59,7 +59,7 @@ TEST_F(WindowsRunTest, LongPathRecordsPlainLinesAndPriorityByRoot) {
                        u" C:\\data\\b.txt", u" C:\\data2\\d.txt"};
   EXPECT_EQ(window.lines(), expected);
   for (const auto& l : window.output.lines()) {
-    EXPECT_TRUE(search.result().files[l.data].path.startsWith(u"\\\\?\\"));
+    EXPECT_TRUE(search.result().files()[l.data].path.startsWith(u"\\\\?\\"));
   }
   std::string log;
   for (const auto& l : expected) log += platform.toNarrow(l) + "\r\n";

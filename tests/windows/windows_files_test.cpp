@@ -101,13 +101,13 @@ TEST_P(WindowsFilesTest, FileExistsAndTheErrorOfAnAttributeQuery) {
 
 TEST_P(WindowsFilesTest, AReadOnlyFileIsDeletedOnlyAfterItsAttributesAreReset) {
   const std::u16string file = write("locked.txt", "x");
-  ASSERT_TRUE(fs_.setFileAttr(file, FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(fs_.getFileAttr(file) & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
-  EXPECT_FALSE(fs_.deleteFile(file));
+  ASSERT_TRUE(fs_.setFileAttr(file, FILE_ATTRIBUTE_READONLY).ok());
+  EXPECT_EQ(*fs_.getFileAttr(file) & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(fs_.deleteFile(file).code(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(platform_.deleteFile(toLongPath(file, nt())).code(),
             static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
-  EXPECT_TRUE(fs_.setFileAttr(file, kAttrNormal));
-  EXPECT_TRUE(fs_.deleteFile(file));
+  EXPECT_TRUE(fs_.setFileAttr(file, kAttrNormal).ok());
+  EXPECT_TRUE(fs_.deleteFile(file).ok());
   EXPECT_FALSE(fs_.fileExists(file));
 }
 
@@ -143,7 +143,7 @@ TEST_P(WindowsFilesTest, LinksAreFollowedOnlyIntoTheListedFolders) {
   std::u16string dosdevices =
       u"Z:" + std::u16string(reinterpret_cast<char16_t*>(prefix), length) + u"/dosdevices";
   std::replace(dosdevices.begin(), dosdevices.end(), u'/', u'\\');
-  if (fs_.getFileAttr(dosdevices + u"\\z:") == kInvalidAttributes) GTEST_SKIP() << "no z:";
+  if (!fs_.getFileAttr(dosdevices + u"\\z:").ok()) GTEST_SKIP() << "no z:";
 
   FolderBounds devices(fs_);
   devices.addRoot(dosdevices);
@@ -170,12 +170,11 @@ TEST_P(WindowsFilesTest, AFileOverFourGibibytesKeepsItsHighSizeHalf) {
   });
   EXPECT_EQ(high, 1u);
   EXPECT_EQ(low, 5u);
-  const std::unique_ptr<ReadableFile> opened = fs_.createFile(file);
-  ASSERT_NE(opened, nullptr);
-  low = high = 0;
-  fs_.getOpenFileSize(opened.get(), low, high);
-  EXPECT_EQ(high, 1u);
-  EXPECT_EQ(low, 5u);
+  const StatusOr<std::unique_ptr<ReadableFile>> opened = fs_.createFile(file);
+  ASSERT_TRUE(opened.ok());
+  const StatusOr<std::uint64_t> size = fs_.getOpenFileSize(**opened);
+  ASSERT_TRUE(size.ok());
+  EXPECT_EQ(*size, (std::uint64_t{1} << 32) + 5);
 }
 
 TEST_P(WindowsFilesTest, HashesThroughViewsAtGranularityOffsets) {
@@ -261,7 +260,7 @@ TEST_P(WindowsFilesTest, NamesBeyondAsciiAreWalkedHashedAndDeleted) {
     EXPECT_THAT(seen, ::testing::Contains(path));
     EXPECT_TRUE(fs_.fileExists(path));
     EXPECT_EQ(hashFile(fs_, path, kViewLength, md5_), digestOf("same"));
-    EXPECT_TRUE(fs_.deleteFile(path));
+    EXPECT_TRUE(fs_.deleteFile(path).ok());
     EXPECT_FALSE(fs_.fileExists(path));
   }
 }
@@ -295,34 +294,35 @@ TEST_P(WindowsFilesTest, StatusContentAndReplacementForSafeWipesAndSaves) {
   walkFolder(fs_, dir() + u"\\s", u"*", [&](const WalkEntry& e) {
     if (e.name == u"p.bin") seen = e;
   });
-  FileStatus status;
-  ASSERT_TRUE(fs_.fileStatus(p, status));
+  const StatusOr<FileStatus> found = fs_.fileStatus(p);
+  ASSERT_TRUE(found.ok());
+  const FileStatus& status = *found;
   EXPECT_EQ(status.size, 70000u);
   EXPECT_EQ(status.lastWrite, seen.lastWrite);
   EXPECT_EQ(status.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
   EXPECT_TRUE(status.id.known);
-  FileStatus copy;
-  ASSERT_TRUE(fs_.fileStatus(q, copy));
-  EXPECT_NE(copy.id, status.id);
+  const StatusOr<FileStatus> copy = fs_.fileStatus(q);
+  ASSERT_TRUE(copy.ok());
+  EXPECT_NE(copy->id, status.id);
   const std::u16string link = dir() + u"\\s\\link.bin";
   if (CreateHardLinkW(wideText(link), wideText(p), nullptr)) {
-    FileStatus linked;
-    ASSERT_TRUE(fs_.fileStatus(link, linked));
-    EXPECT_EQ(linked.id, status.id);
+    const StatusOr<FileStatus> linked = fs_.fileStatus(link);
+    ASSERT_TRUE(linked.ok());
+    EXPECT_EQ(linked->id, status.id);
   }
-  EXPECT_FALSE(fs_.fileStatus(dir() + u"\\s\\missing.bin", copy));
+  EXPECT_EQ(fs_.fileStatus(dir() + u"\\s\\missing.bin").status().code(),
+            static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
 
   const auto compare = [&](const std::u16string& a, const std::u16string& b) {
-    std::unique_ptr<ReadableFile> first;
-    std::unique_ptr<ReadableFile> second;
-    EXPECT_TRUE(fs_.openForComparing(a, &first).ok());
-    EXPECT_TRUE(fs_.openForComparing(b, &second).ok());
-    return compareContent(*first, *second, nullptr, 4096);
+    const StatusOr<std::unique_ptr<ReadableFile>> first = fs_.openForComparing(a);
+    const StatusOr<std::unique_ptr<ReadableFile>> second = fs_.openForComparing(b);
+    EXPECT_TRUE(first.ok());
+    EXPECT_TRUE(second.ok());
+    return compareContent(**first, **second, nullptr, 4096);
   };
   EXPECT_EQ(compare(p, q), ContentMatch::kSame);
   EXPECT_EQ(compare(p, r), ContentMatch::kDifferent);
-  std::unique_ptr<ReadableFile> missing;
-  EXPECT_EQ(fs_.openForComparing(dir() + u"\\s\\missing.bin", &missing).code(),
+  EXPECT_EQ(fs_.openForComparing(dir() + u"\\s\\missing.bin").status().code(),
             ERROR_FILE_NOT_FOUND);
 
   const std::u16string list = write("my.lst", "old\r\n");
@@ -333,7 +333,7 @@ TEST_P(WindowsFilesTest, StatusContentAndReplacementForSafeWipesAndSaves) {
     EXPECT_TRUE(written->write("new\r\n", 5).ok());
     EXPECT_TRUE(written->flush().ok());
   }
-  EXPECT_TRUE(fs_.replaceFile(fresh, list));
+  EXPECT_TRUE(fs_.replaceFile(fresh, list).ok());
   EXPECT_EQ(fileContent(temp_.path() / "my.lst"), "new\r\n");
   EXPECT_FALSE(fs_.fileExists(fresh));
 }
@@ -370,7 +370,7 @@ TEST_P(WindowsLongPathTest, WalksHashesAndDeletesBeyondMaxPath) {
   EXPECT_TRUE(fs_.fileExists(fromLongPath(file, true)));
   EXPECT_EQ(hashFile(fs_, file, kViewLength, md5_), digestOf("abc"));
   EXPECT_EQ(hashFileFast(fs_, file, 0x100000, kGranularity, md5_), digestOf("abc"));
-  EXPECT_TRUE(fs_.deleteFile(fromLongPath(file, true)));
+  EXPECT_TRUE(fs_.deleteFile(fromLongPath(file, true)).ok());
   EXPECT_FALSE(fs_.fileExists(file));
 
   // The 9x family's plain paths end at MAX_PATH: the first folder beyond is reported.

@@ -25,9 +25,9 @@ class WindowsWipeTest : public FamilyTest {
     return temp_.writeFile(relative, content).u16string();
   }
   ListedFile listed(const std::u16string& path) {
-    FileStatus status;
-    EXPECT_TRUE(fs_.fileStatus(path, status));
-    return ListedFile{path, status.size, status.lastWrite, status.id};
+    const StatusOr<FileStatus> status = fs_.fileStatus(path);
+    EXPECT_TRUE(status.ok());
+    return ListedFile{path, status->size, status->lastWrite, status->id};
   }
   bool exists(const std::u16string& path) {
     return GetFileAttributesW(wideText(path)) != INVALID_FILE_ATTRIBUTES;
@@ -39,8 +39,9 @@ TEST_P(WindowsWipeTest, AHeldFileCanOnlyBeReadUntilItIsDeletedThroughTheHold) {
   const std::u16string file = write("held.bin", "content");
   const std::u16string link = dir() + u"\\link.bin";
   const bool linked = CreateHardLinkW(wideText(link), wideText(file), nullptr);
-  std::unique_ptr<HeldFile> held;
-  ASSERT_TRUE(fs_.holdFile(file, &held).ok());
+  StatusOr<std::unique_ptr<HeldFile>> taken = fs_.holdFile(file);
+  ASSERT_TRUE(taken.ok());
+  std::unique_ptr<HeldFile> held = std::move(taken).value();
 
   // Nobody can delete, rename or write it meanwhile, nor reach it under another name to compare.
   EXPECT_FALSE(DeleteFileW(wideText(file)));
@@ -49,9 +50,8 @@ TEST_P(WindowsWipeTest, AHeldFileCanOnlyBeReadUntilItIsDeletedThroughTheHold) {
                                     OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
   if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-  std::unique_ptr<ReadableFile> other;
   if (linked) {
-    EXPECT_EQ(fs_.openForComparing(link, &other).code(), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(fs_.openForComparing(link).status().code(), ERROR_SHARING_VIOLATION);
   }
 
   std::unique_ptr<ReadableFile> content;
@@ -121,8 +121,9 @@ TEST_P(WindowsWipeTest, ADuplicateBecomesALinkOfTheKeptCopyWhereTheFamilyHasLink
   const ListedFile p = listed(kept);
   const ListedFile q = listed(doomed);
   const WipeResult result = linkDuplicate(fs_, q, p, nullptr);
-  FileStatus now;
-  ASSERT_TRUE(fs_.fileStatus(doomed, now));
+  const StatusOr<FileStatus> nowFound = fs_.fileStatus(doomed);
+  ASSERT_TRUE(nowFound.ok());
+  const FileStatus& now = *nowFound;
   EXPECT_TRUE(result.leftAt.empty());
   if (!nt()) {
     EXPECT_EQ(result.outcome, WipeOutcome::kNotSupported);
@@ -207,8 +208,9 @@ TEST_P(WindowsWipeTest, ADuplicateOfAnotherOwnerIsNoLinkOfTheKeptCopy) {
   const WipeResult result = linkDuplicate(fs_, q, listed(kept), nullptr);
   EXPECT_EQ(result.outcome, WipeOutcome::kOwnerDiffers);
   EXPECT_TRUE(result.leftAt.empty());
-  FileStatus now;
-  ASSERT_TRUE(fs_.fileStatus(doomed, now));
+  const StatusOr<FileStatus> nowFound = fs_.fileStatus(doomed);
+  ASSERT_TRUE(nowFound.ok());
+  const FileStatus& now = *nowFound;
   EXPECT_EQ(now.id, q.id);
 }
 
@@ -275,8 +277,9 @@ TEST_P(WindowsWipeTest, ACloneWhereTheVolumeCannotShareBlocksChangesNothing) {
   const WipeResult result = cloneDuplicate(fs_, q, listed(kept), nullptr);
   EXPECT_EQ(result.outcome, WipeOutcome::kNotSupported);
   EXPECT_TRUE(result.leftAt.empty());
-  FileStatus now;
-  ASSERT_TRUE(fs_.fileStatus(doomed, now));
+  const StatusOr<FileStatus> nowFound = fs_.fileStatus(doomed);
+  ASSERT_TRUE(nowFound.ok());
+  const FileStatus& now = *nowFound;
   EXPECT_EQ(now.id, q.id);
   EXPECT_EQ(now.lastWrite, q.lastWrite);
 }

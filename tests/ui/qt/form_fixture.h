@@ -105,9 +105,12 @@ class FormTest : public ::testing::Test {
     const QModelIndex item = rowAt(w<ExtentListView>("liOutput"), row);
     const int index = item.data(Qt::UserRole).toInt();
     const SearchResult& state = form.window().state().result();
-    const auto& table =
-        item.data().toString().startsWith(QLatin1Char('0')) ? state.emptyFiles : state.files;
-    return QString::fromStdU16String(table.at(index).path.text());
+    const FileRecord* record =
+        state.record(item.data().toString().startsWith(QLatin1Char('0')) ? RecordKind::kEmpty
+                                                                         : RecordKind::kFile,
+                     index);
+    if (record == nullptr) return QStringLiteral("(no record %1)").arg(index);
+    return QString::fromStdU16String(record->path.text());
   }
   void clickLine(int row, bool twice) {
     ExtentListView* list = w<ExtentListView>("liOutput");

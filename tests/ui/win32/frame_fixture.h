@@ -80,9 +80,11 @@ class FrameTest : public ::testing::Test {
     const auto index =
         static_cast<std::size_t>(SendMessageW(w("liOutput"), LB_GETITEMDATA, row, 0));
     const SearchResult& state = frame.window().state().result();
-    const auto& table = lines().at(row).front() == u'0' ? state.emptyFiles : state.files;
-    if (index >= table.size()) return u"(no record " + u16(std::to_string(index)) + u")";
-    return frame.window().fs().rules().plainForm(table[index].path.text());
+    const FileRecord* record =
+        state.record(lines().at(row).front() == u'0' ? RecordKind::kEmpty : RecordKind::kFile,
+                     static_cast<std::int32_t>(index));
+    if (record == nullptr) return u"(no record " + u16(std::to_string(index)) + u")";
+    return frame.window().fs().rules().plainForm(record->path.text());
   }
   int extent(const char* name) const {
     return static_cast<int>(SendMessageW(w(name), LB_GETHORIZONTALEXTENT, 0, 0));
