@@ -62,6 +62,7 @@ class SameFileTest : public EngineFixture, public ::testing::WithParamInterface<
       if (GetParam().unopenable.count(n.path) != 0) platform.failOpen(at(path));
     }
   }
+  bool walkGivesIdentities() const { return result().lastFile >= 0 && result().files[0].id.known; }
   Lines linesOf(const std::string& root, bool fast) {
     observer = RecordingObserver{};
     request.fast = fast;
@@ -85,6 +86,9 @@ TEST_P(SameFileTest, IsReadOnceAndListedAsCopiesWouldBe) {
     std::map<std::string, int> before;
     for (const Name& n : c.names) before[n.path] = platform.opensOf(at("linked/" + n.path));
     EXPECT_EQ(linesOf("linked", fast), copied);
+    // Where the walk gives no file identity (the Windows families' listings), every name is a
+    // file of its own, read as before.
+    if (!walkGivesIdentities()) continue;
 
     // Opens by file, each under whichever of its names.
     std::map<std::string, int> opens;
@@ -141,6 +145,9 @@ TEST_F(EngineTest, ANameNeverOpenedIsListedWithItsFile) {
   fs::create_hard_link(tmp.path() / "a/f", tmp.path() / "b/f");
   platform.failOpen(at("b/f"));
   run({at()});
+  if (result().lastFile < 0 || !result().files[0].id.known) {
+    GTEST_SKIP() << "the walk gives no file identity here: each name is read as a file";
+  }
   EXPECT_EQ(observer.lines, (Lines{line(u'>', "a/f"), line(u' ', "b/f")}));
   EXPECT_EQ(platform.opensOf(at("b/f")), 0);
 }
