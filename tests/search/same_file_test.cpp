@@ -62,7 +62,9 @@ class SameFileTest : public EngineFixture, public ::testing::WithParamInterface<
       if (GetParam().unopenable.count(n.path) != 0) platform.failOpen(at(path));
     }
   }
-  bool walkGivesIdentities() const { return result().lastFile >= 0 && result().files[0].id.known; }
+  bool walkGivesIdentities() const {
+    return !result().files().empty() && result().files()[0].id.known;
+  }
   Lines linesOf(const std::string& root, bool fast) {
     observer = RecordingObserver{};
     request.fast = fast;
@@ -145,7 +147,7 @@ TEST_F(EngineTest, ANameNeverOpenedIsListedWithItsFile) {
   fs::create_hard_link(tmp.path() / "a/f", tmp.path() / "b/f");
   platform.failOpen(at("b/f"));
   run({at()});
-  if (result().lastFile < 0 || !result().files[0].id.known) {
+  if (result().files().empty() || !result().files()[0].id.known) {
     GTEST_SKIP() << "the walk gives no file identity here: each name is read as a file";
   }
   EXPECT_EQ(observer.lines, (Lines{line(u'>', "a/f"), line(u' ', "b/f")}));
