@@ -36,7 +36,8 @@ struct Comparison {
 
 // Sorts files[g..e] into classes of equal content, each file read once however many of its
 // records name it. Where one such file cannot be read, the group is compared again with every
-// record apart, so that a failure one name alone meets (a path too long) is that name's alone.
+// record apart, so that a failure one name alone meets (a name replaced since the walk) is that
+// name's alone.
 ContentClasses classifyGroup(SearchContext& ctx, ContentComparer& comparer, std::int32_t g,
                              std::int32_t e, const std::function<bool()>& poll, GroupCache& cache) {
   const std::uint64_t size = ctx.result.files[g].size;

@@ -12,8 +12,9 @@
 namespace twinnow {
 
 // The records of one size group as the files they name: records of one file identity (hard
-// links, or one file reached by two roots) are one file, read and compared once, and each of
-// its records gets the outcome. Its lines are those of every record, as before.
+// links) are one file, read and compared once, and each of its records gets the outcome, so
+// that the lines are those of as many copies. Where the walk gives no identity (the Windows
+// listings) every record is a file of its own.
 class GroupFiles {
  public:
   // Records files[g..e], all of one size; `apart`: every record a file of its own.
