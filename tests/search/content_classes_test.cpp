@@ -439,7 +439,7 @@ TEST_F(ContentClassesTest, AFileOfSeveralNamesIsReadAsThatManyCopies) {
     }
     ASSERT_EQ(found.texts.size(), paths.size());
     if (c.text) {
-      EXPECT_EQ(found.texts.front(), hashFile(fs_, paths.front(), kFullViewLength, md5_));
+      EXPECT_EQ(found.texts.front(), hashFile(failingFs_, paths.front(), kFullViewLength, md5_));
     } else {
       EXPECT_EQ(found.texts.front(), u"");
     }
