@@ -15,10 +15,13 @@
               written only when named
   photos/     8000 files of 200 KiB to 6 MiB in folders by month, 15 % copies of a recent
               one (about 13 GiB at scale 1); written only when named
+  hardlinks/  25000 files of 100 B to 64 KiB, each hard-linked once from another folder, a
+              tenth real copies of an earlier file, and symbolic links to a tenth of them;
+              written only when named
 
 Usage: make_corpus.py OUTDIR [--scale S] [NAME ...]
   S multiplies file counts and sizes (default 1); NAMEs choose corpora (default: all but
-  million, checkouts and photos)
+  million, checkouts, photos and hardlinks)
 """
 
 import argparse
@@ -178,6 +181,32 @@ def make_photos(root, rng, scale):
         write(os.path.join(folder, "img%05d.jpg" % i), data)
 
 
+def make_hardlinks(root, rng, scale):
+    # A backup farm: every file has a second name in the other half of the tree, which is the
+    # same file (one inode); a tenth are real copies (an inode of their own); links beside.
+    count = int(25000 * scale)
+    folders = ["d%03d" % a for a in range(250)]
+    for half in ("main", "link", "sym"):
+        for folder in folders:
+            os.makedirs(os.path.join(root, half, folder))
+    written = []
+    for i in range(count):
+        if written and rng.random() < 0.1:
+            data = written[rng.randrange(len(written))]
+        else:
+            data = rng.randbytes(int(100 * (655.36 ** rng.random())))
+            written.append(data)
+        name = os.path.join(folders[i % len(folders)], "f%06d" % i)
+        path = os.path.join(root, "main", name)
+        with open(path, "wb") as f:
+            f.write(data)
+        other = folders[rng.randrange(len(folders))]
+        os.link(path, os.path.join(root, "link", other, "l%06d" % i))
+        if rng.random() < 0.1:
+            target = os.path.join("..", "..", "main", name)
+            os.symlink(target, os.path.join(root, "sym", other, "s%06d" % i))
+
+
 CORPORA = {
     "small": make_small,
     "deep": make_deep,
@@ -189,8 +218,9 @@ CORPORA = {
     "million": make_million,
     "checkouts": make_checkouts,
     "photos": make_photos,
+    "hardlinks": make_hardlinks,
 }
-ON_DEMAND = ("million", "checkouts", "photos")
+ON_DEMAND = ("million", "checkouts", "photos", "hardlinks")
 
 
 def main():

@@ -3,7 +3,8 @@
 # they print (stdout, stderr and the live log) byte for byte: for changes that must not change
 # any output. Besides the given corpora it makes a small tree of the awkward cases: links in
 # and out of the listed folders, a dangling link, a FIFO, zero-byte files, names with invalid
-# UTF-8 and control characters, a file listed by two roots, and include and exclude patterns.
+# UTF-8 and control characters, a file listed by two roots, hard links, and include and exclude
+# patterns.
 #
 #   bench/same_output.sh OLD_SCAN NEW_SCAN [CORPUS_DIR ...]
 #   bench/same_output.sh --cache SCAN [CORPUS_DIR ...]
@@ -57,6 +58,12 @@ done
 head -c 70000 /dev/zero >"$tree/a/big.bin"
 head -c 70000 /dev/zero >"$tree/b/big.bin"
 { head -c 69999 /dev/zero; printf 'x'; } >"$tree/c/big.bin"
+# Hard links: one file under two names beside a copy, and two files of two names each, one size.
+ln "$tree/a/one.txt" "$tree/c/one.txt"
+printf 'linked A\n' >"$tree/a/la"
+ln "$tree/a/la" "$tree/b/la"
+printf 'linked B\n' >"$tree/a/lb"
+ln "$tree/a/lb" "$tree/c/lb"
 ln -s ../outside "$tree/a/link-out"
 ln -s ../b/deeper "$tree/a/link-in"
 ln -s ../missing "$tree/a/dangling"
@@ -77,6 +84,7 @@ cases=(
   "json|-q --format=json {T}/a {T}/b {T}/c"
   "fdupes|-q --format=fdupes {T}"
   "fdupes-null|-q --format=fdupes -0 {T}"
+  "omit-hardlinks|-q --omit-hardlinks --format=json {T}"
   "threads|-q -j 3 {T}/b {T}/a"
   "status|-j 1 {T}"
 )

@@ -1,5 +1,6 @@
 #include "search/class_hashes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <string>
@@ -14,7 +15,8 @@ namespace twinnow {
 bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
                      const std::vector<std::int32_t>& classOf, bool fast,
                      const std::function<void(std::int32_t)>& fail,
-                     const std::function<bool()>& poll) {
+                     const std::function<bool()>& poll,
+                     const std::vector<std::u16string>& readTexts) {
   RecordTable& files = ctx.result.files;
   std::vector<std::int32_t> sizes;
   for (const std::int32_t c : classOf) {
@@ -39,6 +41,11 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
       members[static_cast<std::size_t>(slot)].push_back(g + static_cast<std::int32_t>(i));
   }
   const std::size_t shared = members.size();
+  const auto readText = [&](std::int32_t k) -> const std::u16string* {
+    if (readTexts.empty()) return nullptr;
+    const std::u16string& text = readTexts[static_cast<std::size_t>(k - g)];
+    return text.empty() ? nullptr : &text;
+  };
 
   std::vector<std::u16string> texts(shared);
   std::vector<bool> known(shared, false);
@@ -46,6 +53,12 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
     // One run: its text is never compared with another's.
     known.front() = true;
   } else if (shared >= 2) {
+    // A class the comparison made a text for tries that file first, which then costs nothing.
+    for (std::vector<std::int32_t>& member : members) {
+      const auto made = std::find_if(member.begin(), member.end(),
+                                     [&](std::int32_t k) { return readText(k) != nullptr; });
+      if (made != member.end()) std::rotate(member.begin(), made, made + 1);
+    }
     // Each round hashes the next untried file of every class still without a text.
     std::vector<std::size_t> tried(shared, 0);
     std::atomic<bool> stop{false};
@@ -56,12 +69,19 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
       }
       if (round.empty()) break;
       std::vector<std::u16string> hashed(round.size());
-      // Texts the cache holds are not hashed again.
+      // Texts the cache holds, or the comparison made, are not hashed again; those the
+      // comparison made are remembered as hashed ones are.
       std::vector<bool> remembered(round.size(), false);
+      std::vector<bool> given(round.size(), false);
       const std::uint32_t granularity = ctx.granularity;
       std::uint64_t bytes = 0;
       for (std::size_t i = 0; i < round.size(); ++i) {
         const std::int32_t k = members[round[i]][tried[round[i]]];
+        if (const std::u16string* made = readText(k)) {
+          hashed[i] = *made;
+          given[i] = true;
+          continue;
+        }
         hashed[i] = cachedHashText(ctx, k);
         remembered[i] = !hashed[i].empty();
         if (!remembered[i]) bytes += files[k].size;
@@ -69,7 +89,7 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
       pool.run(
           round.size(), bytes,
           [&](std::size_t i) {
-            if (remembered[i]) return;
+            if (remembered[i] || given[i]) return;
             const std::size_t c = round[i];
             const FileRecord& record = files[members[c][tried[c]]];
             const std::uint64_t size = record.size;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "search/search.h"
@@ -19,10 +20,13 @@ namespace twinnow {
 // `fail` (on this thread), and another of its class is hashed. Two classes whose texts happen
 // to be equal stay apart. `poll` is called on this thread while the workers hash; when it
 // returns true they stop before their next view and false comes back, the texts unfinished.
+// `readTexts`, when not empty, holds per record the text the comparison already made of it
+// (empty where none): a class with such a file takes it, and no file of it is hashed.
 bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
                      const std::vector<std::int32_t>& classOf, bool fast,
                      const std::function<void(std::int32_t)>& fail,
-                     const std::function<bool()>& poll);
+                     const std::function<bool()>& poll,
+                     const std::vector<std::u16string>& readTexts = {});
 
 }  // namespace twinnow
 

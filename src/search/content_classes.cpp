@@ -86,9 +86,10 @@ char* readBuffer(std::size_t length) {
 }
 
 // Digests one piece of an opened file in chunks, checking for a stop between them. An empty
-// piece is still read once, so that the file shows whether it is still empty.
+// piece is still read once, so that the file shows whether it is still empty. `*lastChunk`
+// points at the bytes of the last chunk read, good until this thread's next piece.
 Outcome digestPiece(ContentFile& file, const ByteRange& piece, std::uint64_t chunk,
-                    const std::atomic<bool>& stop, XXH128_hash_t& digest) {
+                    const std::atomic<bool>& stop, XXH128_hash_t& digest, const char** lastChunk) {
   const std::uint64_t length = piece.end - piece.begin;
   // One byte more for the read that checks the end.
   char* buffer = readBuffer(static_cast<std::size_t>(std::min(length, chunk) + 1));
@@ -110,6 +111,7 @@ Outcome digestPiece(ContentFile& file, const ByteRange& piece, std::uint64_t chu
     at += n;
   } while (at < piece.end);
   digest = XXH3_128bits_digest(&state);
+  *lastChunk = buffer;
   return Outcome::kRead;
 }
 
@@ -132,6 +134,8 @@ struct PieceResult {
   XXH128_hash_t digest{};
   // The open file was found otherwise after the read.
   bool changed = false;
+  // The hash text made of the file's whole content, where asked for.
+  std::u16string text;
 };
 
 }  // namespace
@@ -156,10 +160,16 @@ ContentComparer::ContentComparer(ContentReader& reader, WorkerPool& pool, std::u
 ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pathOf,
                                          std::uint64_t size, CompareMode mode,
                                          const std::function<bool()>& poll,
-                                         std::vector<KnownStages>* known) {
+                                         std::vector<KnownStages>* known,
+                                         const ClassifyExtras* extras) {
   const std::size_t n = count;
   ContentClasses result;
   result.classOf.assign(n, 0);
+  const auto namesOf = [extras](std::size_t file) -> std::uint64_t {
+    return extras == nullptr || extras->names.empty() ? 1 : extras->names[file];
+  };
+  const bool anyText = extras != nullptr && !extras->wantText.empty() && extras->textOf;
+  if (anyText) result.texts.resize(n);
   // Fast hashing cannot map an empty file, so it counts as unreadable there too.
   if (mode == CompareMode::kFast && size == 0) {
     result.classOf.assign(n, kUnreadable);
@@ -186,6 +196,9 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
   // Progress in units of one byte and one piece task each: a file settled after a stage counts
   // as done through its last stage, so the share only grows.
   const std::vector<Stage> stages = planStages(comparedRanges(size, mode, fastChunk_), tuning_);
+  // A file read whole with one read call: its bytes are all in the buffer at once.
+  const bool oneRead = stages.size() == 1 && size <= tuning_.chunk && size <= tuning_.piece &&
+                       lengthOf(stages.front()) == size;
   const auto weightOf = [](const std::vector<ByteRange>& pieces) {
     return lengthOf(pieces) + pieces.size();
   };
@@ -199,7 +212,9 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
   std::vector<std::size_t> unread;
   for (std::size_t s = 0; s < stages.size(); ++s) {
     const Stage& stage = stages[s];
-    if (live.size() < 2) break;
+    std::uint64_t liveNames = 0;
+    for (const std::size_t file : live) liveNames += namesOf(file);
+    if (liveNames < 2) break;
     const std::vector<ByteRange> pieces = piecesOf(stage, tuning_.piece);
     const auto knownAt = [&](std::size_t file) {
       return known != nullptr && (*known)[file].digests.size() > s;
@@ -227,7 +242,11 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
           if (!opened) {
             out.outcome = Outcome::kFailed;
           } else {
-            out.outcome = digestPiece(*opened, piece, tuning_.chunk, stop, out.digest);
+            const char* bytes = nullptr;
+            out.outcome = digestPiece(*opened, piece, tuning_.chunk, stop, out.digest, &bytes);
+            if (anyText && oneRead && out.outcome == Outcome::kRead && extras->wantText[file]) {
+              out.text = extras->textOf(bytes, static_cast<std::size_t>(size));
+            }
             if (known != nullptr && (*known)[file].check) {
               FileStatus now;
               out.changed = !opened->status(&now) || !sameListedState(now, (*known)[file].listed);
@@ -274,6 +293,7 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
         label[file] = kUnreadable;
         continue;
       }
+      if (anyText) result.texts[file] = std::move(first->text);
       if (pieces.size() > 1) {
         std::vector<XXH128_hash_t> digests(pieces.size());
         for (std::size_t p = 0; p < pieces.size(); ++p) digests[p] = first[p].digest;
@@ -286,11 +306,13 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
     std::sort(keyed.begin(), keyed.end());
     for (std::size_t from = 0; from < keyed.size();) {
       std::size_t to = from + 1;
-      while (to < keyed.size() && keyed[to].sameClass(keyed[from])) ++to;
+      std::uint64_t names = namesOf(keyed[from].file);
+      while (to < keyed.size() && keyed[to].sameClass(keyed[from]))
+        names += namesOf(keyed[to++].file);
       const std::int32_t now = nextLabel++;
       for (std::size_t k = from; k < to; ++k) {
         label[keyed[k].file] = now;
-        shared[keyed[k].file] = to - from >= 2;
+        shared[keyed[k].file] = names >= 2;
       }
       from = to;
     }

@@ -40,6 +40,9 @@ struct ContentClasses {
   // each class's first file. Two files share a class exactly when their compared bytes are
   // equal.
   std::vector<std::int32_t> classOf;
+  // Per file, the hash text ClassifyExtras::textOf made of it; empty where none was asked for
+  // or made. Empty when no text was asked for at all.
+  std::vector<std::u16string> texts;
   // True when the comparison was cancelled; classOf is then meaningless.
   bool cancelled = false;
 };
@@ -63,6 +66,19 @@ struct KnownStages {
   FileStatus listed;
   bool check = false;
   bool steady = true;
+};
+
+// What a classify call is told of its files besides their paths, and what else it is to make.
+struct ClassifyExtras {
+  // Per file, how many of the caller's names it stands for (one file under several names,
+  // compared once for all); empty for one each. A file is compared further while its class
+  // holds two names or more, so one file of two names is read through as two files of one
+  // content would be, and a fault in it shows as it would there.
+  std::vector<std::uint32_t> names;
+  // Per file, whether its hash text is wanted from the read that compares it; empty for none.
+  // Made, by `textOf` from the file's bytes, only where one read takes in the whole file.
+  std::vector<bool> wantText;
+  std::function<std::u16string(const char* bytes, std::size_t length)> textOf;
 };
 
 // Whether a file's status now is the one it was listed with: the same file, size and times.
@@ -97,10 +113,12 @@ class ContentComparer {
   // for on the workers while the call runs, so the caller's records are not copied. `poll`,
   // when given, is called on this thread about every 20 ms while workers read; returning true
   // cancels. `known`, when given, holds one entry per file (see KnownStages); the stages of
-  // the default tuning are what is remembered between runs.
+  // the default tuning are what is remembered between runs. `extras`, when given, see
+  // ClassifyExtras.
   ContentClasses classify(std::size_t count, const PathOfFile& pathOf, std::uint64_t size,
                           CompareMode mode, const std::function<bool()>& poll = {},
-                          std::vector<KnownStages>* known = nullptr);
+                          std::vector<KnownStages>* known = nullptr,
+                          const ClassifyExtras* extras = nullptr);
 
   // Cancels the classify call running now, from any thread: workers stop between chunks and
   // its result is cancelled. A later call starts afresh.

@@ -11,6 +11,7 @@
 #include "search/content_classes.h"
 #include "search/emit.h"
 #include "search/file_content_reader.h"
+#include "search/group_files.h"
 #include "search/hash.h"
 #include "search/hash_cache.h"
 #include "search/record_sort.h"
@@ -32,6 +33,26 @@ struct Comparison {
   FileContentReader reader;
   ContentComparer comparer;
 };
+
+// Sorts files[g..e] into classes of equal content, each file read once however many of its
+// records name it. Where one such file cannot be read, the group is compared again with every
+// record apart, so that a failure one name alone meets (a name replaced since the walk) is that
+// name's alone.
+ContentClasses classifyGroup(SearchContext& ctx, ContentComparer& comparer, std::int32_t g,
+                             std::int32_t e, const std::function<bool()>& poll, GroupCache& cache) {
+  const std::uint64_t size = ctx.result.files[g].size;
+  const CompareMode mode = ctx.request.fast ? CompareMode::kFast : CompareMode::kFull;
+  for (const bool apart : {false, true}) {
+    GroupFiles files(ctx, g, e, apart);
+    ContentClasses read = comparer.classify(
+        files.count(), [&files](std::size_t i) { return files.pathOf(i); }, size, mode, poll,
+        files.knownOf(cache), files.extras());
+    files.giveBack(cache);
+    if (!apart && files.sharedFileFailed(read)) continue;
+    return files.ofRecords(std::move(read));
+  }
+  return {};
+}
 
 // Sorts files[g..e] into classes of equal content, gives them their hash texts, sorts them by
 // hash and emits every run of two or more equal hashes. False when a Cancel press abandoned the
@@ -68,18 +89,12 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, st
   };
 
   if (pressed()) return false;
-  const std::uint64_t size = result.files[g].size;
-  // The records stay where they are until the comparison is done.
-  const RecordTable& files = result.files;
   ContentClasses found;
   if (known != nullptr) {
     found = *known;
   } else {
     GroupCache cache = lookUpStages(ctx, g, e);
-    found = comparison.comparer.classify(
-        static_cast<std::size_t>(e - g + 1),
-        [&files, g](std::size_t i) { return files[static_cast<std::size_t>(g) + i].path.text(); },
-        size, fast ? CompareMode::kFast : CompareMode::kFull, poll, cache.forComparer());
+    found = classifyGroup(ctx, comparison.comparer, g, e, poll, cache);
     rememberStages(ctx, g, cache, found);
   }
   if (found.cancelled) return false;
@@ -89,7 +104,9 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, st
     if (pressed()) return false;
     if (found.classOf[k - g] == kUnreadable) fail(k);
   }
-  if (!giveClassHashes(ctx, comparison.pool, g, found.classOf, fast, fail, poll)) return false;
+  if (!giveClassHashes(ctx, comparison.pool, g, found.classOf, fast, fail, poll, found.texts)) {
+    return false;
+  }
 
   sortByHash(result.files, g, e);
 
@@ -178,8 +195,6 @@ std::vector<GroupRange> groupsAheadFrom(const RunTables& result, std::int32_t fr
 std::vector<ContentClasses> classifyGroupsAhead(SearchContext& ctx, Comparison& comparison,
                                                 const std::vector<GroupRange>& groups) {
   std::vector<ContentClasses> found(groups.size());
-  const RecordTable& files = ctx.result.files;
-  const CompareMode mode = ctx.request.fast ? CompareMode::kFast : CompareMode::kFull;
   const std::uint64_t fastChunk = fastChunkLength(kFastChunkLength, ctx.granularity);
   std::vector<GroupCache> caches;
   caches.reserve(groups.size());
@@ -201,14 +216,10 @@ std::vector<ContentClasses> classifyGroupsAhead(SearchContext& ctx, Comparison& 
         // other groups.
         WorkerPool here{WorkerPool::OnCallingThread{}};
         ContentComparer comparer(comparison.reader, here, fastChunk);
-        const GroupRange& group = groups[k];
-        found[k] = comparer.classify(
-            static_cast<std::size_t>(group.last - group.first + 1),
-            [&files, &group](std::size_t i) {
-              return files[static_cast<std::size_t>(group.first) + i].path.text();
-            },
-            files[group.first].size, mode, [&ctx] { return ctx.cancel.stopNow(); },
-            caches[k].forComparer());
+        // The records stay where they are until every group is compared.
+        found[k] = classifyGroup(
+            ctx, comparer, groups[k].first, groups[k].last, [&ctx] { return ctx.cancel.stopNow(); },
+            caches[k]);
       },
       [&ctx] { ctx.observer.poll(); });
   for (std::size_t k = 0; k < groups.size(); ++k) {

@@ -41,22 +41,6 @@ bool readWhole(FileSystem& fs, const std::u16string& path, std::uint64_t size,
   return file->read(0, bytes.get(), static_cast<std::size_t>(size)) == ReadOutcome::kRead;
 }
 
-// The hash text of the `size` bytes read whole: what one view over them gives.
-std::u16string hashBytes(Platform& platform, const char* bytes, std::uint64_t size,
-                         const Md5Module& md5) {
-  if (!md5.loaded()) return failure();
-  const auto length = static_cast<std::uint32_t>(size);
-  std::u16string result;
-  const bool digested = appendDigest(
-      platform,
-      [&](char* digest) {
-        md5.mdStringFix(bytes, length, digest);
-        return true;
-      },
-      result);
-  return digested ? result : failure();
-}
-
 // One file opened for hashing and its read-only mapping; both are closed when it goes, the
 // mapping first, so every way out of a hash call releases them.
 class MappedFile {
@@ -123,6 +107,21 @@ int digitValue(char16_t c) {
 }
 
 }  // namespace
+
+std::u16string hashBytes(Platform& platform, const char* bytes, std::uint64_t size,
+                         const Md5Module& md5) {
+  if (!md5.loaded()) return failure();
+  const auto length = static_cast<std::uint32_t>(size);
+  std::u16string result;
+  const bool digested = appendDigest(
+      platform,
+      [&](char* digest) {
+        md5.mdStringFix(bytes, length, digest);
+        return true;
+      },
+      result);
+  return digested ? result : failure();
+}
 
 std::uint64_t fastChunkLength(std::uint32_t requested, std::uint32_t granularity) {
   if (granularity == 0) return requested;

@@ -51,6 +51,11 @@ std::u16string hashListedFileFast(FileSystem& fs, const std::u16string& path,
                                   std::uint32_t granularity, const Md5Module& md5,
                                   const std::atomic<bool>* stop = nullptr);
 
+// The hash text of a file's `size` bytes read whole: what one view over them gives, and so what
+// hashListedFile and hashListedFileFast give a file of at most kWholeReadLimit bytes.
+std::u16string hashBytes(Platform& platform, const char* bytes, std::uint64_t size,
+                         const Md5Module& md5);
+
 // The chunk length fast hashing uses: `requested` rounded up to a whole multiple of the
 // granularity, at least one granule.
 std::uint64_t fastChunkLength(std::uint32_t requested, std::uint32_t granularity);

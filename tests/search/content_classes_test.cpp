@@ -385,6 +385,68 @@ class EndlessReader : public ContentReader {
   std::uint64_t cancelAt_;
 };
 
+// A file that stands for several names is compared as long as its class holds two names, so a
+// file of two names alone in its group is read through, as two copies would be, and a fault in
+// its last byte still shows; one of one name alone is never read. The hash text it is asked for
+// comes from the read where one read takes the whole file.
+TEST_F(ContentClassesTest, AFileOfSeveralNamesIsReadAsThatManyCopies) {
+  struct Case {
+    const char* name;
+    std::uint64_t size;
+    std::vector<std::uint32_t> names;
+    std::vector<int> seeds;
+    bool lastByteFails;
+    std::vector<std::int32_t> classes;
+    // Whether the first file's text (always asked for) is made: where one read takes it whole,
+    // as the default tuning reads a small file.
+    bool text;
+  };
+  const std::uint64_t staged = 3 * chunk_ + 5;
+  const std::vector<Case> cases = {
+      {"one name alone", staged, {1}, {1}, true, {0}, false},
+      {"two names alone", staged, {2}, {1}, false, {0}, false},
+      {"two names alone, last byte bad", staged, {2}, {1}, true, {kUnreadable}, false},
+      {"two names beside another content", staged, {2, 1}, {1, 2}, true, {kUnreadable, 0}, false},
+      {"small, two names beside a copy", 100, {2, 1}, {1, 1}, false, {0, 0}, true},
+      {"small, one name beside another", 100, {1, 1}, {1, 2}, false, {0, 1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Member> members;
+    for (std::size_t i = 0; i < c.seeds.size(); ++i) {
+      members.push_back({std::to_string(i), c.seeds[i]});
+    }
+    const Group group{std::string("names-") + std::to_string(&c - cases.data()), c.size, members};
+    const std::vector<std::u16string> paths = write(group);
+    reader_.failAt.clear();
+    if (c.lastByteFails) reader_.failAt[paths.front()] = c.size - 1;
+    ClassifyExtras extras;
+    extras.names = c.names;
+    extras.wantText.assign(paths.size(), false);
+    extras.wantText.front() = true;
+    extras.textOf = [this](const char* bytes, std::size_t length) {
+      return hashBytes(systemPlatform(), bytes, length, md5_);
+    };
+    WorkerPool pool(4);
+    const CompareTuning tuning = c.size <= chunk_ ? CompareTuning{} : tuning_;
+    ContentComparer comparer(reader_, pool, chunk_, tuning);
+    const std::size_t readsBefore = reader_.reads().size();
+    const ContentClasses found = comparer.classify(paths.size(), pathsIn(paths), c.size,
+                                                   CompareMode::kFull, {}, nullptr, &extras);
+    EXPECT_EQ(found.classOf, c.classes);
+    if (c.names == std::vector<std::uint32_t>{1}) {
+      EXPECT_EQ(reader_.reads().size(), readsBefore);
+    }
+    ASSERT_EQ(found.texts.size(), paths.size());
+    if (c.text) {
+      EXPECT_EQ(found.texts.front(), hashFile(failingFs_, paths.front(), kFullViewLength, md5_));
+    } else {
+      EXPECT_EQ(found.texts.front(), u"");
+    }
+    for (std::size_t i = 1; i < paths.size(); ++i) EXPECT_EQ(found.texts[i], u"");
+  }
+}
+
 const std::vector<std::u16string> kTwo = {u"a", u"b"};
 
 TEST(ContentClassesCancelTest, CancelStopsReadingBetweenChunks) {

@@ -231,6 +231,8 @@ struct IdentityCase {
   // The file whose entry is or is not used.
   std::string watched;
   bool hit;
+  // Another name of the watched file: one file is read under one of its names.
+  std::string sameFile = {};
 };
 
 void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.name; }
@@ -248,7 +250,9 @@ TEST_P(HashCacheIdentityTest, UsesAnEntryOnlyForTheSameFile) {
   if (HasFatalFailure() || IsSkipped()) return;
   const std::vector<std::u16string> uncached = run(false);
   EXPECT_EQ(run(true), uncached);
-  EXPECT_EQ(platform_.opened().count(at(c.watched)) == 0, c.hit);
+  const std::size_t opens = platform_.opened().count(at(c.watched)) +
+                            (c.sameFile.empty() ? 0 : platform_.opened().count(at(c.sameFile)));
+  EXPECT_EQ(opens == 0, c.hit);
   EXPECT_EQ(warnings_, std::vector<std::u16string>{});
 }
 
@@ -304,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](HashCacheTest&, WatchPlatform&, const fs::path& tree) {
                        fs::create_hard_link(tree / "a/x", tree / "a/v");
                      },
-                     "a/v", false}),
+                     "a/v", false, "a/x"}),
     [](const ::testing::TestParamInfo<IdentityCase>& info) {
       return std::string(info.param.name);
     });

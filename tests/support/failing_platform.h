@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -79,6 +80,13 @@ class FailingPlatform : public PlatformWrapper {
     return Status::success();
   }
 
+  // How often `path` (plain form) was opened for reading so far, refused opens included.
+  int opensOf(const std::u16string& path) {
+    std::lock_guard lock(mutex_);
+    const auto found = opens_.find(path);
+    return found == opens_.end() ? 0 : found->second;
+  }
+
   // The threads that opened files for reading so far.
   std::set<std::thread::id> openingThreads() {
     std::lock_guard lock(mutex_);
@@ -114,6 +122,7 @@ class FailingPlatform : public PlatformWrapper {
     {
       std::lock_guard lock(mutex_);
       openingThreads_.insert(std::this_thread::get_id());
+      ++opens_[plain(path)];
     }
     if (failing_.count(plain(path)) != 0) {
       ++failedOpens;
@@ -232,6 +241,7 @@ class FailingPlatform : public PlatformWrapper {
 
   std::mutex mutex_;
   std::set<std::thread::id> openingThreads_;
+  std::map<std::u16string, int> opens_;
   std::set<std::u16string> failing_;
   std::set<std::u16string> denied_;
   // Reads and views that pass before the hold; -1 for none.
