@@ -319,14 +319,19 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"UsageShown", {"--bogus"}, 2, false, "Usage: twinnow-scan"},
         StatusCase{"MoreHelp", {"--bogus"}, 2, false, "Try 'twinnow-scan --help'"},
         // "-" and a letter is an option, also one of another program's.
-        StatusCase{"UnknownLetter", {"-x", "$/A"}, 2, false, "unknown option -x\n"},
-        StatusCase{"PeerStyleRecurse", {"-r", "$/A"}, 2, false, "unknown option -r"},
+        StatusCase{"UnknownLetter", {"-y", "$/A"}, 2, false, "unknown option -y\n"},
+        // The scanner always walks the whole tree: -r, as other programs take it, changes nothing.
+        StatusCase{"PeerStyleRecurse", {"-r", "$/A", "$/B"}, 0, true, " $/B/copy.txt"},
+        StatusCase{
+            "PeerStyleRecurseAndOneFileSystem", {"-rx", "$/A", "$/B"}, 0, true, " $/B/copy.txt"},
+        StatusCase{"BadSize", {"--min-size=1X", "$/A"}, 2, false, "invalid size '1X'"},
+        StatusCase{"BadDepth", {"--max-depth=x", "$/A"}, 2, false, "invalid depth 'x'"},
         StatusCase{"UnknownLetterInGroup", {"-fz", "$/A"}, 2, false, "unknown option -z in -fz"},
         StatusCase{"UnknownLetterHint",
-                   {"$/A", "-x*.tmp"},
+                   {"$/A", "-y*.tmp"},
                    2,
                    false,
-                   "goes after '--' or -e: -- '-x*.tmp', or -e 'x*.tmp'\n"},
+                   "goes after '--' or -e: -- '-y*.tmp', or -e 'y*.tmp'\n"},
         StatusCase{"ListOptionTakesTheRest", {"$/A", "-l*"}, 1, false, "list file '*'"},
         StatusCase{"AmbiguousOption", {"--n", "$/A"}, 2, false, "--n is ambiguous"},
         StatusCase{"MissingValue", {"$/A", "--log"}, 2, false, "--log needs a file name"},
