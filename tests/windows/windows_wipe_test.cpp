@@ -6,6 +6,7 @@
 // After windows.h, which it needs.
 #include <aclapi.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -158,6 +159,58 @@ TEST_P(WindowsWipeTest, ADuplicateBecomesALinkOfTheKeptCopyWhereTheFamilyHasLink
   EXPECT_EQ(first, 'p');
   SetFileAttributesW(wideText(kept), FILE_ATTRIBUTE_NORMAL);
   SetFileAttributesW(wideText(doomed), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A symbolic link needs a privilege, or developer mode, on NT; where this process may not make
+// one the duplicate stays, with the system's reason. The 9x family has none.
+TEST_P(WindowsWipeTest, ADuplicateBecomesASymbolicLinkWhereTheProcessMayMakeOne) {
+  const std::u16string kept = write("a\\p.bin", std::string(70000, 'p'));
+  const std::u16string doomed = write("b\\q.bin", std::string(70000, 'p'));
+  const ListedFile p = listed(kept);
+  const ListedFile q = listed(doomed);
+  const WipeResult result = symlinkDuplicate(fs_, q, p, false, nullptr);
+  EXPECT_TRUE(result.leftAt.empty());
+  FileStatus now;
+  ASSERT_TRUE(fs_.fileStatus(doomed, now));
+  if (result.deleted()) {
+    ASSERT_TRUE(nt());
+    EXPECT_NE(GetFileAttributesW(wideText(doomed)) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(now.id, p.id);
+    // The link is the kept copy's name now, to every later act.
+    EXPECT_EQ(symlinkDuplicate(fs_, listed(doomed), p, false, nullptr).outcome,
+              WipeOutcome::kSameFile);
+  } else {
+    if (!nt()) {
+      EXPECT_EQ(result.outcome, WipeOutcome::kNotSupported);
+    } else if (result.outcome == WipeOutcome::kNotDeleted) {
+      EXPECT_EQ(result.error.code(), static_cast<std::uint32_t>(ERROR_PRIVILEGE_NOT_HELD));
+    } else {
+      EXPECT_EQ(result.outcome, WipeOutcome::kNotSupported);
+    }
+    EXPECT_EQ(now.id, q.id);
+    EXPECT_EQ(GetFileAttributesW(wideText(doomed)) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    std::printf("no symbolic link made here: outcome %d, error %u\n",
+                static_cast<int>(result.outcome), result.error.code());
+  }
+  const HANDLE read = CreateFileW(wideText(doomed), GENERIC_READ, kShareEverything, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(read, INVALID_HANDLE_VALUE);
+  char first = 0;
+  DWORD got = 0;
+  EXPECT_TRUE(ReadFile(read, &first, 1, &got, nullptr));
+  CloseHandle(read);
+  EXPECT_EQ(first, 'p');
+  // Nothing left aside in the duplicate's folder.
+  WIN32_FIND_DATAW found;
+  const HANDLE find = FindFirstFileW(wideText(dir() + u"\\b\\*"), &found);
+  int names = 0;
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..") ++names;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  EXPECT_EQ(names, 1);
 }
 
 // The owner's SID of the file at `path`, as bytes; empty where it cannot be read.
