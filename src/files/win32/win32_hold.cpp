@@ -250,6 +250,13 @@ class NtHeldFile final : public HeldFile {
       putBack();
       return status;
     }
+    // A system that says it made a link yet put nothing under the name (Wine's symbolic links)
+    // cannot make one.
+    if (GetFileAttributesW(wide(path_)) == INVALID_FILE_ATTRIBUTES &&
+        GetLastError() == ERROR_FILE_NOT_FOUND) {
+      putBack();
+      return Status::failure(kErrorNotSupported);
+    }
     FileStatus linked;
     if (!fileStatus(path_, &linked).ok() || linked.id != kept.id ||
         !checkKept(keptPath, kept, true).ok()) {
