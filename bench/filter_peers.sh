@@ -103,7 +103,8 @@ for entry in "${cases[@]}"; do
     [[ $args == "(always)" ]] && args=""
     read -r -a argv <<<"$args"
     (cd "$work" && rdfind -outputname rdfind.txt "${argv[@]}" "$t" >/dev/null 2>&1) || true
-    row "$option" rdfind "rdfind ${args:-(recursive always)} T" rdfind "$work/rdfind.txt" "$work/want"
+    row "$option" rdfind "rdfind ${args:-(recursive always)} T" rdfind "$work/rdfind.txt" \
+      "$work/want"
   fi
   if ! have rmlint; then
     echo "| $option | rmlint | (not installed) | |"
