@@ -150,7 +150,7 @@ TEST_F(CollectTest, SizeBoundsKeepOnlyFilesWithinThemBothEndsIncluded) {
     SCOPED_TRACE(std::to_string(c.min) + " to " + std::to_string(c.max));
     // A folder of its own each round: the paths recorded before stay known to the context.
     const std::u16string folder = u"/r" + u16(std::to_string(round++)) + u"/";
-    filled = SearchResult{};
+    filled = RunTables{};
     filled.files.assign(8, FileRecord{});
     filled.emptyFiles.assign(8, FileRecord{});
     observer.statuses.clear();
