@@ -175,8 +175,9 @@ TEST_P(WindowsWipeTest, ADuplicateBecomesASymbolicLinkWhereTheProcessMayMakeOne)
   const ListedFile q = listed(doomed);
   const WipeResult result = symlinkDuplicate(fs_, q, p, false, nullptr);
   EXPECT_TRUE(result.leftAt.empty());
-  FileStatus now;
-  ASSERT_TRUE(fs_.fileStatus(doomed, now));
+  const StatusOr<FileStatus> nowFound = fs_.fileStatus(doomed);
+  ASSERT_TRUE(nowFound.ok());
+  const FileStatus& now = *nowFound;
   if (result.deleted()) {
     ASSERT_TRUE(nt());
     EXPECT_NE(GetFileAttributesW(wideText(doomed)) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
