@@ -21,11 +21,19 @@ _twinnow_scan() {
       return
       ;;
     -a | --act)
-      COMPREPLY=($(compgen -W 'delete trash hardlink reflink' -- "$cur"))
+      COMPREPLY=($(compgen -W 'delete trash hardlink reflink symlink' -- "$cur"))
       return
       ;;
     -j | --threads)
       COMPREPLY=($(compgen -W "1 2 4 8 $(nproc 2>/dev/null)" -- "$cur"))
+      return
+      ;;
+    --min-size | --max-size)
+      COMPREPLY=($(compgen -W '1 1K 1M 1G' -- "$cur"))
+      return
+      ;;
+    --max-depth)
+      COMPREPLY=($(compgen -W '0 1 2 3' -- "$cur"))
       return
       ;;
     -e | --exclude | -i | --include | -h | --help | -V | --version)
@@ -47,11 +55,19 @@ _twinnow_scan() {
       return
       ;;
     --act=*)
-      COMPREPLY=($(compgen -W 'delete trash hardlink reflink' -- "${cur#*=}"))
+      COMPREPLY=($(compgen -W 'delete trash hardlink reflink symlink' -- "${cur#*=}"))
       return
       ;;
     --threads=*)
       COMPREPLY=($(compgen -W "1 2 4 8 $(nproc 2>/dev/null)" -- "${cur#*=}"))
+      return
+      ;;
+    --min-size=* | --max-size=*)
+      COMPREPLY=($(compgen -W '1 1K 1M 1G' -- "${cur#*=}"))
+      return
+      ;;
+    --max-depth=*)
+      COMPREPLY=($(compgen -W '0 1 2 3' -- "${cur#*=}"))
       return
       ;;
     --list=* | --log=* | --cache=*)
@@ -74,6 +90,7 @@ _twinnow_scan() {
     COMPREPLY=($(compgen -W '-e --exclude -i --include -f --fast --no-zero -l --list --log
       -q --quiet -j --threads= -0 --null --format= -a --act= -n --dry-run --act-zero
       --omit-hardlinks --no-cache --cache= --cache-stats --sort= --quoting= -m --summary
+      --absolute --min-size= --max-size= --max-depth= -x --one-file-system -r --recurse
       -h --help -V --version --' -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return

@@ -253,6 +253,10 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   addFolderEntries(fs, entries, request);
   request.fast = options.fast;
   request.reportEmpty = !options.noZero;
+  request.minSize = options.minSize;
+  request.maxSize = options.maxSize;
+  request.oneFileSystem = options.oneFileSystem;
+  request.maxDepth = options.maxDepth;
   request.threads = options.threads;
   // A stalled read may hold this thread: a second Ctrl-C still ends the program at once.
   request.smallBatchesOnRunThread = true;

@@ -28,6 +28,8 @@ Verbs verbsOf(ScanAction action) {
       return {"hard-linked", "hard-link"};
     case ScanAction::kReflink:
       return {"reflinked", "reflink"};
+    case ScanAction::kSymlink:
+      return {"symlinked", "symlink"};
     case ScanAction::kDelete:
     case ScanAction::kNone:
       break;
@@ -43,6 +45,8 @@ SetAct setActOf(ScanAction action) {
       return SetAct::kHardlink;
     case ScanAction::kReflink:
       return SetAct::kReflink;
+    case ScanAction::kSymlink:
+      return SetAct::kSymlink;
     case ScanAction::kDelete:
     case ScanAction::kNone:
       break;
@@ -192,6 +196,7 @@ FileDone ScanActions::act(const FileRecord& doomed, const FileRecord* stays) con
   ActOptions options;
   options.act = setActOf(options_.act);
   options.dryRun = options_.dryRun;
+  options.absoluteLinks = options_.absoluteLinks;
   return outcome(doomed, actOnFile(fs_, FileJob{&doomed, stays, false}, options,
                                    [this] { return !stoppedNow(); }));
 }
@@ -236,7 +241,8 @@ std::string ScanActions::reason(const WipeResult& result) const {
     case WipeOutcome::kNotSupported: {
       std::string why = options_.act == ScanAction::kReflink ? "its file system cannot share blocks"
                         : options_.act == ScanAction::kTrash ? "no trash can take it"
-                                                             : "its file system cannot do this";
+                        : options_.act == ScanAction::kSymlink ? "no symbolic link can be made here"
+                                                               : "its file system cannot do this";
       // Where the system said why (a trash folder it refused to make), its words follow; a
       // bare "not supported" would only say the same again.
       const Status& error = result.error;

@@ -21,6 +21,12 @@ struct OptionSpec {
 constexpr OptionSpec kOptions[] = {
     {"--act", 'a', true},
     {"--act-zero", 0, false},
+    {"--absolute", 0, false},
+    {"--recurse", 'r', false},
+    {"--min-size", 0, true},
+    {"--max-size", 0, true},
+    {"--max-depth", 0, true},
+    {"--one-file-system", 'x', false},
     {"--cache", 0, true},
     {"--cache-stats", 0, false},
     {"--no-cache", 0, false},
@@ -75,7 +81,8 @@ const Value* namedValue(const NamedValue<Value> (&table)[N], std::string_view te
 constexpr ActionName kActions[] = {{"delete", ScanAction::kDelete},
                                    {"trash", ScanAction::kTrash},
                                    {"hardlink", ScanAction::kHardlink},
-                                   {"reflink", ScanAction::kReflink}};
+                                   {"reflink", ScanAction::kReflink},
+                                   {"symlink", ScanAction::kSymlink}};
 
 // An argument as an error message names it: as given, or quoted when it holds a control
 // character, which must not reach the terminal raw.
@@ -142,6 +149,10 @@ void setFlag(ScanOptions& options, std::string_view name) {
     options.actZero = true;
   } else if (name == "--omit-hardlinks") {
     options.omitHardlinks = true;
+  } else if (name == "--absolute") {
+    options.absoluteLinks = true;
+  } else if (name == "--one-file-system") {
+    options.oneFileSystem = true;
   } else if (name == "--no-cache") {
     options.noCache = true;
   } else if (name == "--cache-stats") {
@@ -157,6 +168,7 @@ void setFlag(ScanOptions& options, std::string_view name) {
   } else if (name == "--version") {
     options.version = true;
   }
+  // --recurse changes nothing: every folder is walked whole anyway.
 }
 
 // What the option `name` takes, for its error message.
@@ -164,7 +176,9 @@ std::string valueWanted(std::string_view name) {
   if (name == "--format") return "lines, fdupes, json or csv";
   if (name == "--sort") return "run, size, count or path";
   if (name == "--quoting") return "literal or shell";
-  if (name == "--act") return "an action (delete, trash, hardlink or reflink)";
+  if (name == "--act") return "an action (delete, trash, hardlink, reflink or symlink)";
+  if (name == "--min-size" || name == "--max-size") return "a size";
+  if (name == "--max-depth") return "a number of folder levels";
   if (name == "--threads") return "a number of threads";
   if (name == "--exclude" || name == "--include") return "a pattern";
   return "a file name";
@@ -181,16 +195,71 @@ unsigned threadCount(const std::string& text) {
   return count;
 }
 
+// `text` as a quoted word for an error message.
+std::string quotedValue(const std::string& text) {
+  return utf16ToUtf8(quotedName(utf8ToUtf16(text)));
+}
+
+// The size `text` gives: decimal bytes, or with the suffix K, M, G or T (k, m, g, t) that many
+// times 1024, 1024^2, ...; why not, or empty.
+std::string parseSize(const std::string& text, std::uint64_t* size) {
+  constexpr std::string_view kSuffixes = "KMGT";
+  std::string_view digits(text);
+  unsigned shift = 0;
+  if (!digits.empty()) {
+    const char last = static_cast<char>(digits.back() & ~0x20);
+    const std::size_t suffix = kSuffixes.find(last);
+    if (!(digits.back() >= '0' && digits.back() <= '9') && suffix != std::string_view::npos) {
+      shift = 10 * static_cast<unsigned>(suffix + 1);
+      digits.remove_suffix(1);
+    }
+  }
+  if (digits.empty() ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return "invalid size " + quotedValue(text) + " (bytes, or a number with K, M, G or T)";
+  }
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (kMax - digit) / 10) return "size " + quotedValue(text) + " is too large";
+    value = value * 10 + digit;
+  }
+  if (value > (kMax >> shift)) return "size " + quotedValue(text) + " is too large";
+  *size = value << shift;
+  return {};
+}
+
+// The depth `text` gives, a decimal number below the "no limit" value; why not, or empty.
+std::string parseDepth(const std::string& text, std::uint32_t* depth) {
+  constexpr std::uint32_t kNoLimit = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return "invalid depth " + quotedValue(text) +
+             " (a number of folder levels, 0 for the listed folders' own files)";
+    }
+    const auto digit = static_cast<std::uint32_t>(c - '0');
+    if (value > (kNoLimit - 1 - digit) / 10) return "depth " + quotedValue(text) + " is too large";
+    value = value * 10 + digit;
+  }
+  *depth = value;
+  return {};
+}
+
 // Sets the option `name` (its long form), given as `shown` ("-l" or "--list"), to `value`; why
 // it cannot, or empty.
 std::string setValue(ScanOptions& options, std::string_view name, const std::string& shown,
                      const std::string& value) {
   if (value.empty()) return "option " + shown + " needs " + valueWanted(name);
+  if (name == "--min-size") return parseSize(value, &options.minSize);
+  if (name == "--max-size") return parseSize(value, &options.maxSize);
+  if (name == "--max-depth") return parseDepth(value, &options.maxDepth);
   if (name == "--threads") {
     options.threads = threadCount(value);
     if (options.threads < kMinThreads) {
-      return "invalid thread count " + utf16ToUtf8(quotedName(utf8ToUtf16(value))) + " (" +
-             std::to_string(kMinThreads) + " to " + std::to_string(kMaxThreads) + ")";
+      return "invalid thread count " + quotedValue(value) + " (" + std::to_string(kMinThreads) +
+             " to " + std::to_string(kMaxThreads) + ")";
     }
   } else if (name == "--format" || name == "--sort" || name == "--quoting") {
     bool known = false;
@@ -208,15 +277,14 @@ std::string setValue(ScanOptions& options, std::string_view name, const std::str
       const std::string what = name == "--format" ? "format"
                                : name == "--sort" ? "order"
                                                   : "quoting";
-      return "unknown " + what + " " + utf16ToUtf8(quotedName(utf8ToUtf16(value))) + " (" +
-             valueWanted(name) + ")";
+      return "unknown " + what + " " + quotedValue(value) + " (" + valueWanted(name) + ")";
     }
   } else if (name == "--act") {
     const auto found = std::find_if(std::begin(kActions), std::end(kActions),
                                     [&](const ActionName& a) { return a.name == value; });
     if (found == std::end(kActions)) {
-      return "unknown action " + utf16ToUtf8(quotedName(utf8ToUtf16(value))) +
-             " (delete, trash, hardlink or reflink)";
+      return "unknown action " + quotedValue(value) +
+             " (delete, trash, hardlink, reflink or symlink)";
     }
     options.act = found->action;
   } else if (name == "--cache") {
@@ -336,6 +404,12 @@ ParsedArguments parseScanArguments(const std::vector<std::string>& args) {
   if (options.actZero && options.act != ScanAction::kDelete && options.act != ScanAction::kTrash) {
     return failure("--act-zero goes with --act=delete or --act=trash only",
                    "a zero-byte file shares no blocks that a link or a clone could free");
+  }
+  if (options.absoluteLinks && options.act != ScanAction::kSymlink) {
+    return failure("--absolute goes with --act=symlink only");
+  }
+  if (options.minSize > options.maxSize) {
+    return failure("--min-size is larger than --max-size");
   }
   parsed.ok = true;
   return parsed;

@@ -1,6 +1,8 @@
 #ifndef TWINNOW_CLI_SCAN_OPTIONS_H_
 #define TWINNOW_CLI_SCAN_OPTIONS_H_
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ enum class ScanAction {
   kTrash,     // hold, verify, move into the trash
   kHardlink,  // hold, verify, replace by a hard link to the kept copy
   kReflink,   // verify, share the kept copy's blocks
+  kSymlink,   // hold, verify, replace by a symbolic link to the kept copy
 };
 
 // What the command line asks of twinnow-scan.
@@ -73,6 +76,16 @@ struct ScanOptions {
   bool dryRun = false;
   // Act on zero-byte files too (delete and trash only).
   bool actZero = false;
+  // With kSymlink: the link names the kept copy by its absolute path, not relative to the
+  // duplicate's folder.
+  bool absoluteLinks = false;
+  // Only files of minSize to maxSize bytes are listed.
+  std::uint64_t minSize = 0;
+  std::uint64_t maxSize = std::numeric_limits<std::uint64_t>::max();
+  // No folder on another file system than its listed folder's is walked.
+  bool oneFileSystem = false;
+  // Folder levels walked below each listed folder (0: its own files only).
+  std::uint32_t maxDepth = std::numeric_limits<std::uint32_t>::max();
   // Leave out of the output the sets whose files are all hard links of one file.
   bool omitHardlinks = false;
   // The hash cache: not used at all, kept in another file (UTF-8) than the default, or only
@@ -99,7 +112,8 @@ struct ParsedArguments {
 // alone ends the options. An argument of "-" and a letter is a group of short options ("-fq",
 // "-l FILE", "-lFILE"), and an unknown letter is an error whose hint says how to give such an
 // exclude pattern; "-" and short options that are no letters ("-0", "-0q") is a group too.
-// Every other argument is a folder-list entry, so "-*.tmp" is an exclude pattern. --exclude P and
+// Every other argument is a folder-list entry, so "-*.tmp" is an exclude pattern. -r
+// (--recurse) is taken and changes nothing, as every folder is walked whole anyway. --exclude P and
 // --include P add the entries "-P" and "+P". A later --log, --format or --threads replaces an
 // earlier one; --list may be given more than once and is read in its place among the entries.
 // A pure function of `args`.

@@ -36,10 +36,12 @@ constexpr std::size_t kLeftPerThread = 4;
 struct ReadAhead {
   enum class Stage { kQueued, kListing, kLeft, kDone, kTaken };
 
-  ReadAhead(std::u16string path, Subfolder where)
-      : folder(std::move(path)), from(std::move(where)) {}
+  ReadAhead(std::u16string path, Subfolder where, std::uint32_t levels)
+      : folder(std::move(path)), depth(levels), from(std::move(where)) {}
 
   const std::u16string folder;
+  // Levels below the root.
+  const std::uint32_t depth;
   // Given up once the folder is opened, or once no thread will open it.
   Subfolder from;
   // The rest under the pool's lock.
@@ -72,11 +74,19 @@ bool keepEntry(FolderEntry& entry, const std::u16string& pattern) {
   return pattern == u"*" || matchPattern(lowerCase(entry.name), pattern);
 }
 
+bool entersSubfolder(const Descent& descent, std::uint32_t depth, const FileIdentity& holder,
+                     const FolderEntry& entry) {
+  if (depth >= descent.maxDepth) return false;
+  return !descent.sameVolume || !entry.id.known || !holder.known ||
+         entry.id.volume == holder.volume;
+}
+
 ListingPool::ListingPool(Platform& platform, std::u16string pattern, char16_t separator,
-                         unsigned threads)
+                         unsigned threads, Descent descent)
     : platform_(platform),
       pattern_(std::move(pattern)),
       separator_(separator),
+      descent_(descent),
       maxAhead_(std::min(kAheadPerThread * threads, kMaxAhead)),
       maxBuffered_(kBufferedPerThread * threads),
       maxLeft_(kLeftPerThread * threads),
@@ -94,18 +104,20 @@ ListingPool::~ListingPool() {
   // The jthreads join as they go.
 }
 
-std::shared_ptr<ReadAhead> ListingPool::queueLocked(std::u16string folder, Subfolder from) {
-  auto job = std::make_shared<ReadAhead>(std::move(folder), std::move(from));
+std::shared_ptr<ReadAhead> ListingPool::queueLocked(std::u16string folder, Subfolder from,
+                                                    std::uint32_t depth) {
+  auto job = std::make_shared<ReadAhead>(std::move(folder), std::move(from), depth);
   ++ahead_;
   queue_.push_back(job);
   return job;
 }
 
-std::shared_ptr<ReadAhead> ListingPool::readAhead(const std::u16string& folder, Subfolder from) {
+std::shared_ptr<ReadAhead> ListingPool::readAhead(const std::u16string& folder, Subfolder from,
+                                                  std::uint32_t depth) {
   std::shared_ptr<ReadAhead> job;
   {
     std::lock_guard lock(mutex_);
-    job = queueLocked(folder, std::move(from));
+    job = queueLocked(folder, std::move(from), depth);
   }
   work_.notify_one();
   // One more thread for each folder handed out until all are running: the threads start only
@@ -125,8 +137,8 @@ void ListingPool::queueSubfoldersLocked(ReadAhead& job, const std::vector<std::u
   const std::size_t room = maxAhead_ > ahead_ ? maxAhead_ - ahead_ : 0;
   // The last found is queued last, so that a thread begins it first.
   for (std::size_t i = names.size() - std::min(names.size(), room); i < names.size(); ++i) {
-    job.subfolders.push_back(
-        queueLocked(job.folder + names[i] + separator_, {job.handle, names[i].size(), false}));
+    job.subfolders.push_back(queueLocked(job.folder + names[i] + separator_,
+                                         {job.handle, names[i].size(), false}, job.depth + 1));
     job.subfolders.back()->below = true;
   }
 }
@@ -279,7 +291,8 @@ void ListingPool::list(ReadAhead& job) {
       // A wipe's hold folder is the walk's to judge, and never listed.
       std::uint64_t pid = 0;
       if ((entry.attributes & (kAttrDirectory | kAttrReparsePoint)) == kAttrDirectory &&
-          !parseHoldFolderName(entry.name, &pid)) {
+          !parseHoldFolderName(entry.name, &pid) &&
+          entersSubfolder(descent_, job.depth, listing->folder(), entry)) {
         if (names.size() == kSubfoldersQueued) names.erase(names.begin());
         names.push_back(entry.name);
       }

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +19,20 @@ namespace twinnow {
 // Whether the walk sees `entry`: its name is cut at the first NUL; "." and ".." are dropped,
 // and files whose lower-cased name does not match `pattern` (lower-cased already). Any thread.
 bool keepEntry(FolderEntry& entry, const std::u16string& pattern);
+
+// Which subfolders a walk enters: those down to `maxDepth` levels below its root (0: none), and
+// with `sameVolume` only those on the volume of the folder that holds them.
+struct Descent {
+  std::uint32_t maxDepth = std::numeric_limits<std::uint32_t>::max();
+  bool sameVolume = false;
+};
+
+// Whether the walk enters the subfolder listed as `entry` in the folder `holder`, which lies
+// `depth` levels below the root, as far as the entry tells: a folder whose volume the listing
+// does not give (the Windows families; there only a reparse point leads to another volume) is
+// taken to be on the holder's. Any thread.
+bool entersSubfolder(const Descent& descent, std::uint32_t depth, const FileIdentity& holder,
+                     const FolderEntry& entry);
 
 // One folder handed to the listing threads, listed ahead of the walk.
 struct ReadAhead;
@@ -40,8 +56,10 @@ class ListingPool {
  public:
   // Up to `threads` listing threads, none for 0, each started when a folder is first handed
   // out beyond those already started (a tree of one folder starts none); `pattern` as
-  // keepEntry takes it; `separator` ends the subfolders queued.
-  ListingPool(Platform& platform, std::u16string pattern, char16_t separator, unsigned threads);
+  // keepEntry takes it; `separator` ends the subfolders queued; only subfolders `descent` lets
+  // the walk enter are queued.
+  ListingPool(Platform& platform, std::u16string pattern, char16_t separator, unsigned threads,
+              Descent descent = {});
   // Stops the threads after the entry each one is reading and waits for them.
   ~ListingPool();
   ListingPool(const ListingPool&) = delete;
@@ -50,9 +68,10 @@ class ListingPool {
   // The listing threads the pool may start.
   unsigned threads() const { return limit_; }
 
-  // Queues `folder`, opened as `from` says; the folder queued last is begun first, as the walk
-  // takes the last folder pushed first.
-  std::shared_ptr<ReadAhead> readAhead(const std::u16string& folder, Subfolder from);
+  // Queues `folder`, `depth` levels below the root and opened as `from` says; the folder queued
+  // last is begun first, as the walk takes the last folder pushed first.
+  std::shared_ptr<ReadAhead> readAhead(const std::u16string& folder, Subfolder from,
+                                       std::uint32_t depth = 0);
 
   // What begin gives the walk's thread.
   enum class Begun { kYours, kOpened };
@@ -80,7 +99,8 @@ class ListingPool {
  private:
   void work();
   void list(ReadAhead& job);
-  std::shared_ptr<ReadAhead> queueLocked(std::u16string folder, Subfolder from);
+  std::shared_ptr<ReadAhead> queueLocked(std::u16string folder, Subfolder from,
+                                         std::uint32_t depth);
   // Queues the last of `names`, subfolders of `job` in the order found, as room allows.
   void queueSubfoldersLocked(ReadAhead& job, const std::vector<std::u16string>& names);
   // Whether a thread may queue or begin another subfolder.
@@ -89,6 +109,7 @@ class ListingPool {
   Platform& platform_;
   const std::u16string pattern_;
   const char16_t separator_;
+  const Descent descent_;
   // Caps on the counts below, so that memory and open listings stay bounded however wide or
   // deep the tree.
   const std::size_t maxAhead_;

@@ -238,6 +238,17 @@ class HeldFile {
   virtual Status replaceByLink(const std::u16string& /*keptPath*/, const FileStatus& /*kept*/) {
     return Status::failure(kErrorNotSupported);
   }
+  // Gives the held file's name to a new symbolic link whose text is `linkText` (the kept copy's
+  // path, or that path relative to the held file's folder), then deletes the held file. The
+  // link must lead to the copy that stays, still as `kept` says (else kErrorFileInvalid;
+  // nothing is made when it is so already before). Never replaces what has taken the name
+  // meanwhile (the held file stays held). As with replaceByLink, a kept copy changed just after
+  // the link is made leaves the link and the held file (kErrorFileInvalid): released, it is left
+  // aside. Fails with the system's reason where this process may not make such links.
+  virtual Status replaceBySymlink(const std::u16string& /*linkText*/,
+                                  const std::u16string& /*keptPath*/, const FileStatus& /*kept*/) {
+    return Status::failure(kErrorNotSupported);
+  }
   // Makes the held file share its blocks with the copy that stays, keeping its content, name
   // and modification time; it is still held afterwards (release it). Where the system compares
   // the two itself it does so and fails with kErrorFileInvalid, nothing changed, when they

@@ -37,6 +37,7 @@ struct StackedFolder {
   std::u16string path;
   std::shared_ptr<ReadAhead> ahead;
   Subfolder from;
+  std::uint32_t depth = 0;  // levels below the root
 };
 
 // Past this many, more listing threads only hold more read ahead in memory.
@@ -61,7 +62,7 @@ struct WalkState {
         control(walkControl),
         sPattern(pattern),
         pool(fileSystem.platform(), pattern, fileSystem.rules().separator(),
-             listersFor(walkControl)) {}
+             listersFor(walkControl), walkControl.descent) {}
 
   bool cancelled() const { return control.cancelled && control.cancelled(); }
 
@@ -76,6 +77,9 @@ struct WalkState {
   // How many of them are handed out.
   std::size_t handedOut = 0;
   std::u16string folder;
+  // How deep it lies below the root, and the root's own identity, once listed.
+  std::uint32_t depth = 0;
+  FileIdentity root;
   // Folders listed so far in this walk, so that a link back to an ancestor is listed once.
   IdentitySet listed;
   WalkEntry entry;
@@ -224,22 +228,39 @@ bool restoredBefore(const WalkState& state, const FolderEntry& data) {
   return std::find(state.restored.begin(), state.restored.end(), data.name) != state.restored.end();
 }
 
+// Whether the folder `path`, listed as the link or junction `data`, leads to the root's volume,
+// where the listing did not say: asked of the folder it leads to. False when that cannot be told.
+bool linkOnRootVolume(WalkState& state, const std::u16string& path, const FolderEntry& data) {
+  if (!state.control.descent.sameVolume || data.id.known || !state.root.known) return true;
+  FileStatus target;
+  return state.fs.platform().fileStatus(path, &target).ok() && target.id.known &&
+         target.id.volume == state.root.volume;
+}
+
 // Handles one kept entry of the current folder: folders are stacked and reported, files
 // reported. The entry's name is moved into the reported record.
 void visitEntry(WalkState& state, FolderEntries& entries, FolderEntry& data) {
   if (!state.restored.empty() && restoredBefore(state, data)) return;
   if (data.attributes & kAttrDirectory) {
     if (recoveredHold(state, data)) return;
-    std::u16string path = state.folder + data.name;
     const bool link = (data.attributes & kAttrReparsePoint) != 0;
+    // A folder below the depth or on another volume is reported, but not entered; a link
+    // there leads nowhere the walk goes.
+    if (!entersSubfolder(state.control.descent, state.depth, state.root, data)) {
+      if (!link) collectEntry(state, data);
+      return;
+    }
+    std::u16string path = state.folder + data.name;
     // A link to "/" or to /proc would take the walk over the whole file system, and a later
     // wipe to files nobody listed.
     if (link && !state.bounds.contains(path)) {
       if (state.reports.linkNotFollowed) state.reports.linkNotFollowed(path);
       return;
     }
+    if (link && !linkOnRootVolume(state, path, data)) return;
     path += state.fs.rules().separator();
-    state.stack.push_back({std::move(path), nullptr, {entries.handle(), data.name.size(), link}});
+    state.stack.push_back(
+        {std::move(path), nullptr, {entries.handle(), data.name.size(), link}, state.depth + 1});
   }
   collectEntry(state, data);
 }
@@ -280,7 +301,7 @@ void handOut(WalkState& state) {
        i < size && state.handedOut < kWaitingPerThread * threads; ++i) {
     StackedFolder& folder = state.stack[i];
     if (folder.ahead) continue;
-    folder.ahead = state.pool.readAhead(folder.path, folder.from);
+    folder.ahead = state.pool.readAhead(folder.path, folder.from, folder.depth);
     ++state.handedOut;
   }
 }
@@ -311,12 +332,14 @@ void walkStack(WalkState& state) {
     state.stack.pop_back();
     if (top.ahead) --state.handedOut;
     state.folder = std::move(top.path);
+    state.depth = top.depth;
     FolderEntries entries(state, std::move(top.ahead));
     const Status opened = entries.open(std::move(top.from));
     if (!opened.ok()) {
       openFailed(state, opened);
       continue;
     }
+    if (top.depth == 0) state.root = entries.folder();
     if (!firstListing(state, entries.folder())) continue;
     state.entry.folder = state.folder;
     state.entry.folderId = entries.folder();

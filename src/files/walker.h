@@ -7,6 +7,7 @@
 #include "files/file_system.h"
 #include "files/find_entry.h"
 #include "files/folder_bounds.h"
+#include "files/listing_pool.h"
 
 namespace twinnow {
 
@@ -42,6 +43,9 @@ struct WalkControl {
   unsigned listingThreads = 1;
   // Asked before each entry and each folder; true ends the walk there. May be left empty.
   std::function<bool()> cancelled;
+  // How deep the walk goes, and whether it stays on the root's volume (links and junctions
+  // included); the folders it does not enter are passed over without a word.
+  Descent descent;
 };
 
 // Lists the tree under `sRoot` without recursion and calls `collect` for every folder and for

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "files/content_compare.h"
+#include "files/link_text.h"
 
 namespace twinnow {
 
@@ -302,43 +303,99 @@ WipeResult keepAfterAct(Hold& hold, const FileStatus& heldVerified, const Status
   return hold.keep(WipeOutcome::kCopyChanged);
 }
 
-// A held file's act with the copy that stays (HeldFile::replaceByLink or shareBlocks).
-using KeptAct = Status (HeldFile::*)(const std::u16string& keptPath, const FileStatus& kept);
+// A held file's act with the copy that stays, named by its path in the system's form, and as
+// verified.
+using KeptAct =
+    std::function<Status(HeldFile& held, const std::u16string& keptPath, const FileStatus& kept)>;
 
-// Acts on the verified duplicate with the copy that stays. `ends`: the act ends the hold itself
-// (the held file is gone); else, done, the duplicate goes back under its name. `oneFile`: the
-// two become one file, which must suit both names' owners and permissions.
+// What an act with the copy that stays needs and does.
+struct KeptActRule {
+  bool sameFileSystem = false;  // the two must lie on one file system
+  bool ends = false;     // the act ends the hold itself (the held file is gone); else, done, the
+                         // duplicate goes back under its name
+  bool oneFile = false;  // the name comes to lead to the kept copy, which must suit both names'
+                         // owners and permissions
+};
+
+// Acts on the verified duplicate with the copy that stays.
 WipeResult actWithKept(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
-                       const std::function<bool()>& betweenChunks, KeptAct how, bool ends,
-                       bool oneFile) {
+                       const std::function<bool()>& betweenChunks, const KeptAct& how,
+                       KeptActRule rule) {
   const std::u16string keptPath = fs.rules().longForm(stays.path);
   return actOnDuplicate(
-      fs, doomed, stays, betweenChunks, true, oneFile,
+      fs, doomed, stays, betweenChunks, rule.sameFileSystem, rule.oneFile,
       [&](Hold& hold, const FileStatus& heldVerified, const FileStatus& keptVerified) {
-        if (oneFile) {
+        if (rule.oneFile) {
           if (const std::optional<WipeOutcome> refused =
                   ownershipRefusal(heldVerified, keptVerified)) {
             return hold.keep(*refused);
           }
         }
-        const Status done = (hold.file().*how)(keptPath, keptVerified);
+        const Status done = how(hold.file(), keptPath, keptVerified);
         if (!done.ok()) return keepAfterAct(hold, heldVerified, done);
-        return ends ? hold.ended() : hold.keep(WipeOutcome::kDeleted);
+        return rule.ends ? hold.ended() : hold.keep(WipeOutcome::kDeleted);
       });
+}
+
+// The folder `path` lies in, as the platform resolves it: without its separator, unless that
+// is all there is of a root ("/", "C:\").
+std::u16string folderOf(const PathRules& rules, const std::u16string& path) {
+  const std::size_t separator = rules.lastSeparator(path);
+  if (separator == std::u16string::npos) return {};
+  const bool root = separator == 0 || path[separator - 1] == u':';
+  return path.substr(0, root ? separator + 1 : separator);
+}
+
+// The text of the link that replaces `doomed`: see symlinkDuplicate.
+std::u16string symlinkText(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                           bool absolute) {
+  const PathRules& rules = fs.rules();
+  const std::u16string listed = rules.plainForm(stays.path);
+  if (absolute) return listed;
+  Platform& platform = fs.platform();
+  std::u16string folder;
+  std::u16string kept;
+  if (!platform.finalPath(rules.longForm(folderOf(rules, doomed.path)), &folder).ok() ||
+      !platform.finalPath(rules.longForm(stays.path), &kept).ok()) {
+    return listed;
+  }
+  const std::size_t name = rules.lastSeparator(doomed.path);
+  return relativeLinkText(
+      rules, rules.addSeparator(rules.plainForm(folder)) + doomed.path.substr(name + 1),
+      rules.plainForm(kept));
 }
 
 }  // namespace
 
 WipeResult linkDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
                          const std::function<bool()>& betweenChunks) {
-  return actWithKept(fs, doomed, stays, betweenChunks, &HeldFile::replaceByLink, true, true);
+  return actWithKept(fs, doomed, stays, betweenChunks,
+                     [](HeldFile& held, const std::u16string& keptPath, const FileStatus& kept) {
+                       return held.replaceByLink(keptPath, kept);
+                     },
+                     {.sameFileSystem = true, .ends = true, .oneFile = true});
 }
 
 // Shared, the duplicate's own copy of the blocks is gone; it keeps its name, and its inode with
 // its owner and permissions.
 WipeResult cloneDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
                           const std::function<bool()>& betweenChunks) {
-  return actWithKept(fs, doomed, stays, betweenChunks, &HeldFile::shareBlocks, false, false);
+  return actWithKept(fs, doomed, stays, betweenChunks,
+                     [](HeldFile& held, const std::u16string& keptPath, const FileStatus& kept) {
+                       return held.shareBlocks(keptPath, kept);
+                     },
+                     {.sameFileSystem = true});
+}
+
+WipeResult symlinkDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                            bool absolute, const std::function<bool()>& betweenChunks) {
+  const std::u16string text = symlinkText(fs, doomed, stays, absolute);
+  return actWithKept(
+      fs, doomed, stays, betweenChunks,
+      [&text](HeldFile& held, const std::u16string& keptPath, const FileStatus& kept) {
+        return held.replaceBySymlink(text, keptPath, kept);
+      },
+      {.ends = true, .oneFile = true});
 }
 
 }  // namespace twinnow

@@ -87,6 +87,16 @@ WipeResult wipeDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedF
 // not be read.
 WipeResult linkDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
                          const std::function<bool()>& betweenChunks);
+// Replaces the duplicate `doomed` by a symbolic link to `stays` under its own name, after the
+// same checks as linkDuplicate, owners and permissions included (the name then gives access to
+// the kept copy's content), but across file systems too: kDeleted once the name leads to the
+// very file that was compared. The link names `stays` relative to the duplicate's folder, as
+// both really lie (each link on their way resolved), or with `absolute` (or where there is no
+// way from one to the other, as from one drive to another) by its path as listed. Where the
+// system has no symbolic links, or this process may not make one, the duplicate stays
+// (kNotSupported, or kNotDeleted with the system's reason).
+WipeResult symlinkDuplicate(FileSystem& fs, const ListedFile& doomed, const ListedFile& stays,
+                            bool absolute, const std::function<bool()>& betweenChunks);
 // Makes the duplicate `doomed` share the blocks of `stays`, after the same checks as
 // wipeDuplicate, keeping its name, content and modification time: kDeleted once its own copy of
 // the blocks is gone. Only on one file system (kOtherFileSystem) that shares blocks

@@ -72,8 +72,9 @@ WipeResult actOnFile(FileSystem& fs, const FileJob& job, const ActOptions& optio
   }
   const ListedFile stays = listedFile(*job.stays);
   if (options.dryRun) {
-    const bool link = options.act == SetAct::kHardlink;
-    return previewDuplicate(fs, doomed, stays, link || options.act == SetAct::kReflink, link);
+    const bool oneFile = options.act == SetAct::kHardlink || options.act == SetAct::kSymlink;
+    const bool sameFileSystem = options.act == SetAct::kHardlink || options.act == SetAct::kReflink;
+    return previewDuplicate(fs, doomed, stays, sameFileSystem, oneFile);
   }
   switch (options.act) {
     case SetAct::kTrash:
@@ -82,6 +83,8 @@ WipeResult actOnFile(FileSystem& fs, const FileJob& job, const ActOptions& optio
       return linkDuplicate(fs, doomed, stays, betweenChunks);
     case SetAct::kReflink:
       return cloneDuplicate(fs, doomed, stays, betweenChunks);
+    case SetAct::kSymlink:
+      return symlinkDuplicate(fs, doomed, stays, options.absoluteLinks, betweenChunks);
     case SetAct::kDelete:
       break;
   }

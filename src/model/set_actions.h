@@ -43,7 +43,7 @@ class KeptCopies {
 };
 
 // The act done on each file.
-enum class SetAct { kDelete, kTrash, kHardlink, kReflink };
+enum class SetAct { kDelete, kTrash, kHardlink, kReflink, kSymlink };
 
 // One file to act on: a duplicate with the copy that stays, or (stays null) a zero-byte file,
 // or with `last` a file with no copy left, acted on as the user confirmed it.
@@ -55,8 +55,9 @@ struct FileJob {
 
 struct ActOptions {
   SetAct act = SetAct::kDelete;
-  bool dryRun = false;   // a fresh look at the files' status only, changing nothing
-  unsigned threads = 0;  // 0: one per core
+  bool dryRun = false;         // a fresh look at the files' status only, changing nothing
+  bool absoluteLinks = false;  // kSymlink: by the kept copy's path, not relative to the folder
+  unsigned threads = 0;        // 0: one per core
 };
 
 // Acts on `jobs` through the wipe's checks on up to `options.threads` threads, as no file is in

@@ -46,6 +46,10 @@ void collectFile(SearchContext& ctx, const WalkEntry& entry) {
   const SearchRequest& request = ctx.request;
   if (ctx.cancel.cancelled()) return;
   if (entry.attributes & kAttrDirectory) return;
+  if (entry.size < request.minSize || entry.size > request.maxSize) {
+    ctx.observer.progress({Stage::kExcluded, result.lastFile});
+    return;
+  }
 
   // Built in one allocation: folder + name would copy the folder twice.
   std::u16string path;

@@ -41,6 +41,8 @@ void walkRoots(SearchContext& ctx) {
   WalkControl control;
   control.listingThreads = ctx.gateDiskReads ? 1 : ctx.runThreads;
   control.cancelled = [&ctx] { return ctx.cancel.cancelled(); };
+  control.descent.maxDepth = ctx.request.maxDepth;
+  control.descent.sameVolume = ctx.request.oneFileSystem;
   for (const std::u16string& root : roots) {
     if (root.empty()) continue;
     // The walk passes over a root that is gone without a word: the end text names it.

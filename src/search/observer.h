@@ -20,7 +20,7 @@ inline constexpr char16_t kUnreadableMark = u'x';
 // Where a run is. Each stage comes with the numbers its status shows; a front end spells them.
 enum class Stage {
   kListing,         // files recorded so far (last index)
-  kExcluded,        // a file passed over by an exclude pattern; files recorded so far
+  kExcluded,        // a file passed over by an exclude pattern or its size; files recorded so far
   kSortingBySize,   // no numbers
   kComparingSizes,  // record reached / last record
   kComparingFiles,  // record reached within a size group / last record

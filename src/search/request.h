@@ -1,6 +1,8 @@
 #ifndef TWINNOW_SEARCH_REQUEST_H_
 #define TWINNOW_SEARCH_REQUEST_H_
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,14 @@ struct SearchRequest {
   // include pattern (none given: every file) and no exclude pattern.
   std::vector<std::u16string> include;
   std::vector<std::u16string> exclude;
+  // Only files of `minSize` to `maxSize` bytes (zero-byte files too) are listed; the others are
+  // passed over as the walk reports them, never opened.
+  std::uint64_t minSize = 0;
+  std::uint64_t maxSize = std::numeric_limits<std::uint64_t>::max();
+  // No folder on another file system (another volume) than its root's is walked.
+  bool oneFileSystem = false;
+  // How many levels of folders below each root are walked: 0 the root's own files only.
+  std::uint32_t maxDepth = std::numeric_limits<std::uint32_t>::max();
   // Compare only the head and tail of each file, not all of it.
   bool fast = false;
   // List zero-byte files ("0" lines); without it they are passed over.

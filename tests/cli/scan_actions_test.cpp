@@ -114,6 +114,7 @@ bool setImmutable(const fs::path& path, bool on) {
 enum class After {
   kGone,       // deleted, or moved into the trash
   kLinked,     // a hard link of the kept copy
+  kSymlinked,  // a symbolic link that leads to the kept copy
   kAsItWas,    // untouched, with the content it had
   kAsChanged,  // untouched, with the content it was given after the run
 };
@@ -225,6 +226,9 @@ TEST_F(ScanActionTest, EveryActionLeavesEveryContentWhateverStandsWhenItComes) {
       {"hardlink",
        {After::kLinked, After::kAsItWas, After::kAsItWas, After::kLinked, After::kAsChanged,
         After::kAsItWas}},
+      {"symlink",
+       {After::kSymlinked, After::kSymlinked, After::kAsItWas, After::kAsItWas, After::kAsChanged,
+        After::kAsItWas}},
       // This machine's file systems may not share blocks; where they do not, nothing changes.
       {"reflink",
        {After::kAsItWas, After::kAsItWas, After::kAsItWas, After::kAsItWas, After::kAsChanged,
@@ -273,6 +277,11 @@ TEST_F(ScanActionTest, EveryActionLeavesEveryContentWhateverStandsWhenItComes) {
           EXPECT_EQ(content(dup), "same");
           EXPECT_EQ(inode(dup), inode(keep)) << err;
           break;
+        case After::kSymlinked:
+          EXPECT_TRUE(fs::is_symlink(dup)) << err;
+          EXPECT_EQ(content(dup), "same");
+          EXPECT_EQ(inode(dup), inode(keep)) << err;
+          break;
         case After::kAsItWas:
           EXPECT_EQ(content(dup), "same") << err;
           break;
@@ -282,7 +291,8 @@ TEST_F(ScanActionTest, EveryActionLeavesEveryContentWhateverStandsWhenItComes) {
       }
       // Only a file kept for a reason fails the run; one that is a hard link already is not.
       const bool linkedAlready = std::string(stand.name).find("hard link") != std::string::npos;
-      const bool actedOrSkipped = after == After::kGone || after == After::kLinked;
+      const bool actedOrSkipped =
+          after == After::kGone || after == After::kLinked || after == After::kSymlinked;
       EXPECT_EQ(status, actedOrSkipped || linkedAlready ? kExitDone : kExitFailed) << err;
       if (std::string(action.name) == "trash" && after == After::kGone) {
         // Restorable from a trash: the file and its .trashinfo.
@@ -313,6 +323,11 @@ TEST_F(ScanActionTest, ADryRunChangesNothingAndSaysWhatWouldBeDone) {
   EXPECT_EQ(err, "would delete '" + (b / "dup").string() + "'\nwould delete '" +
                      (b / "empty").string() +
                      "'\ntwinnow-scan: would delete 2 files, 4 bytes to free\n");
+
+  EXPECT_EQ(scan({"--act=symlink", "--dry-run"}, {a, b}), kExitDone) << err;
+  EXPECT_FALSE(fs::is_symlink(b / "dup"));
+  EXPECT_EQ(err, "would symlink '" + (b / "dup").string() +
+                     "'\ntwinnow-scan: would symlink 1 file, 4 bytes to free\n");
 
   EXPECT_EQ(scan({"--act=delete", "--act-zero"}, {a, b}), kExitDone) << err;
   EXPECT_FALSE(fs::exists(b / "dup"));
@@ -472,7 +487,7 @@ TEST_F(ScanActionTest, JsonSaysWhatWasDoneAndMarksSetsOfOneFile) {
 
 // Root's private copy and another user's open duplicate: one inode would let that user rewrite
 // root's file, so the duplicate stays, and the dry run says so first.
-TEST_F(ScanActionTest, AHardLinkKeepsADuplicateOfAnotherOwnerAndSaysWhy) {
+TEST_F(ScanActionTest, ALinkKeepsADuplicateOfAnotherOwnerAndSaysWhy) {
   if (::getuid() != 0) GTEST_SKIP() << "needs root to give the duplicate another owner";
   const fs::path a = dir.path() / "a";
   const fs::path b = dir.path() / "b";
@@ -481,17 +496,21 @@ TEST_F(ScanActionTest, AHardLinkKeepsADuplicateOfAnotherOwnerAndSaysWhy) {
   ASSERT_EQ(::chmod((a / "keep").c_str(), 0600), 0);
   ASSERT_EQ(::chown((b / "dup").c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chmod((b / "dup").c_str(), 0666), 0);
-  for (const char* dryRun : {"--dry-run", ""}) {
-    SCOPED_TRACE(dryRun);
-    std::vector<std::string> args = {"--act=hardlink"};
-    if (*dryRun != '\0') args.push_back(dryRun);
-    EXPECT_EQ(scan(args, {a, b}), kExitFailed) << err;
-    EXPECT_TRUE(err.starts_with("kept '" + (b / "dup").string() +
-                                "': its owner or permissions differ from those of the copy to "
-                                "keep\n"))
-        << err;
-    EXPECT_NE(inode(b / "dup"), inode(a / "keep"));
-    EXPECT_EQ(content(b / "dup"), "same");
+  // A symbolic link would give the duplicate's name the kept copy's permissions just the same.
+  for (const char* act : {"--act=hardlink", "--act=symlink"}) {
+    for (const char* dryRun : {"--dry-run", ""}) {
+      SCOPED_TRACE(std::string(act) + " " + dryRun);
+      std::vector<std::string> args = {act};
+      if (*dryRun != '\0') args.push_back(dryRun);
+      EXPECT_EQ(scan(args, {a, b}), kExitFailed) << err;
+      EXPECT_TRUE(err.starts_with("kept '" + (b / "dup").string() +
+                                  "': its owner or permissions differ from those of the copy to "
+                                  "keep\n"))
+          << err;
+      EXPECT_NE(inode(b / "dup"), inode(a / "keep"));
+      EXPECT_FALSE(fs::is_symlink(b / "dup"));
+      EXPECT_EQ(content(b / "dup"), "same");
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <ostream>
 
 namespace twinnow {
@@ -28,6 +30,11 @@ struct ParseCase {
   bool dryRun = false;
   bool actZero = false;
   bool omitHardlinks = false;
+  bool absoluteLinks = false;
+  std::uint64_t minSize = 0;
+  std::uint64_t maxSize = std::numeric_limits<std::uint64_t>::max();
+  bool oneFileSystem = false;
+  std::uint32_t maxDepth = std::numeric_limits<std::uint32_t>::max();
 };
 
 // Test names show the case name rather than the bytes of the case.
@@ -58,6 +65,11 @@ TEST_P(ParseScanArgumentsTest, Parses) {
   EXPECT_EQ(o.act, c.act);
   EXPECT_EQ(o.dryRun, c.dryRun);
   EXPECT_EQ(o.actZero, c.actZero);
+  EXPECT_EQ(o.absoluteLinks, c.absoluteLinks);
+  EXPECT_EQ(o.minSize, c.minSize);
+  EXPECT_EQ(o.maxSize, c.maxSize);
+  EXPECT_EQ(o.oneFileSystem, c.oneFileSystem);
+  EXPECT_EQ(o.maxDepth, c.maxDepth);
   EXPECT_EQ(o.omitHardlinks, c.omitHardlinks);
 }
 
@@ -247,8 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
                               {Kind::kEntry, "-\xc3\xa9t\xc3\xa9*"},
                               {Kind::kEntry, "-9"}},
                   .nullEnded = true},
-        ParseCase{"UnknownLetterInAGroup", {"-fx"}, false},
-        ParseCase{"UnknownLetterFirst", {"-x*"}, false}, ParseCase{"UnknownCapital", {"-F"}, false},
+        ParseCase{"UnknownLetterInAGroup", {"-fy"}, false},
+        ParseCase{"UnknownLetterFirst", {"-y*"}, false}, ParseCase{"UnknownCapital", {"-F"}, false},
         ParseCase{.name = "ExcludeAndIncludeInTheirPlace",
                   .args = {"/a", "-e", "*.tmp", "--include=*.jpg", "-ex*", "--exclude", "-y",
                            "-i+z", "--in", "q"},
@@ -320,6 +332,15 @@ INSTANTIATE_TEST_SUITE_P(
                   .ok = true,
                   .act = ScanAction::kReflink,
                   .omitHardlinks = true},
+        ParseCase{.name = "SymlinkAbsolute",
+                  .args = {"--act=symlink", "--abs", "-n"},
+                  .ok = true,
+                  .act = ScanAction::kSymlink,
+                  .dryRun = true,
+                  .absoluteLinks = true},
+        ParseCase{"AbsoluteWithoutSymlink", {"--act=hardlink", "--absolute"}, false},
+        ParseCase{"AbsoluteAlone", {"--absolute"}, false},
+        ParseCase{"ActZeroWithSymlinks", {"--act=symlink", "--act-zero"}, false},
         ParseCase{"UnknownAction", {"--act=shred"}, false},
         ParseCase{"DryRunWithoutAct", {"-n"}, false},
         ParseCase{"ActZeroWithoutAct", {"--act-zero"}, false},
@@ -328,6 +349,54 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"FormatWithoutValue", {"/a", "--format"}, false},
         ParseCase{"EmptyFormat", {"--format="}, false},
         ParseCase{"JsonIsNotNullEnded", {"--format=json", "-0"}, false},
+        // Sizes: bytes, or powers of 1024 by a letter of either case.
+        ParseCase{.name = "SizesInBytes",
+                  .args = {"--min-size=0", "--max-size", "18446744073709551615"},
+                  .ok = true},
+        ParseCase{.name = "SizeSuffixes",
+                  .args = {"--min-size=2k", "--max-size=3M"},
+                  .ok = true,
+                  .minSize = 2048,
+                  .maxSize = 3 << 20},
+        ParseCase{.name = "SizeSuffixesGAndT",
+                  .args = {"--min-size=1G", "--max-size=16777215t"},
+                  .ok = true,
+                  .minSize = std::uint64_t{1} << 30,
+                  .maxSize = std::uint64_t{16777215} << 40},
+        ParseCase{.name = "SizeLaterWins",
+                  .args = {"--min-size=9", "--min-size=10", "--max-size=10"},
+                  .ok = true,
+                  .minSize = 10,
+                  .maxSize = 10},
+        ParseCase{"SizeLargestTimesTOverflows", {"--max-size=16777216T"}, false},
+        ParseCase{"SizeBytesOverflow", {"--min-size=18446744073709551616"}, false},
+        ParseCase{"SizeWithUnit", {"--min-size=10KB"}, false},
+        ParseCase{"SizeOtherLetter", {"--min-size=10P"}, false},
+        ParseCase{"SizeSuffixAlone", {"--min-size=K"}, false},
+        ParseCase{"SizeFraction", {"--min-size=1.5M"}, false},
+        ParseCase{"SizeSigned", {"--max-size=-1"}, false},
+        ParseCase{"SizeEmpty", {"--max-size="}, false},
+        ParseCase{"MinAboveMax", {"--min-size=2", "--max-size=1"}, false},
+        // Depth, one file system, and -r, which is taken and changes nothing.
+        ParseCase{.name = "DepthZero", .args = {"--max-depth=0"}, .ok = true, .maxDepth = 0},
+        ParseCase{.name = "DepthLargest",
+                  .args = {"--max-depth", "4294967294"},
+                  .ok = true,
+                  .maxDepth = 4294967294u},
+        ParseCase{"DepthNoLimitValue", {"--max-depth=4294967295"}, false},
+        ParseCase{"DepthNegative", {"--max-depth=-1"}, false},
+        ParseCase{"DepthWithoutValue", {"--max-depth"}, false},
+        ParseCase{.name = "OneFileSystemAndRecurse",
+                  .args = {"-rx", "--recurse", "/a"},
+                  .ok = true,
+                  .sources = {{Kind::kEntry, "/a"}},
+                  .oneFileSystem = true},
+        ParseCase{.name = "OneFileSystemLong",
+                  .args = {"--one", "-r", "--", "-r"},
+                  .ok = true,
+                  .sources = {{Kind::kEntry, "-r"}},
+                  .oneFileSystem = true},
+        ParseCase{"RecurseTakesNoValue", {"--recurse=yes"}, false},
         // Thread counts.
         ParseCase{.name = "ThreadsShortSeparate", .args = {"-j", "3"}, .ok = true, .threads = 3},
         ParseCase{.name = "ThreadsShortJoined", .args = {"-j12"}, .ok = true, .threads = 12},
@@ -392,8 +461,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--cache-stats", "--no-cache"},
                   "--no-cache does not go with --cache-stats"},
         ErrorCase{"CacheFileMissing", {"--cache"}, "option --cache needs a file name"},
-        ErrorCase{"UnknownLetter", {"-x"}, "unknown option -x"},
-        ErrorCase{"UnknownLetterInAGroup", {"-qfr"}, "unknown option -r in -qfr"},
+        ErrorCase{"UnknownLetter", {"-y"}, "unknown option -y"},
+        ErrorCase{"UnknownLetterInAGroup", {"-qfk"}, "unknown option -k in -qfk"},
         ErrorCase{"ExcludeMissing", {"-e"}, "option -e needs a pattern"},
         ErrorCase{"FormatWithEscape",
                   {"--format=x\x1by"},
@@ -412,7 +481,29 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ThreadsWithEscape",
                   {"--threads=4\x1b"},
                   "invalid thread count '4'$'\\033' (1 to 1024)"},
-        ErrorCase{"ThreadsMissing", {"-j"}, "option -j needs a number of threads"}),
+        ErrorCase{"ThreadsMissing", {"-j"}, "option -j needs a number of threads"},
+        ErrorCase{"SizeNotANumber",
+                  {"--min-size=big"},
+                  "invalid size 'big' (bytes, or a number with K, M, G or T)"},
+        ErrorCase{"SizeWithEscape",
+                  {"--max-size=1\x1b"},
+                  "invalid size '1'$'\\033' (bytes, or a number with K, M, G or T)"},
+        ErrorCase{"SizeTooLarge", {"--max-size=99999999T"}, "size '99999999T' is too large"},
+        ErrorCase{"SizeMissing", {"--min-size"}, "option --min-size needs a size"},
+        ErrorCase{"MinAboveMax",
+                  {"--max-size=1K", "--min-size=1025"},
+                  "--min-size is larger than --max-size"},
+        ErrorCase{"DepthNotANumber",
+                  {"--max-depth=all"},
+                  "invalid depth 'all' (a number of folder levels, 0 for the listed folders' own "
+                  "files)"},
+        ErrorCase{"DepthTooLarge", {"--max-depth=99999999999"}, "depth '99999999999' is too large"},
+        ErrorCase{"AbsoluteWithoutSymlink",
+                  {"--absolute", "--act=delete"},
+                  "--absolute goes with --act=symlink only"},
+        ErrorCase{"UnknownActionNamesSymlink",
+                  {"--act=copy"},
+                  "unknown action 'copy' (delete, trash, hardlink, reflink or symlink)"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 // An unknown letter may be an exclude pattern meant: the hint spells both ways to give it, as
@@ -423,12 +514,12 @@ TEST(ScanArgumentHintTest, SaysHowToGiveThePattern) {
     const char* hint;
   };
   const Case cases[] = {
-      {{"-x*"},
-       "an exclude pattern that starts with a letter goes after '--' or -e: -- '-x*', "
-       "or -e 'x*'"},
-      {{"-rf", "/a"},
-       "an exclude pattern that starts with a letter goes after '--' or -e: -- -rf, "
-       "or -e rf"},
+      {{"-y*"},
+       "an exclude pattern that starts with a letter goes after '--' or -e: -- '-y*', "
+       "or -e 'y*'"},
+      {{"-kf", "/a"},
+       "an exclude pattern that starts with a letter goes after '--' or -e: -- -kf, "
+       "or -e kf"},
       {{"-ot's"},
        "an exclude pattern that starts with a letter goes after '--' or -e: -- "
        "'-ot'\\''s', or -e 'ot'\\''s'"},

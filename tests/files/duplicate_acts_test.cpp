@@ -1,7 +1,7 @@
-// A duplicate replaced by a hard link to the copy that stays, or made to share its blocks, on
-// the system's own file systems while the tree changes at each step: every content that was
-// there before is still there after, nothing but the verified duplicate is replaced, and a
-// duplicate replaced leads to the kept copy's very file (link) or its blocks (clone).
+// A duplicate replaced by a hard or symbolic link to the copy that stays, or made to share its
+// blocks, on the system's own file systems while the tree changes at each step: every content
+// that was there before is still there after, nothing but the verified duplicate is replaced,
+// and a duplicate replaced leads to the kept copy's very file (links) or its blocks (clone).
 
 #ifdef __linux__
 
@@ -24,19 +24,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Act { kLink, kClone };
+enum class Act { kLink, kClone, kSymlink };
+constexpr Act kActs[] = {Act::kLink, Act::kClone, Act::kSymlink};
 
-const char* nameOf(Act act) { return act == Act::kLink ? "link" : "clone"; }
+const char* nameOf(Act act) {
+  return act == Act::kLink ? "link" : act == Act::kClone ? "clone" : "symlink";
+}
 
 WipeResult actOn(Act act, FileSystem& files, const ListedFile& doomed, const ListedFile& stays) {
-  return act == Act::kLink ? linkDuplicate(files, doomed, stays, nullptr)
-                           : cloneDuplicate(files, doomed, stays, nullptr);
+  switch (act) {
+    case Act::kLink:
+      return linkDuplicate(files, doomed, stays, nullptr);
+    case Act::kClone:
+      return cloneDuplicate(files, doomed, stays, nullptr);
+    case Act::kSymlink:
+      break;
+  }
+  return symlinkDuplicate(files, doomed, stays, false, nullptr);
 }
 
 struct stat statOf(const fs::path& path) {
   struct stat st {};
   ::lstat(path.c_str(), &st);
   return st;
+}
+
+// What a name leads to, links followed.
+struct stat targetOf(const fs::path& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st;
+}
+
+std::string linkText(const fs::path& path) {
+  std::error_code error;
+  return fs::read_symlink(path, error).string();
 }
 
 class DuplicateActTest : public RaceTreeTest {
@@ -49,6 +71,13 @@ class DuplicateActTest : public RaceTreeTest {
   void expectReplaced(Act which, const struct stat& duplicateBefore) {
     const struct stat kept = statOf(at("a/p"));
     const struct stat now = statOf(at("b/q"));
+    if (which == Act::kSymlink) {
+      EXPECT_TRUE(S_ISLNK(now.st_mode));
+      EXPECT_EQ(linkText(at("b/q")), "../a/p");
+      EXPECT_EQ(targetOf(at("b/q")).st_ino, kept.st_ino);
+      EXPECT_EQ(kept.st_nlink, 1u);
+      return;
+    }
     if (which == Act::kLink) {
       EXPECT_EQ(now.st_ino, kept.st_ino);
       EXPECT_EQ(kept.st_nlink, 2u);
@@ -172,9 +201,10 @@ TEST_F(DuplicateActTest, NoStepOfALinkOrCloneLosesContentWhateverChangesThere) {
   };
 
   const auto runAll = [&](const char* where, bool shares) {
-    for (const Act which : {Act::kLink, Act::kClone}) {
+    for (const Act which : kActs) {
       for (const Case& test : cases) {
-        std::optional<WipeOutcome> want = which == Act::kLink ? test.link : test.clone;
+        // A symbolic link is made and checked as a hard link is.
+        std::optional<WipeOutcome> want = which == Act::kClone ? test.clone : test.link;
         if (!want) continue;
         if (test.onlyWhereBlocksAreShared && !shares) continue;
         if (which == Act::kClone && !shares && *want == WipeOutcome::kDeleted) {
@@ -187,6 +217,9 @@ TEST_F(DuplicateActTest, NoStepOfALinkOrCloneLosesContentWhateverChangesThere) {
         const WipeResult result = act(which);
         EXPECT_EQ(result.outcome, *want);
         std::map<std::string, std::string> after = tree();
+        if (which == Act::kSymlink && S_ISLNK(statOf(at("b/q")).st_mode)) {
+          after["b/q"] = fileContent(at("b/q"));
+        }
         if (test.leftAside) {
           ASSERT_FALSE(result.leftAt.empty());
           const fs::path left(utf16ToUtf8(result.leftAt));
@@ -200,7 +233,7 @@ TEST_F(DuplicateActTest, NoStepOfALinkOrCloneLosesContentWhateverChangesThere) {
         if (result.deleted() && !test.leftAside) {
           expectReplaced(which, duplicateBefore);
         } else if (!test.leftAside && test.after.count("b/q") != 0) {
-          EXPECT_NE(statOf(at("b/q")).st_ino, statOf(at("a/p")).st_ino);
+          EXPECT_NE(targetOf(at("b/q")).st_ino, statOf(at("a/p")).st_ino);
         }
       }
     }
@@ -229,6 +262,8 @@ TEST_F(DuplicateActTest, WhatTheChecksRefuseIsLeftAsItWas) {
     WipeOutcome outcome;
     // Only the act finds it: a clone where blocks cannot be shared finds that first.
     bool foundByTheAct = false;
+    // A symbolic link leads anywhere: made where this is kDeleted, else refused as above.
+    WipeOutcome symlink = WipeOutcome::kNotDeleted;
   };
   const Case cases[] = {
       {"already hard links of one file",
@@ -237,15 +272,15 @@ TEST_F(DuplicateActTest, WhatTheChecksRefuseIsLeftAsItWas) {
          fs::create_hard_link(t.at("a/p"), t.at("b/q"));
          return true;
        },
-       "a/p", true, WipeOutcome::kSameFile},
+       "a/p", true, WipeOutcome::kSameFile, false, WipeOutcome::kSameFile},
       {"duplicate rewritten since the run",
        [](DuplicateActTest& t) {
          t.dir.writeFile("b/q", copyContent('d'));
          return true;
        },
-       "a/p", false, WipeOutcome::kChanged},
+       "a/p", false, WipeOutcome::kChanged, false, WipeOutcome::kChanged},
       {"kept copy gone", [](DuplicateActTest& t) { return fs::remove(t.at("a/p")); }, "a/p", false,
-       WipeOutcome::kCopyGone},
+       WipeOutcome::kCopyGone, false, WipeOutcome::kCopyGone},
       // A memory file system: another device number, seen at the first look.
       {"kept copy on another file system",
        [](DuplicateActTest& t) {
@@ -254,7 +289,7 @@ TEST_F(DuplicateActTest, WhatTheChecksRefuseIsLeftAsItWas) {
          t.dir.writeFile("t/p", copyContent('c'));
          return true;
        },
-       "t/p", true, WipeOutcome::kOtherFileSystem},
+       "t/p", true, WipeOutcome::kOtherFileSystem, false, WipeOutcome::kDeleted},
       // A second mount of the kept copy's own file system: one device number, yet no link or
       // clone crosses mounts, which only the act itself finds.
       {"kept copy reached through another mount of its file system",
@@ -262,10 +297,10 @@ TEST_F(DuplicateActTest, WhatTheChecksRefuseIsLeftAsItWas) {
          fs::create_directory(t.at("t"));
          return ::mount(t.at("a").c_str(), t.at("t").c_str(), nullptr, MS_BIND, nullptr) == 0;
        },
-       "t/p", true, WipeOutcome::kOtherFileSystem, true},
+       "t/p", true, WipeOutcome::kOtherFileSystem, true, WipeOutcome::kDeleted},
   };
   const bool shares = sharesBlocks(dir.path());
-  for (const Act which : {Act::kLink, Act::kClone}) {
+  for (const Act which : kActs) {
     for (const Case& test : cases) {
       SCOPED_TRACE(std::string(nameOf(which)) + ": " + test.name);
       reset();
@@ -282,13 +317,25 @@ TEST_F(DuplicateActTest, WhatTheChecksRefuseIsLeftAsItWas) {
       const struct stat duplicateBefore = statOf(at("b/q"));
       const WipeResult result = actOn(which, *files, doomed, kept);
       const struct stat duplicateAfter = statOf(at("b/q"));
+      const struct stat leadsTo = targetOf(at("b/q"));
       const std::string content = fileContent(at("b/q"));
       const bool holdLeft = !noHoldLeft("b");
+      const struct stat keptNow = statOf(at(test.kept));
       if (fs::exists(at("t"))) ::umount2(at("t").c_str(), MNT_DETACH);
       const bool notShared = which == Act::kClone && test.foundByTheAct && !shares;
-      EXPECT_EQ(result.outcome, notShared ? WipeOutcome::kNotSupported : test.outcome);
       EXPECT_TRUE(result.leftAt.empty());
       EXPECT_FALSE(holdLeft);
+      if (which == Act::kSymlink) {
+        EXPECT_EQ(result.outcome, test.symlink);
+        if (result.deleted()) {
+          EXPECT_TRUE(S_ISLNK(duplicateAfter.st_mode));
+          EXPECT_EQ(leadsTo.st_ino, keptNow.st_ino);
+          EXPECT_EQ(leadsTo.st_dev, keptNow.st_dev);
+          continue;
+        }
+      } else {
+        EXPECT_EQ(result.outcome, notShared ? WipeOutcome::kNotSupported : test.outcome);
+      }
       EXPECT_EQ(duplicateAfter.st_ino, duplicateBefore.st_ino);
       EXPECT_EQ(duplicateAfter.st_nlink, duplicateBefore.st_nlink);
       EXPECT_EQ(content.size(), copyContent('c').size());
@@ -349,30 +396,35 @@ TEST_F(DuplicateActTest, AHardLinkNeverJoinsTwoOwnersOrPermissions) {
        [own](DuplicateActTest& t) { own(t.at("a/p"), 0, 0, 0666); }, WipeOutcome::kCopyChanged,
        true},
   };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    reset();
-    test.arrange(*this);
-    const ListedFile doomed = listed("b/q");
-    const ListedFile kept = listed("a/p");
-    if (!test.change) {
-      EXPECT_EQ(previewDuplicate(*files, doomed, kept, true, true).outcome, test.outcome);
-    } else {
-      (test.late ? platform->beforeRemove : platform->afterHold) = [&] { test.change(*this); };
+  // A symbolic link gives the duplicate's name the kept copy's content and permissions just as
+  // well.
+  for (const Act which : {Act::kLink, Act::kSymlink}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(nameOf(which)) + ": " + test.name);
+      reset();
+      test.arrange(*this);
+      const ListedFile doomed = listed("b/q");
+      const ListedFile kept = listed("a/p");
+      if (!test.change) {
+        EXPECT_EQ(previewDuplicate(*files, doomed, kept, which == Act::kLink, true).outcome,
+                  test.outcome);
+      } else {
+        (test.late ? platform->beforeRemove : platform->afterHold) = [&] { test.change(*this); };
+      }
+      const struct stat before = statOf(at("b/q"));
+      const WipeResult result = actOn(which, *files, doomed, kept);
+      EXPECT_EQ(result.outcome, test.outcome);
+      EXPECT_TRUE(result.leftAt.empty());
+      EXPECT_TRUE(noHoldLeft("b"));
+      EXPECT_EQ(fileContent(at("b/q")), copyContent('c'));
+      const struct stat after = statOf(at("b/q"));
+      if (result.deleted()) {
+        EXPECT_EQ(targetOf(at("b/q")).st_ino, statOf(at("a/p")).st_ino);
+        continue;
+      }
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_nlink, 1u);
     }
-    const struct stat before = statOf(at("b/q"));
-    const WipeResult result = linkDuplicate(*files, doomed, kept, nullptr);
-    EXPECT_EQ(result.outcome, test.outcome);
-    EXPECT_TRUE(result.leftAt.empty());
-    EXPECT_TRUE(noHoldLeft("b"));
-    EXPECT_EQ(fileContent(at("b/q")), copyContent('c'));
-    const struct stat after = statOf(at("b/q"));
-    if (result.deleted()) {
-      EXPECT_EQ(after.st_ino, statOf(at("a/p")).st_ino);
-      continue;
-    }
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_nlink, 1u);
   }
   // A clone of another owner's copy: the duplicate keeps its inode, owner and mode.
   reset();
@@ -390,7 +442,7 @@ TEST_F(DuplicateActTest, AFolderThatRefusesTheUserKeepsTheDuplicate) {
   ::chmod(at("b").c_str(), 0555);
   const ListedFile doomed = listed("b/q");
   const ListedFile kept = listed("a/p");
-  for (const Act which : {Act::kLink, Act::kClone}) {
+  for (const Act which : kActs) {
     SCOPED_TRACE(nameOf(which));
     const int outcome = asNobody([&] {
       FileSystem plain(systemPlatform());
@@ -403,6 +455,46 @@ TEST_F(DuplicateActTest, AFolderThatRefusesTheUserKeepsTheDuplicate) {
     EXPECT_TRUE(noHoldLeft("b"));
   }
   ::chmod(at("b").c_str(), 0755);
+}
+
+// The link names the kept copy from where the duplicate really lies, so that ".." climbs the
+// folders it says even where the duplicate was listed through a linked folder; or, asked so,
+// by its path as listed.
+TEST_F(DuplicateActTest, ASymbolicLinkNamesTheKeptCopyFromWhereTheDuplicateReallyIs) {
+  struct Case {
+    const char* name;
+    const char* doomed;  // as listed
+    const char* kept;
+    bool absolute;
+    const char* text;  // "/" stands for the tree's own folder
+  };
+  const Case cases[] = {
+      {"a sibling folder", "b/q", "a/p", false, "../a/p"},
+      {"the same folder", "b/q", "b/p", false, "p"},
+      {"a folder below", "b/q", "b/s/t/p", false, "s/t/p"},
+      {"a folder above", "b/s/t/q", "b/p", false, "../../p"},
+      {"listed through a linked folder", "x/y/q", "a/p", false, "../a/p"},
+      {"the kept copy listed through a linked folder", "b/q", "x/y/p", false, "p"},
+      {"absolute, as listed", "x/y/q", "a/p", true, "/a/p"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    reset();
+    fs::remove(at("a/p"));
+    fs::remove(at("b/q"));
+    fs::create_directories(at("x"));
+    fs::create_directory_symlink("../b", at("x/y"));
+    dir.writeFile(fs::path(test.kept).lexically_normal().string(), copyContent('c'));
+    dir.writeFile(test.doomed, copyContent('c'));
+    const ListedFile kept = listed(test.kept);
+    const WipeResult result =
+        symlinkDuplicate(*files, listed(test.doomed), kept, test.absolute, nullptr);
+    ASSERT_EQ(result.outcome, WipeOutcome::kDeleted);
+    std::string want = test.text;
+    if (want.starts_with('/')) want = dir.path().string() + want;
+    EXPECT_EQ(linkText(at(test.doomed)), want);
+    EXPECT_EQ(targetOf(at(test.doomed)).st_ino, targetOf(at(test.kept)).st_ino);
+  }
 }
 
 }  // namespace

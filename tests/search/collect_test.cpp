@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,70 @@ TEST_F(CollectTest, ManyFilesAreEachRecordedOnceWalkedAgainAnyWay) {
   EXPECT_FALSE(isNewPath(ctx, u"/r/17/2987"));
   EXPECT_TRUE(isNewPath(ctx, u"/link/17/2987"));
   EXPECT_FALSE(isNewPath(ctx, u"/plain/2999"));
+}
+
+// The bounds hold both ends, zero-byte files too; what falls outside counts as passed over.
+TEST_F(CollectTest, SizeBoundsKeepOnlyFilesWithinThemBothEndsIncluded) {
+  constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+  struct Case {
+    std::uint64_t min;
+    std::uint64_t max;
+    std::vector<std::u16string> kept;
+  };
+  // Sizes in the names.
+  const std::vector<std::uint64_t> sizes = {0, 1, 1023, 1024, 1025, std::uint64_t{1} << 40};
+  const Case cases[] = {
+      {0, kNone, {u"0", u"1", u"1023", u"1024", u"1025", u"1099511627776"}},
+      {1, kNone, {u"1", u"1023", u"1024", u"1025", u"1099511627776"}},
+      {1024, kNone, {u"1024", u"1025", u"1099511627776"}},
+      {0, 1024, {u"0", u"1", u"1023", u"1024"}},
+      {1024, 1024, {u"1024"}},
+      {1025, std::uint64_t{1} << 40, {u"1025", u"1099511627776"}},
+  };
+  request.reportEmpty = true;
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.min) + " to " + std::to_string(c.max));
+    // A folder of its own each round: the paths recorded before stay known to the context.
+    const std::u16string folder = u"/r" + u16(std::to_string(round++)) + u"/";
+    filled = RunTables{};
+    filled.files.assign(8, FileRecord{});
+    filled.emptyFiles.assign(8, FileRecord{});
+    observer.statuses.clear();
+    request.minSize = c.min;
+    request.maxSize = c.max;
+    for (const std::uint64_t size : sizes) collect(file(folder, u16(std::to_string(size)), size));
+    std::vector<std::u16string> kept;
+    for (std::int32_t k = 0; k <= filled.lastEmpty; ++k) {
+      kept.push_back(filled.emptyFiles[k].path.text().substr(folder.size()));
+    }
+    for (std::int32_t k = 0; k <= filled.lastFile; ++k) {
+      kept.push_back(filled.files[k].path.text().substr(folder.size()));
+    }
+    EXPECT_EQ(kept, c.kept);
+    const auto excluded =
+        std::count_if(observer.statuses.begin(), observer.statuses.end(),
+                      [](const std::u16string& s) { return s.starts_with(u"ex"); });
+    EXPECT_EQ(static_cast<std::size_t>(excluded), sizes.size() - c.kept.size());
+  }
+}
+
+// A file its size leaves out is never opened: here opening each would fail and show it "x".
+TEST_F(CollectTest, FilesOutsideTheSizeBoundsAreNeverOpened) {
+  write("a/small1", "ab");
+  write("b/small2", "ab");
+  write("a/big1", std::string(5000, 'b'));
+  write("b/big2", std::string(5000, 'b'));
+  write("a/mid1", std::string(100, 'm'));
+  write("b/mid2", std::string(100, 'm'));
+  for (const char* name : {"a/small1", "b/small2", "a/big1", "b/big2"}) platform.failOpen(at(name));
+  request.reportEmpty = true;
+  request.minSize = 3;
+  request.maxSize = 4999;
+  run({at("a"), at("b")});
+  EXPECT_EQ(observer.lines,
+            (std::vector<std::u16string>{line(u'>', "a/mid1"), line(u' ', "b/mid2")}));
+  EXPECT_EQ(platform.failedOpens, 0);
 }
 
 TEST_F(CollectTest, CancelIgnoresEveryEntry) {

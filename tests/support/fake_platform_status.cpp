@@ -37,9 +37,14 @@ class FakeHeldFile final : public HeldFile, FakeObject {
     trashedAt->clear();
     return takeAway("heldTrash");
   }
-  // The scripted machine has neither hard links nor shared blocks.
+  // The scripted machine has neither hard nor symbolic links, nor shared blocks.
   Status replaceByLink(const std::u16string& /*keptPath*/, const FileStatus& /*kept*/) override {
     Status entered = fake().enter("heldLink");
+    return entered.ok() ? Status::failure(kErrorNotSupported) : entered;
+  }
+  Status replaceBySymlink(const std::u16string& /*linkText*/, const std::u16string& /*keptPath*/,
+                          const FileStatus& /*kept*/) override {
+    Status entered = fake().enter("heldSymlink");
     return entered.ok() ? Status::failure(kErrorNotSupported) : entered;
   }
   Status shareBlocks(const std::u16string& /*keptPath*/, const FileStatus& /*kept*/) override {

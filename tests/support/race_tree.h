@@ -104,6 +104,11 @@ class RacingPlatform : public PlatformWrapper {
       run(owner_.beforeRemove);
       return held_->replaceByLink(keptPath, kept);
     }
+    Status replaceBySymlink(const std::u16string& linkText, const std::u16string& keptPath,
+                            const FileStatus& kept) override {
+      run(owner_.beforeRemove);
+      return held_->replaceBySymlink(linkText, keptPath, kept);
+    }
     Status shareBlocks(const std::u16string& keptPath, const FileStatus& kept) override {
       run(owner_.beforeRemove);
       return held_->shareBlocks(keptPath, kept);

@@ -6,6 +6,7 @@
 // After windows.h, which it needs.
 #include <aclapi.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +32,29 @@ class WindowsWipeTest : public FamilyTest {
   }
   bool exists(const std::u16string& path) {
     return GetFileAttributesW(wideText(path)) != INVALID_FILE_ATTRIBUTES;
+  }
+  // The first byte a reader of `path` gets; 0 where it cannot be read.
+  char firstByteOf(const std::u16string& path) {
+    const HANDLE read = CreateFileW(wideText(path), GENERIC_READ, kShareEverything, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (read == INVALID_HANDLE_VALUE) return 0;
+    char first = 0;
+    DWORD got = 0;
+    ReadFile(read, &first, 1, &got, nullptr);
+    CloseHandle(read);
+    return first;
+  }
+  // How many names the folder `relative` of the test's folder holds, "." and ".." aside.
+  int namesIn(const std::u16string& relative) {
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW(wideText(dir() + u"\\" + relative + u"\\*"), &found);
+    int names = 0;
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..") ++names;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
   }
 };
 
@@ -133,31 +157,50 @@ TEST_P(WindowsWipeTest, ADuplicateBecomesALinkOfTheKeptCopyWhereTheFamilyHasLink
     EXPECT_EQ(now.id, p.id);
     // Nothing is left aside in the duplicate's folder, no hold folder either, and one file
     // under two names is left as it is.
-    WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW(wideText(dir() + u"\\b\\*"), &found);
-    int names = 0;
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..") {
-          ++names;
-        }
-      } while (FindNextFileW(find, &found));
-      FindClose(find);
-    }
-    EXPECT_EQ(names, 1);
+    EXPECT_EQ(namesIn(u"b"), 1);
     EXPECT_EQ(linkDuplicate(fs_, listed(doomed), listed(kept), nullptr).outcome,
               WipeOutcome::kSameFile);
   }
-  const HANDLE read = CreateFileW(wideText(doomed), GENERIC_READ, kShareEverything, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(read, INVALID_HANDLE_VALUE);
-  char first = 0;
-  DWORD got = 0;
-  EXPECT_TRUE(ReadFile(read, &first, 1, &got, nullptr));
-  CloseHandle(read);
-  EXPECT_EQ(first, 'p');
+  EXPECT_EQ(firstByteOf(doomed), 'p');
   SetFileAttributesW(wideText(kept), FILE_ATTRIBUTE_NORMAL);
   SetFileAttributesW(wideText(doomed), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A symbolic link needs a privilege, or developer mode, on NT; where this process may not make
+// one the duplicate stays, with the system's reason. The 9x family has none.
+TEST_P(WindowsWipeTest, ADuplicateBecomesASymbolicLinkWhereTheProcessMayMakeOne) {
+  const std::u16string kept = write("a\\p.bin", std::string(70000, 'p'));
+  const std::u16string doomed = write("b\\q.bin", std::string(70000, 'p'));
+  const ListedFile p = listed(kept);
+  const ListedFile q = listed(doomed);
+  const WipeResult result = symlinkDuplicate(fs_, q, p, false, nullptr);
+  EXPECT_TRUE(result.leftAt.empty());
+  const StatusOr<FileStatus> nowFound = fs_.fileStatus(doomed);
+  ASSERT_TRUE(nowFound.ok());
+  const FileStatus& now = *nowFound;
+  if (result.deleted()) {
+    ASSERT_TRUE(nt());
+    EXPECT_NE(GetFileAttributesW(wideText(doomed)) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(now.id, p.id);
+    // The link is the kept copy's name now, to every later act.
+    EXPECT_EQ(symlinkDuplicate(fs_, listed(doomed), p, false, nullptr).outcome,
+              WipeOutcome::kSameFile);
+  } else {
+    if (!nt()) {
+      EXPECT_EQ(result.outcome, WipeOutcome::kNotSupported);
+    } else if (result.outcome == WipeOutcome::kNotDeleted) {
+      EXPECT_EQ(result.error.code(), static_cast<std::uint32_t>(ERROR_PRIVILEGE_NOT_HELD));
+    } else {
+      EXPECT_EQ(result.outcome, WipeOutcome::kNotSupported);
+    }
+    EXPECT_EQ(now.id, q.id);
+    EXPECT_EQ(GetFileAttributesW(wideText(doomed)) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    std::printf("no symbolic link made here: outcome %d, error %u\n",
+                static_cast<int>(result.outcome), result.error.code());
+  }
+  EXPECT_EQ(firstByteOf(doomed), 'p');
+  // Nothing left aside in the duplicate's folder.
+  EXPECT_EQ(namesIn(u"b"), 1);
 }
 
 // The owner's SID of the file at `path`, as bytes; empty where it cannot be read.

@@ -139,6 +139,19 @@ class PosixHeldFile final : public HeldFile {
     return status.ok() ? remove() : status;
   }
 
+  // The link, as a hard link does, takes the name the file was held from; the held file then
+  // goes.
+  Status replaceBySymlink(const std::u16string& linkText, const std::u16string& keptPath,
+                          const FileStatus& kept) override {
+    if (ended_) return posixError(ENOENT);
+    Status status;
+    const int fd = openVerifiedKept(keptPath, kept, &status);
+    if (fd < 0) return status;
+    status = symlinkToOpenFile(fd, kept, folder_, name_, utf16ToUtf8(linkText));
+    ::close(fd);
+    return status.ok() ? remove() : status;
+  }
+
   // Shared while it is held, so that only what the checks saw is ever cloned over.
   Status shareBlocks(const std::u16string& keptPath, const FileStatus& kept) override {
     if (ended_) return posixError(ENOENT);

@@ -76,13 +76,17 @@ class OpenHeldFile final : public HeldFile {
     return Status::success();
   }
 
-  // Both would need room where there is none: a trash entry, or a name for the link to stand
+  // These would need room where there is none: a trash entry, or a name for the link to stand
   // under until it replaces the duplicate's.
   Status trash(std::u16string* trashedAt) override {
     trashedAt->clear();
     return file_ < 0 ? posixError(ENOENT) : noRoom_;
   }
   Status replaceByLink(const std::u16string& /*keptPath*/, const FileStatus& /*kept*/) override {
+    return file_ < 0 ? posixError(ENOENT) : noRoom_;
+  }
+  Status replaceBySymlink(const std::u16string& /*linkText*/, const std::u16string& /*keptPath*/,
+                          const FileStatus& /*kept*/) override {
     return file_ < 0 ? posixError(ENOENT) : noRoom_;
   }
 

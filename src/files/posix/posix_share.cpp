@@ -171,6 +171,30 @@ Status linkOpenFile(int kept, const FileStatus& verified, int folder, const std:
 #endif
 }
 
+Status symlinkToOpenFile(int kept, const FileStatus& verified, int folder, const std::string& name,
+                         const std::string& text) {
+  FileStatus before;
+  if (!statusOfDescriptor(kept, &before).ok() || !sameState(before, verified) ||
+      before.ownership != verified.ownership) {
+    return Status::failure(kErrorFileInvalid);
+  }
+  if (::symlinkat(text.c_str(), folder, name.c_str()) != 0) {
+    return errno == EPERM || errno == ENOSYS ? Status::failure(kErrorNotSupported, errno)
+                                             : posixError(errno);
+  }
+  // Followed, the name must lead to the file compared, which must not have changed since.
+  struct stat st;
+  FileStatus atName;
+  FileStatus now;
+  if (::fstatat(folder, name.c_str(), &st, 0) != 0) return Status::failure(kErrorFileInvalid);
+  fileStatusOf(st, &atName);
+  if (!statusOfDescriptor(kept, &now).ok() || atName.id != now.id || !sameState(now, verified) ||
+      now.ownership != verified.ownership) {
+    return Status::failure(kErrorFileInvalid);
+  }
+  return Status::success();
+}
+
 Status shareBlocks(int kept, int folder, const std::string& name) {
   // Read-only is enough for deduplicating a file this user may write or owns.
   const int held =

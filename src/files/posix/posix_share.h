@@ -20,6 +20,12 @@ int openVerifiedKept(const std::u16string& keptPath, const FileStatus& kept, Sta
 // that `kept` is still as `verified` says, its owner and permissions too (kErrorFileInvalid, the
 // link left, when it is not; nothing changed when they differ already before the link).
 Status linkOpenFile(int kept, const FileStatus& verified, int folder, const std::string& name);
+// Makes `name` in the folder `folder` a new symbolic link with the text `text`, never replacing
+// what bears that name, and checks afterwards that the name leads to the open file `kept` and
+// that `kept` is still as `verified` says, its owner and permissions too (kErrorFileInvalid, the
+// link left, when it is not; nothing made when they differ already before).
+Status symlinkToOpenFile(int kept, const FileStatus& verified, int folder, const std::string& name,
+                         const std::string& text);
 // Makes the regular file `name` in the folder `folder` share the blocks of the open file `kept`,
 // of the same size: deduplicated by the kernel, which compares the bytes itself
 // (kErrorFileInvalid when they differ), or where the file system cannot deduplicate, cloned

@@ -78,6 +78,10 @@ Status renameOpenFile(void* file, const std::u16string& to);
 Status checkKept(const std::u16string& keptPath, const FileStatus& kept, bool owner = false);
 // CreateHardLinkW; kErrorNotSupported where the file system has no hard links.
 Status linkByName(const std::u16string& link, const std::u16string& existing);
+// CreateSymbolicLinkW of a file link at `link` with the text `text`, without the privilege where
+// the system allows that (developer mode); kErrorNotSupported before Vista, the system's
+// failure where this process may not make one (ERROR_PRIVILEGE_NOT_HELD).
+Status symlinkByName(const std::u16string& link, const std::u16string& text);
 // Success when the volume of the open file `file` counts references to blocks, so that files
 // can share them; kErrorNotSupported otherwise and before Vista.
 Status supportsBlockSharing(void* file);

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "files/win32/platform_win32.h"
@@ -132,36 +133,13 @@ class NtHeldFile final : public HeldFile {
   // lead elsewhere after all, the link stays and so does the held file, aside. The name takes the
   // kept copy's owner, so that must still be the one the caller compared.
   Status replaceByLink(const std::u16string& keptPath, const FileStatus& kept) override {
-    if (file_ == INVALID_HANDLE_VALUE) return Status::failure(ERROR_FILE_NOT_FOUND);
-    FileStatus held;
-    Status status = checkKept(keptPath, kept, true);
-    if (status.ok()) status = statusOfHandle(file_, &held);
-    if (!status.ok()) return status;
-    if (held.id.volume != kept.id.volume) return Status::failure(kErrorNotSameDevice);
-    const std::u16string folder = asideFolder(path_);
-    if (!CreateDirectoryW(wide(folder), nullptr)) return windowsError();
-    const std::u16string aside = folder + path_.substr(path_.rfind(u'\\'));
-    status = renameOpenFile(file_, aside);
-    if (!status.ok()) {
-      RemoveDirectoryW(wide(folder));
-      return status;
-    }
-    aside_ = aside;
-    asideFolder_ = folder;
-    status = linkByName(path_, keptPath);
-    if (!status.ok()) {
-      putBack();
-      return status;
-    }
-    FileStatus linked;
-    if (!fileStatus(path_, &linked).ok() || linked.id != kept.id ||
-        !checkKept(keptPath, kept, true).ok()) {
-      return Status::failure(kErrorFileInvalid);
-    }
-    status = remove();
-    // The name goes with the handle; the folder then, unless another program holds it open.
-    if (status.ok()) RemoveDirectoryW(wide(asideFolder_));
-    return status;
+    return replaceByName(keptPath, kept, true, [&] { return linkByName(path_, keptPath); });
+  }
+
+  // As a hard link, aside and checked the same way; the link may lead to another volume.
+  Status replaceBySymlink(const std::u16string& linkText, const std::u16string& keptPath,
+                          const FileStatus& kept) override {
+    return replaceByName(keptPath, kept, false, [&] { return symlinkByName(path_, linkText); });
   }
 
   // Writing the held file takes a handle that may write, which the hold's may not (it holds
@@ -242,6 +220,51 @@ class NtHeldFile final : public HeldFile {
       aside_.clear();
       RemoveDirectoryW(wide(asideFolder_));
     }
+    return status;
+  }
+
+  // The held file aside while `make` makes what takes its name, which must then lead to the
+  // kept copy (`sameVolume`: on the held file's volume); the held file goes once it does.
+  Status replaceByName(const std::u16string& keptPath, const FileStatus& kept, bool sameVolume,
+                       const std::function<Status()>& make) {
+    if (file_ == INVALID_HANDLE_VALUE) return Status::failure(ERROR_FILE_NOT_FOUND);
+    FileStatus held;
+    Status status = checkKept(keptPath, kept, true);
+    if (status.ok()) status = statusOfHandle(file_, &held);
+    if (!status.ok()) return status;
+    if (sameVolume && held.id.volume != kept.id.volume) {
+      return Status::failure(kErrorNotSameDevice);
+    }
+    const std::u16string folder = asideFolder(path_);
+    if (!CreateDirectoryW(wide(folder), nullptr)) return windowsError();
+    const std::u16string aside = folder + path_.substr(path_.rfind(u'\\'));
+    status = renameOpenFile(file_, aside);
+    if (!status.ok()) {
+      RemoveDirectoryW(wide(folder));
+      return status;
+    }
+    aside_ = aside;
+    asideFolder_ = folder;
+    status = make();
+    if (!status.ok()) {
+      putBack();
+      return status;
+    }
+    // A system that says it made a link yet put nothing under the name (Wine's symbolic links)
+    // cannot make one.
+    if (GetFileAttributesW(wide(path_)) == INVALID_FILE_ATTRIBUTES &&
+        GetLastError() == ERROR_FILE_NOT_FOUND) {
+      putBack();
+      return Status::failure(kErrorNotSupported);
+    }
+    FileStatus linked;
+    if (!fileStatus(path_, &linked).ok() || linked.id != kept.id ||
+        !checkKept(keptPath, kept, true).ok()) {
+      return Status::failure(kErrorFileInvalid);
+    }
+    status = remove();
+    // The name goes with the handle; the folder then, unless another program holds it open.
+    if (status.ok()) RemoveDirectoryW(wide(asideFolder_));
     return status;
   }
 

@@ -157,4 +157,18 @@ Status linkByName(const std::u16string& link, const std::u16string& existing) {
   return unlessUnsupported(windowsError());
 }
 
+Status symlinkByName(const std::u16string& link, const std::u16string& text) {
+  using SymlinkRoutine = BOOLEAN(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
+  const auto create = kernelRoutine<SymlinkRoutine>("CreateSymbolicLinkW");
+  if (create == nullptr) return Status::failure(kErrorNotSupported);
+  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE, which systems before it refuse as a bad
+  // parameter.
+  constexpr DWORD kAllowUnprivilegedCreate = 0x2;
+  if (create(wide(link), wide(text), kAllowUnprivilegedCreate)) return Status::success();
+  if (GetLastError() == ERROR_INVALID_PARAMETER && create(wide(link), wide(text), 0)) {
+    return Status::success();
+  }
+  return windowsError();
+}
+
 }  // namespace twinnow::win32
