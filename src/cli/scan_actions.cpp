@@ -1,13 +1,8 @@
 #include "cli/scan_actions.h"
 
-#include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <span>
 
 #include "files/wiped_names.h"
-#include "util/cores.h"
 #include "util/utf8.h"
 
 namespace twinnow {
@@ -65,64 +60,52 @@ ScanActions::ScanActions(FileSystem& fs, const ScanOptions& options, CancelToken
       report_(std::move(report)),
       shown_(std::move(shown)) {}
 
-std::vector<FileDone> ScanActions::decideSet(const SearchResult& result, std::size_t set) const {
-  std::vector<FileDone> done;
-  const std::span<const std::int32_t> members = result.set(set);
-  const FileRecord& keep = result.files()[members.front()];
-  for (std::size_t i = 1; i < members.size(); ++i) {
-    const FileRecord& doomed = result.files()[members[i]];
-    if (sameFileObject(doomed, keep)) {
-      // Nothing to free: the two names are one file already.
-      done.push_back({FileDone::How::kLinkedAlready,
-                      "skipped",
-                      {},
-                      0,
-                      "skipped " + shown_(fs_.rules().plainForm(doomed.path.text())) +
-                          ": already a hard link of the kept copy",
-                      {}});
-    } else if (stopped()) {
-      done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}, {}});
-    } else {
-      done.push_back(act(doomed, &keep));
-    }
-  }
-  return done;
-}
-
 void ScanActions::actOnSets(
     const SearchResult& result, const std::vector<std::size_t>& sets, unsigned threads,
     const std::function<void(std::size_t, const std::vector<FileDone>&)>& each) {
   if (sets.empty()) return;
-  if (threads == 0) threads = usableCores();
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, sets.size()));
-  std::vector<std::vector<FileDone>> done(sets.size());
-  std::vector<bool> ready(sets.size(), false);
-  std::mutex mutex;
-  std::condition_variable readied;
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t k; (k = next.fetch_add(1)) < sets.size();) {
-      std::vector<FileDone> decided = decideSet(result, sets[k]);
-      const std::lock_guard lock(mutex);
-      done[k] = std::move(decided);
-      ready[k] = true;
-      readied.notify_all();
-    }
-  };
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
-  // Told in the sets' order as soon as each is done, while the later ones go on.
+  // Each set's duplicates in order: a hard link of the kept copy is told at once (nothing to
+  // free, the two names are one file already); the others are jobs, one run a set.
+  std::vector<FileJob> jobs;
+  ActWatch watch;
+  std::vector<std::vector<FileDone>> told(sets.size());
   for (std::size_t k = 0; k < sets.size(); ++k) {
-    std::vector<FileDone> setDone;
-    {
-      std::unique_lock lock(mutex);
-      readied.wait(lock, [&] { return ready[k]; });
-      setDone = std::move(done[k]);
+    const std::span<const std::int32_t> members = result.set(sets[k]);
+    const FileRecord& keep = result.files()[members.front()];
+    for (std::size_t i = 1; i < members.size(); ++i) {
+      const FileRecord& doomed = result.files()[members[i]];
+      if (sameFileObject(doomed, keep)) {
+        told[k].push_back({FileDone::How::kLinkedAlready,
+                           "skipped",
+                           {},
+                           0,
+                           "skipped " + shown_(fs_.rules().plainForm(doomed.path.text())) +
+                               ": already a hard link of the kept copy",
+                           {}});
+      } else {
+        told[k].emplace_back();  // the job's, once it has ended
+        jobs.push_back({&doomed, &keep, false});
+      }
     }
-    record(setDone, true);
-    each(k, setDone);
+    watch.runEnds.push_back(jobs.size());
   }
-  for (std::thread& worker : workers) worker.join();
+  std::size_t firstJob = 0;
+  watch.runDone = [&](std::size_t k, std::span<const ActedFile> acted) {
+    std::size_t n = 0;
+    for (FileDone& file : told[k]) {
+      if (file.how == FileDone::How::kLinkedAlready) continue;
+      const ActedFile& one = acted[n++];
+      file = one.begun ? outcome(*jobs[firstJob].doomed, one.result)
+                       : FileDone{FileDone::How::kStopped, "kept", "interrupted", 0, {}, {}};
+      ++firstJob;
+    }
+    record(told[k], true);
+    each(k, told[k]);
+    std::vector<FileDone>().swap(told[k]);
+  };
+  ActOptions act = actOptions();
+  act.threads = threads;
+  actOnFiles(fs_, jobs, act, stops(), watch);
 }
 
 std::vector<FileDone> ScanActions::actOnEmpty(const SearchResult& result) {
@@ -188,12 +171,20 @@ void ScanActions::record(const std::vector<FileDone>& done, bool ofSet) {
   if (setNotReached) ++setsNotReached_;
 }
 
-FileDone ScanActions::act(const FileRecord& doomed, const FileRecord* stays) const {
+ActOptions ScanActions::actOptions() const {
   ActOptions options;
   options.act = setActOf(options_.act);
   options.dryRun = options_.dryRun;
-  return outcome(doomed, actOnFile(fs_, FileJob{&doomed, stays, false}, options,
-                                   [this] { return !stoppedNow(); }));
+  return options;
+}
+
+ActStops ScanActions::stops() {
+  return {[this] { return stopped(); }, [this] { return !stoppedNow(); }};
+}
+
+FileDone ScanActions::act(const FileRecord& doomed, const FileRecord* stays) {
+  const ActStops stop = stops();
+  return outcome(doomed, actOnFile(fs_, FileJob{&doomed, stays, false}, actOptions(), stop.goOn));
 }
 
 FileDone ScanActions::outcome(const FileRecord& doomed, const WipeResult& result) const {

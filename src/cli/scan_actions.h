@@ -37,8 +37,8 @@ struct FileDone {
 
 // The scanner's action on the duplicates of the sets a run listed, and with --act-zero on the
 // zero-byte files: every file through the wipe's hold, verify and act (or, in a dry run, a
-// fresh look at both files' status only, changing nothing). Sets are acted on by several
-// threads at once, as no file belongs to two sets; what was done is told and tallied in the
+// fresh look at both files' status only, changing nothing). The files are acted on by the
+// model's worker pool, as no file belongs to two sets; what was done is told and tallied in the
 // sets' order, one line a file to `report`; summary() sums it up.
 class ScanActions {
  public:
@@ -54,8 +54,9 @@ class ScanActions {
               std::function<int()> interrupts, Report report, Shown shown);
 
   // Acts on the duplicates of the sets `sets` of `result` with up to `threads` threads (0: one
-  // per core), then, in the sets' order on this thread, tells each file's line and hands
-  // `each` the set's position in `sets` and one entry a duplicate.
+  // per core); in the sets' order on this thread, as soon as a set and those before it are
+  // done, tells each file's line and hands `each` the set's position in `sets` and one entry a
+  // duplicate.
   void actOnSets(const SearchResult& result, const std::vector<std::size_t>& sets, unsigned threads,
                  const std::function<void(std::size_t, const std::vector<FileDone>&)>& each);
   // Acts on every zero-byte file of the result (with --act-zero; none otherwise).
@@ -69,10 +70,11 @@ class ScanActions {
   bool anyKept() const { return kept_ > 0; }
 
  private:
-  // Any thread.
-  std::vector<FileDone> decideSet(const SearchResult& result, std::size_t set) const;
+  ActOptions actOptions() const;
+  // Asked on the acting threads: Ctrl-C stops before the next file, twice within the one in hand.
+  ActStops stops();
   // Acts (or in a dry run looks) through the shared model; `stays` null for a zero-byte file.
-  FileDone act(const FileRecord& doomed, const FileRecord* stays) const;
+  FileDone act(const FileRecord& doomed, const FileRecord* stays);
   FileDone outcome(const FileRecord& doomed, const WipeResult& result) const;
   std::string reason(const WipeResult& result) const;
   // This thread: tells and counts; `ofSet` when `done` are the duplicates of one set.

@@ -126,15 +126,18 @@ std::vector<bool> wipeFiles(MainWindow& window, WipeProgress& progress,
   progress.step();
   ActOptions options;
   options.threads = window.state().threads;
-  const std::vector<WipeResult> results =
-      actOnFiles(window.fs(), jobs, options, window.state().cancel(), progress.betweenChunks(),
-                 [&progress, endedBefore](std::size_t done) {
-                   progress.reached(endedBefore + done);
-                   progress.step();
-                 });
+  ActStops stops;
+  stops.stopped = [&cancel = window.state().cancel()] { return cancel.cancelled(); };
+  stops.goOn = progress.betweenChunks();
+  ActWatch watch;
+  watch.progress = [&progress, endedBefore](std::size_t done) {
+    progress.reached(endedBefore + done);
+    progress.step();
+  };
+  const std::vector<ActedFile> acted = actOnFiles(window.fs(), jobs, options, stops, watch);
   std::vector<bool> deleted(jobs.size());
   for (std::size_t k = 0; k < jobs.size(); ++k) {
-    deleted[k] = tally(window, progress, results[k],
+    deleted[k] = tally(window, progress, acted[k].result,
                        jobs[k].stays == nullptr && !jobs[k].last ? 0 : jobs[k].doomed->size);
   }
   return deleted;
