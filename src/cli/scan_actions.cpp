@@ -3,32 +3,10 @@
 #include <span>
 
 #include "files/wiped_names.h"
-#include "util/utf8.h"
 
 namespace twinnow {
 
 namespace {
-
-// What the action does, as a past participle ("deleted") and as a verb ("delete").
-struct Verbs {
-  const char* done;
-  const char* todo;
-};
-
-Verbs verbsOf(ScanAction action) {
-  switch (action) {
-    case ScanAction::kTrash:
-      return {"trashed", "trash"};
-    case ScanAction::kHardlink:
-      return {"hard-linked", "hard-link"};
-    case ScanAction::kReflink:
-      return {"reflinked", "reflink"};
-    case ScanAction::kDelete:
-    case ScanAction::kNone:
-      break;
-  }
-  return {"deleted", "delete"};
-}
 
 SetAct setActOf(ScanAction action) {
   switch (action) {
@@ -43,10 +21,6 @@ SetAct setActOf(ScanAction action) {
       break;
   }
   return SetAct::kDelete;
-}
-
-std::string count(std::int64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace
@@ -75,13 +49,9 @@ void ScanActions::actOnSets(
     for (std::size_t i = 1; i < members.size(); ++i) {
       const FileRecord& doomed = result.files()[members[i]];
       if (sameFileObject(doomed, keep)) {
-        told[k].push_back({FileDone::How::kLinkedAlready,
-                           "skipped",
-                           {},
-                           0,
-                           "skipped " + shown_(fs_.rules().plainForm(doomed.path.text())) +
-                               ": already a hard link of the kept copy",
-                           {}});
+        told[k].push_back(FileDone::skipped(FileDone::How::kLinkedAlready,
+                                            shown_(fs_.rules().plainForm(doomed.path.text())),
+                                            "already a hard link of the kept copy"));
       } else {
         told[k].emplace_back();  // the job's, once it has ended
         jobs.push_back({&doomed, &keep, false});
@@ -95,8 +65,7 @@ void ScanActions::actOnSets(
     for (FileDone& file : told[k]) {
       if (file.how == FileDone::How::kLinkedAlready) continue;
       const ActedFile& one = acted[n++];
-      file = one.begun ? outcome(*jobs[firstJob].doomed, one.result)
-                       : FileDone{FileDone::How::kStopped, "kept", "interrupted", 0, {}, {}};
+      file = one.begun ? outcome(*jobs[firstJob].doomed, one.result) : FileDone::notReached();
       ++firstJob;
     }
     record(told[k], true);
@@ -114,18 +83,14 @@ std::vector<FileDone> ScanActions::actOnEmpty(const SearchResult& result) {
   WipedNames acted(fs_);
   for (const FileRecord& zero : result.emptyFiles()) {
     if (stopped()) {
-      done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}, {}});
+      done.push_back(FileDone::notReached());
       continue;
     }
     const ListedFile listed = listedFile(zero);
     if (acted.has(listed)) {
-      done.push_back(
-          {FileDone::How::kAlreadyDone,
-           "skipped",
-           {},
-           0,
-           "skipped " + shown_(fs_.rules().plainForm(zero.path.text())) + ": already done",
-           {}});
+      done.push_back(FileDone::skipped(FileDone::How::kAlreadyDone,
+                                       shown_(fs_.rules().plainForm(zero.path.text())),
+                                       "already done"));
       continue;
     }
     done.push_back(act(zero, nullptr));
@@ -141,34 +106,10 @@ bool ScanActions::stopped() const {
 }
 
 void ScanActions::record(const std::vector<FileDone>& done, bool ofSet) {
-  bool setNotReached = false;
   for (const FileDone& file : done) {
     if (!file.line.empty()) report_(file.line);
-    switch (file.how) {
-      case FileDone::How::kDone:
-        ++done_;
-        bytes_ += file.bytes;
-        break;
-      case FileDone::How::kKept:
-        ++kept_;
-        ++keptWhy_[file.why];
-        break;
-      case FileDone::How::kLinkedAlready:
-        ++linkedAlready_;
-        break;
-      case FileDone::How::kAlreadyDone:
-        ++alreadyDone_;
-        break;
-      case FileDone::How::kStopped:
-        if (ofSet) {
-          setNotReached = true;
-        } else {
-          ++emptyNotReached_;
-        }
-        break;
-    }
   }
-  if (setNotReached) ++setsNotReached_;
+  tally_.add(done, ofSet);
 }
 
 ActOptions ScanActions::actOptions() const {
@@ -188,113 +129,11 @@ FileDone ScanActions::act(const FileRecord& doomed, const FileRecord* stays) {
 }
 
 FileDone ScanActions::outcome(const FileRecord& doomed, const WipeResult& result) const {
-  const std::string path = shown_(fs_.rules().plainForm(doomed.path.text()));
-  const Verbs verbs = verbsOf(options_.act);
-  if (result.deleted()) {
-    const std::string verb = options_.dryRun ? std::string("would ") + verbs.todo : verbs.done;
-    return {FileDone::How::kDone, verb, {}, doomed.size, verb + " " + path, {}};
-  }
-  // A file in hand when the stop came, put back: told like any file kept.
-  const std::string why = reason(result);
-  const std::u16string leftAt = fs_.rules().plainForm(result.leftAt);
-  std::string line = "kept " + path + ": " + why;
-  if (!leftAt.empty()) line += ", it is now at " + shown_(leftAt);
-  return {FileDone::How::kKept, "kept", why, 0, line, leftAt};
-}
-
-std::string ScanActions::reason(const WipeResult& result) const {
-  switch (result.outcome) {
-    case WipeOutcome::kChanged:
-      return "it changed since the run";
-    case WipeOutcome::kCopyGone:
-      return "the copy to keep is gone";
-    case WipeOutcome::kSameFile:
-      return "it is the copy to keep under another name";
-    case WipeOutcome::kCopyDiffers:
-      return "the copy to keep changed since the run";
-    case WipeOutcome::kFalseMatch:
-      return "a full comparison found it differs from the copy to keep";
-    case WipeOutcome::kCopyChanged:
-      return "the copy to keep changed while the two were compared";
-    case WipeOutcome::kUnreadable:
-      return "it or the copy to keep could not be read";
-    case WipeOutcome::kNotEmpty:
-      return "it is no longer empty";
-    case WipeOutcome::kOtherFileSystem:
-      return "the copy to keep is on another file system";
-    case WipeOutcome::kOwnerDiffers:
-      return "its owner or permissions differ from those of the copy to keep";
-    case WipeOutcome::kNotSupported: {
-      std::string why = options_.act == ScanAction::kReflink ? "its file system cannot share blocks"
-                        : options_.act == ScanAction::kTrash ? "no trash can take it"
-                                                             : "its file system cannot do this";
-      // Where the system said why (a trash folder it refused to make), its words follow; a
-      // bare "not supported" would only say the same again.
-      const Status& error = result.error;
-      if (!error.ok() && (error.systemCode() != 0 || error.code() != kErrorNotSupported)) {
-        why += ": " + utf16ToUtf8(fs_.platform().describe(error));
-      }
-      return why;
-    }
-    case WipeOutcome::kNotDeleted: {
-      // The place the file was left goes on its own line only, so the summary counts the
-      // reason once for all such files.
-      std::string why = std::string("could not be ") + verbsOf(options_.act).done + ": " +
-                        utf16ToUtf8(fs_.platform().describe(result.error));
-      if (!result.leftAt.empty()) why += "; its name was taken meanwhile";
-      return why;
-    }
-    case WipeOutcome::kDeleted:
-    case WipeOutcome::kStopped:
-      break;
-  }
-  return "interrupted";
+  return fileDone(fs_, doomed, result, setActOf(options_.act), options_.dryRun, shown_);
 }
 
 std::string ScanActions::summary() const {
-  if (done_ == 0 && kept_ == 0 && linkedAlready_ == 0 && alreadyDone_ == 0 &&
-      setsNotReached_ == 0 && emptyNotReached_ == 0) {
-    return {};
-  }
-  const Verbs verbs = verbsOf(options_.act);
-  const bool dry = options_.dryRun;
-  std::string text = (dry ? std::string("would ") + verbs.todo : std::string(verbs.done)) + " " +
-                     count(done_, "file", "files") + ", " + std::to_string(bytes_) + " bytes ";
-  switch (options_.act) {
-    case ScanAction::kReflink:
-      text += dry ? "to share" : "shared";
-      break;
-    case ScanAction::kTrash:
-      text += dry ? "to move to the trash" : "moved to the trash";
-      break;
-    default:
-      text += dry ? "to free" : "freed";
-      break;
-  }
-  if (kept_ > 0) {
-    text += "; kept " + count(kept_, "file", "files") + " (";
-    bool first = true;
-    for (const auto& [why, n] : keptWhy_) {
-      text += (first ? "" : "; ") + why + ": " + std::to_string(n);
-      first = false;
-    }
-    text += ")";
-  }
-  if (linkedAlready_ > 0) {
-    text += "; skipped " + count(linkedAlready_, "hard link", "hard links") + " of the kept copy";
-  }
-  if (alreadyDone_ > 0) {
-    text +=
-        "; skipped " + count(alreadyDone_, "line of a file", "lines of files") + " already done";
-  }
-  if (setsNotReached_ > 0 || emptyNotReached_ > 0) {
-    text += "; interrupted: ";
-    if (setsNotReached_ > 0) text += count(setsNotReached_, "set", "sets");
-    if (setsNotReached_ > 0 && emptyNotReached_ > 0) text += " and ";
-    if (emptyNotReached_ > 0) text += count(emptyNotReached_, "zero-byte file", "zero-byte files");
-    text += " not reached";
-  }
-  return text;
+  return tally_.summary(setActOf(options_.act), options_.dryRun);
 }
 
 }  // namespace twinnow

@@ -4,10 +4,10 @@
 
 #include "files/path_normalize.h"
 #include "files/wiped_names.h"
+#include "model/outcome_texts.h"
 #include "model/set_actions.h"
 #include "ui/list_files.h"
 #include "ui/main_window.h"
-#include "ui/safe_wipe.h"
 #include "ui/save_target.h"
 #include "ui/visible_controls.h"
 #include "ui/window_report.h"
@@ -19,6 +19,13 @@ namespace twinnow {
 namespace {
 
 constexpr std::size_t kPromptLimit = 1023;
+
+// The record a line names (a zero-byte file's for a "0" line, else a file's), or nullptr when
+// its index lies outside the table.
+const FileRecord* lineRecord(const ListBox& list, const SearchResult& result, std::int32_t line) {
+  return result.record(list.text(line).starts_with(u'0') ? RecordKind::kEmpty : RecordKind::kFile,
+                       list.itemData(line));
+}
 
 // The wipe-one prompt for `path`, at most kPromptLimit characters: a path too long for it keeps
 // its head and its tail, the file's name whole where it fits, around an ellipsis, so the user
@@ -91,7 +98,7 @@ class WipeProgress {
     window_.enableButton(true);
     window_.txDir().setText(saved_);
     window_.report(wipeSummary(tally_));
-    const std::u16string message = kept.message();
+    const std::u16string message = kept.message(withVisibleControls);
     if (!message.empty()) window_.services().msgBox(message, kMbOk | kMbIconWarning, u"Twinnow");
   }
 
