@@ -45,9 +45,9 @@ void ScanActions::actOnSets(
   std::vector<std::vector<FileDone>> told(sets.size());
   for (std::size_t k = 0; k < sets.size(); ++k) {
     const std::span<const std::int32_t> members = result.set(sets[k]);
-    const FileRecord& keep = result.files()[members.front()];
+    const FileRecord& keep = *result.record(RecordKind::kFile, members.front());
     for (std::size_t i = 1; i < members.size(); ++i) {
-      const FileRecord& doomed = result.files()[members[i]];
+      const FileRecord& doomed = *result.record(RecordKind::kFile, members[i]);
       if (sameFileObject(doomed, keep)) {
         told[k].push_back(FileDone::skipped(FileDone::How::kLinkedAlready,
                                             shown_(fs_.rules().plainForm(doomed.path.text())),
