@@ -38,39 +38,41 @@ void ScanActions::actOnSets(
     const SearchResult& result, const std::vector<std::size_t>& sets, unsigned threads,
     const std::function<void(std::size_t, const std::vector<FileDone>&)>& each) {
   if (sets.empty()) return;
-  // Each set's duplicates in order: a hard link of the kept copy is told at once (nothing to
-  // free, the two names are one file already); the others are jobs, one run a set.
+  // A hard link of the kept copy is left alone: nothing to free, the two names are one file
+  // already. Every other duplicate is a job, one run of them a set.
+  const auto linked = [&result](std::span<const std::int32_t> members, std::size_t i) {
+    return sameFileObject(*result.record(RecordKind::kFile, members[i]),
+                          *result.record(RecordKind::kFile, members.front()));
+  };
   std::vector<FileJob> jobs;
   ActWatch watch;
-  std::vector<std::vector<FileDone>> told(sets.size());
-  for (std::size_t k = 0; k < sets.size(); ++k) {
-    const std::span<const std::int32_t> members = result.set(sets[k]);
-    const FileRecord& keep = *result.record(RecordKind::kFile, members.front());
+  for (const std::size_t set : sets) {
+    const std::span<const std::int32_t> members = result.set(set);
     for (std::size_t i = 1; i < members.size(); ++i) {
-      const FileRecord& doomed = *result.record(RecordKind::kFile, members[i]);
-      if (sameFileObject(doomed, keep)) {
-        told[k].push_back(FileDone::skipped(FileDone::How::kLinkedAlready,
-                                            shown_(fs_.rules().plainForm(doomed.path.text())),
-                                            "already a hard link of the kept copy"));
-      } else {
-        told[k].emplace_back();  // the job's, once it has ended
-        jobs.push_back({&doomed, &keep, false});
-      }
+      if (linked(members, i)) continue;
+      jobs.push_back({result.record(RecordKind::kFile, members[i]),
+                      result.record(RecordKind::kFile, members.front()), false});
     }
     watch.runEnds.push_back(jobs.size());
   }
-  std::size_t firstJob = 0;
+  // Each set told in the duplicates' order once its jobs have ended.
   watch.runDone = [&](std::size_t k, std::span<const ActedFile> acted) {
+    const std::span<const std::int32_t> members = result.set(sets[k]);
+    std::vector<FileDone> done;
     std::size_t n = 0;
-    for (FileDone& file : told[k]) {
-      if (file.how == FileDone::How::kLinkedAlready) continue;
+    for (std::size_t i = 1; i < members.size(); ++i) {
+      const FileRecord& doomed = *result.record(RecordKind::kFile, members[i]);
+      if (linked(members, i)) {
+        done.push_back(FileDone::skipped(FileDone::How::kLinkedAlready,
+                                         shown_(fs_.rules().plainForm(doomed.path.text())),
+                                         "already a hard link of the kept copy"));
+        continue;
+      }
       const ActedFile& one = acted[n++];
-      file = one.begun ? outcome(*jobs[firstJob].doomed, one.result) : FileDone::notReached();
-      ++firstJob;
+      done.push_back(one.begun ? outcome(doomed, one.result) : FileDone::notReached());
     }
-    record(told[k], true);
-    each(k, told[k]);
-    std::vector<FileDone>().swap(told[k]);
+    record(done, true);
+    each(k, done);
   };
   ActOptions act = actOptions();
   act.threads = threads;
