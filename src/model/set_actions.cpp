@@ -101,7 +101,6 @@ std::vector<ActedFile> actOnFiles(FileSystem& fs, const std::vector<FileJob>& jo
                                   const ActOptions& options, const ActStops& stops,
                                   const ActWatch& watch) {
   std::vector<ActedFile> acted(jobs.size());
-  if (jobs.empty()) return acted;
   const std::function<bool()> goOn = stops.goOn ? stops.goOn : [] { return true; };
   // A job's result is read on this thread only after its flag is seen set.
   const auto ended = std::make_unique<std::atomic<bool>[]>(jobs.size());
@@ -137,6 +136,10 @@ std::vector<ActedFile> actOnFiles(FileSystem& fs, const std::vector<FileJob>& jo
     toldAt = clock;
     watch.progress(now);
   };
+  if (jobs.empty()) {
+    tellRuns();  // runs of no job
+    return acted;
+  }
   {
     WorkerPool pool(options.threads == 0 ? usableCores() : options.threads);
     pool.run(jobs.size(), task, look, kLookEvery);

@@ -172,6 +172,16 @@ TEST(ActOnFilesTest, RunsAreToldInOrderWithTheirOwnFiles) {
                                                         {kDeleted, kDeleted}};
     EXPECT_EQ(outcomes, expected);
   }
+  // Runs without a job (sets of hard links only) are told all the same.
+  ActWatch watch;
+  watch.runEnds = {0, 0};
+  std::vector<std::size_t> told;
+  watch.runDone = [&](std::size_t run, std::span<const ActedFile> files) {
+    told.push_back(run);
+    EXPECT_TRUE(files.empty());
+  };
+  EXPECT_TRUE(actOnFiles(fs, {}, ActOptions{}, ActStops{}, watch).empty());
+  EXPECT_EQ(told, (std::vector<std::size_t>{0, 1}));
 }
 
 }  // namespace
