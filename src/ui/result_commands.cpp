@@ -7,6 +7,7 @@
 #include "model/outcome_texts.h"
 #include "model/result_rows.h"
 #include "model/set_actions.h"
+#include "search/observer.h"
 #include "ui/list_files.h"
 #include "ui/main_window.h"
 #include "ui/save_target.h"
@@ -200,9 +201,9 @@ void wipeOneCommand(MainWindow& window) {
     // The kept copy's place goes to the next copy, whose line says so.
     const std::int32_t next =
         wasKept ? window.state().rows().rowOf(RecordKind::kFile, copies.keptOf(set)) : -1;
-    if (next >= 0 && list.text(next).starts_with(u' ')) {
+    if (next >= 0) {
       std::u16string marked = list.text(next);
-      marked.front() = u'>';
+      if (!marked.empty()) marked.front() = kKeepMark;
       list.setText(next, marked);
     }
   }
