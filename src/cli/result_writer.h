@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cli/json_text.h"
-#include "cli/scan_actions.h"
 #include "cli/scan_options.h"
 #include "cli/set_order.h"
+#include "model/outcome_texts.h"
 #include "search/result.h"
 
 namespace twinnow {

@@ -1,26 +1,21 @@
 #include "cli/scan.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cli/list_stream.h"
-#include "cli/progress_line.h"
 #include "cli/result_writer.h"
 #include "cli/scan_actions.h"
 #include "cli/scan_cache.h"
 #include "cli/scan_help.h"
 #include "cli/scan_observer.h"
+#include "cli/scan_output.h"
 #include "cli/set_order.h"
-#include "cli/terminal_quoting.h"
 #include "files/file_system.h"
 #include "files/path_normalize.h"
 #include "model/add_rule.h"
@@ -39,21 +34,7 @@ namespace twinnow {
 
 namespace {
 
-// One write per line, so that a forced exit flushes whole lines only.
-void writeLine(std::FILE* file, const std::string& bytes) {
-  const std::string line = bytes + '\n';
-  std::fwrite(line.data(), 1, line.size(), file);
-}
-
 void message(std::FILE* err, const std::string& text) { writeLine(err, "twinnow-scan: " + text); }
-
-std::string shown(const std::u16string& name) { return utf16ToUtf8(quotedName(name)); }
-
-double steadySeconds() {
-  using Seconds = std::chrono::duration<double>;
-  return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // The folder list, built as the window's add command builds it.
 using FolderList = std::vector<std::u16string>;
@@ -87,10 +68,10 @@ bool checkFolders(FileSystem& fs, const FolderList& entries, std::FILE* err) {
     const Status status =
         fs.platform().attributes(fs.rules().longForm(normalizePath(fs, entry, true)), &attributes);
     if (!status.ok() || attributes == kInvalidAttributes) {
-      message(err, "cannot find the folder " + shown(entry) +
+      message(err, "cannot find the folder " + shownName(entry) +
                        (status.ok() ? "" : reasonText(fs.platform(), status)));
     } else if ((attributes & kAttrDirectory) == 0) {
-      message(err, shown(entry) + " is not a folder");
+      message(err, shownName(entry) + " is not a folder");
     } else {
       continue;
     }
@@ -113,114 +94,10 @@ FolderListFault readListFile(FileSystem& fs, TextFileSlot& slot, std::FILE* in,
   return readFolderList(fs, slot, path, lines);
 }
 
-// How the options and standard output's target have the writer spell the output.
-WriterStyle writerStyle(const ScanOptions& options, bool outTerminal) {
-  WriterStyle style;
-  style.format = options.format;
-  style.nullEnded = options.nullEnded;
-  style.toTerminal = outTerminal;
-  // Lines have always been quoted; fdupes and csv are read by programs, which want the names
-  // as they are, unless a person reads them on a terminal.
-  style.quoted = options.quoting == Quoting::kShell ||
-                 (options.quoting == Quoting::kDefault &&
-                  (options.format == OutputFormat::kLines || outTerminal));
-#ifdef _WIN32
-  style.nameBytes = NameBytes::kUtf16Le;
-#endif
-  return style;
-}
-
-}  // namespace
-
-int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::FILE* out,
-            std::FILE* err, const TerminalStreams& terminals,
-            const std::function<int()>& interrupts, const std::function<void()>& actionsBegin) {
-  const auto interruptPending = [&interrupts] { return interrupts() > 0; };
-  FileSystem fs(platform);
-  TextFileSlot slot(platform);
-  Md5Module md5;
-  SearchEngine engine(fs, md5);
-  std::unique_ptr<ProgressLine> progress;
-  int outError = 0;  // errno of the first failed write of results
-  const auto writeOut = [&](std::string_view bytes) {
-    if (progress != nullptr && terminals.out == TerminalStreams::Out::kSameTerminal) {
-      progress->clear();  // results scroll above the progress line
-    } else if (progress != nullptr && terminals.out == TerminalStreams::Out::kPipe) {
-      progress->stop();
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() && outError == 0) {
-      outError = errno;
-    }
-  };
-  const auto plainPath = [&fs](const std::u16string& path) { return fs.rules().plainForm(path); };
-  ResultWriter writer(writerStyle(options, terminals.outTerminal), writeOut, plainPath);
-
-  CancelToken cancel;
-  ScanActions actions(
-      fs, options, cancel, interrupts,
-      [&](const std::string& line) {
-        if (progress != nullptr) progress->clear();
-        writeLine(err, line);
-      },
-      shown);
-  // A set's lines wait for the set to be complete with --omit-hardlinks, which tells whether
-  // its files are all one file, and for the end of the run with another order than the run's.
-  const bool holdSets = options.order != SetOrder::kRun;
-  // Json with an action writes the sets once they are acted on, with what was done.
-  const bool actsFirst = options.act != ScanAction::kNone && options.format == OutputFormat::kJson;
-  using Lines = std::vector<std::pair<char16_t, std::u16string>>;
-  Lines setLines;
-  std::vector<Lines> heldLines;     // with holdSets, each listed set's lines
-  std::vector<std::size_t> listed;  // the sets the output shows, in run order
-  SetFigures figures;
-  ScanObserver::Io io;
-  io.line = [&](char16_t marker, const std::u16string& path, std::int32_t) {
-    if (options.summaryOnly) return;
-    if ((options.omitHardlinks || holdSets) && (marker == kKeepMark || marker == kDuplicateMark)) {
-      setLines.emplace_back(marker, path);
-    } else {
-      writer.line(marker, path);
-    }
-  };
-  io.setListed = [&](std::size_t set) {
-    const SearchResult& result = engine.result();
-    const std::span<const std::int32_t> members = result.set(set);
-    const bool oneFile = std::all_of(members.begin() + 1, members.end(), [&](std::int32_t k) {
-      return sameFileObject(result.files()[k], result.files()[members.front()]);
-    });
-    Lines lines;
-    lines.swap(setLines);
-    if (options.omitHardlinks && oneFile) return;
-    listed.push_back(set);
-    figures.add(result, set);
-    if (options.summaryOnly) return;
-    if (holdSets) {
-      heldLines.push_back(std::move(lines));
-      return;
-    }
-    for (const auto& [marker, path] : lines) writer.line(marker, path);
-    if (!actsFirst) writer.setListed(result, set);
-  };
-  io.statusSink = [&](const std::u16string& text) { writeLine(err, utf16ToUtf8(text)); };
-  io.messageSink = [&](const std::u16string& text) {
-    if (progress != nullptr) progress->clear();
-    message(err, utf16ToUtf8(text));
-  };
-  io.interruptPending = interruptPending;
-  io.clockSeconds = steadySeconds;
-  io.describe = [&platform](const Status& failure) { return platform.describe(failure); };
-  if (terminals.err && !options.quiet) {
-    progress = std::make_unique<ProgressLine>(
-        [err](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), err); },
-        options.fast, steadySeconds(), terminals.columns);
-    io.progress = progress.get();
-  }
-  ScanObserver observer(std::move(io), options.quiet, cancel);
-  startUp(fs);
-  if (options.cacheStats) return printCacheStats(options, fs, out, err);
-  if (progress != nullptr) progress->attach(engine.result(), getGranularity(platform));
-
-  FolderList entries;
+// The folder list the options name, in their order, built through the add rule; kExitDone, or
+// the exit status when a list file cannot be read or no folder is named.
+int buildFolderList(const ScanOptions& options, FileSystem& fs, TextFileSlot& slot, std::FILE* in,
+                    std::FILE* err, FolderList& entries) {
   for (const EntrySource& source : options.sources) {
     const std::u16string text = utf8ToUtf16(source.text);
     if (source.kind == EntrySource::Kind::kEntry) {
@@ -230,8 +107,8 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
     FolderListLines lines;
     const FolderListFault fault = readListFile(fs, slot, in, text, &lines);
     if (!fault.ok()) {
-      message(err, "cannot read the folder list file " + shown(text) + ": " +
-                       utf16ToUtf8(folderListFaultReason(platform, fault)));
+      message(err, "cannot read the folder list file " + shownName(text) + ": " +
+                       utf16ToUtf8(folderListFaultReason(fs.platform(), fault)));
       return kExitFailed;
     }
     for (std::u16string& line : lines) {
@@ -242,13 +119,128 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   if (std::none_of(entries.begin(), entries.end(), isFolderEntry)) {
     return usageError(err, "no folder to scan");
   }
+  return kExitDone;
+}
 
-  if (!md5ModuleReady(md5, platform)) {
-    message(err, utf16ToUtf8(missingModuleMessage()));
-    return kExitFailed;
+// The run's lines and sets on their way to the output, and the sets to act on once the run is
+// over. A set's lines wait for the set to be complete with --omit-hardlinks, which tells
+// whether its files are all one file, and for the end of the run with another order than the
+// run's; json with an action writes the sets once they are acted on, with what was done.
+class ListedSets {
+ public:
+  ListedSets(const ScanOptions& options, const SearchEngine& engine, ScanOutput& output)
+      : options_(options),
+        engine_(engine),
+        output_(output),
+        holdSets_(options.order != SetOrder::kRun),
+        actsFirst_(options.act != ScanAction::kNone && options.format == OutputFormat::kJson) {}
+
+  void line(char16_t marker, const std::u16string& path) {
+    if (options_.summaryOnly) return;
+    if ((options_.omitHardlinks || holdSets_) &&
+        (marker == kKeepMark || marker == kDuplicateMark)) {
+      setLines_.emplace_back(marker, path);
+    } else {
+      output_.writer().line(marker, path);
+    }
   }
-  const bool foldersThere = checkFolders(fs, entries, err);
 
+  void setListed(std::size_t set) {
+    const SearchResult& result = engine_.result();
+    const std::span<const std::int32_t> members = result.set(set);
+    const bool oneFile = std::all_of(members.begin() + 1, members.end(), [&](std::int32_t k) {
+      return sameFileObject(result.files()[k], result.files()[members.front()]);
+    });
+    Lines lines;
+    lines.swap(setLines_);
+    if (options_.omitHardlinks && oneFile) return;
+    listed_.push_back(set);
+    figures_.add(result, set);
+    if (options_.summaryOnly) return;
+    if (holdSets_) {
+      heldLines_.push_back(std::move(lines));
+      return;
+    }
+    for (const auto& [marker, path] : lines) output_.writer().line(marker, path);
+    if (!actsFirst_) output_.writer().setListed(result, set);
+  }
+
+  // After the run: the held sets in the order asked for, the actions on the sets listed and,
+  // with --act-zero, the zero-byte files (none after an interrupt; `actionsBegin` first), then
+  // the end of the output or, with --summary, the figures alone.
+  void finish(ScanActions& actions, bool interrupted, const std::function<void()>& actionsBegin,
+              const ResultWriter::PlainPath& plainPath) {
+    const SearchResult& result = engine_.result();
+    ResultWriter& writer = output_.writer();
+    const bool writing = !options_.summaryOnly;
+    std::vector<std::size_t> ordered = listed_;
+    orderSets(ordered, result, options_.order, plainPath);
+    if (holdSets_ && !actsFirst_ && writing) {
+      for (const std::size_t set : ordered) {
+        const auto at = std::lower_bound(listed_.begin(), listed_.end(), set) - listed_.begin();
+        for (const auto& [marker, path] : heldLines_[at]) writer.line(marker, path);
+        writer.setListed(result, set);
+      }
+    }
+    std::vector<FileDone> emptyDone;
+    if (!interrupted && options_.act != ScanAction::kNone) {
+      if (actionsBegin) actionsBegin();
+      actions.actOnSets(result, ordered, options_.threads,
+                        [&](std::size_t k, const std::vector<FileDone>& done) {
+                          if (actsFirst_ && writing) writer.setListed(result, ordered[k], done);
+                        });
+      emptyDone = actions.actOnEmpty(result);
+    } else if (actsFirst_ && writing) {
+      for (const std::size_t set : ordered) writer.setListed(result, set);
+    }
+    if (writing) {
+      writer.finish(result, emptyDone, figures_);
+    } else if (options_.format == OutputFormat::kJson) {
+      output_.out("{\"version\":" + std::to_string(kJsonVersion) +
+                  ",\"summary\":" + ResultWriter::jsonSummary(figures_) + "}\n");
+    } else {
+      output_.out(summaryText(figures_) + "\n");
+    }
+  }
+
+  const SetFigures& figures() const { return figures_; }
+
+ private:
+  using Lines = std::vector<std::pair<char16_t, std::u16string>>;
+
+  const ScanOptions& options_;
+  const SearchEngine& engine_;
+  ScanOutput& output_;
+  const bool holdSets_;
+  const bool actsFirst_;
+  Lines setLines_;
+  std::vector<Lines> heldLines_;     // with holdSets_, each listed set's lines
+  std::vector<std::size_t> listed_;  // the sets the output shows, in run order
+  SetFigures figures_;
+};
+
+// How the scanner's observer reaches the terminal.
+ScanObserver::Io observerIo(ListedSets& sets, ScanOutput& output,
+                            const std::function<int()>& interrupts, Platform& platform) {
+  ScanObserver::Io io;
+  io.line = [&sets](char16_t marker, const std::u16string& path, std::int32_t) {
+    sets.line(marker, path);
+  };
+  io.setListed = [&sets](std::size_t set) { sets.setListed(set); };
+  io.statusSink = [&output](const std::u16string& text) { output.errLine(utf16ToUtf8(text)); };
+  io.messageSink = [&output](const std::u16string& text) {
+    output.messageOverProgress(utf16ToUtf8(text));
+  };
+  io.interruptPending = [&interrupts] { return interrupts() > 0; };
+  io.clockSeconds = steadySeconds;
+  io.describe = [&platform](const Status& failure) { return platform.describe(failure); };
+  io.progress = output.progress();
+  return io;
+}
+
+// The run the folder list and the options ask for.
+SearchRequest scanRequest(const ScanOptions& options, FileSystem& fs, const FolderList& entries,
+                          CancelToken& cancel) {
   SearchRequest request;
   addFolderEntries(fs, entries, request);
   request.fast = options.fast;
@@ -261,74 +253,77 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   // A stalled read may hold this thread: a second Ctrl-C still ends the program at once.
   request.smallBatchesOnRunThread = true;
   request.cancel = &cancel;
-  std::u16string logPath;
-  if (options.liveLog) {
-    // As the log command with an empty result list: the file starts empty.
-    logPath = normalizePath(fs, utf8ToUtf16(options.logFile));
-    std::unique_ptr<ByteFile> file;
-    const Status opened = platform.openBytes(logPath, ByteFiles::OpenMode::kWrite, &file);
-    file.reset();
-    if (!opened.ok() || logPath.empty()) {
-      logPath.clear();
-      observer.logFailed(utf8ToUtf16(options.logFile), platform.describe(opened));
-    }
+  return request;
+}
+
+// The live log's path, when one is asked for: the file starts empty, as the log command with
+// an empty result list leaves it; empty, after naming it as lost, when it cannot be written.
+std::u16string openLiveLog(const ScanOptions& options, FileSystem& fs, ScanObserver& observer) {
+  if (!options.liveLog) return {};
+  std::u16string logPath = normalizePath(fs, utf8ToUtf16(options.logFile));
+  std::unique_ptr<ByteFile> file;
+  const Status opened = fs.platform().openBytes(logPath, ByteFiles::OpenMode::kWrite, &file);
+  file.reset();
+  if (!opened.ok() || logPath.empty()) {
+    observer.logFailed(utf8ToUtf16(options.logFile), fs.platform().describe(opened));
+    return {};
+  }
+  return logPath;
+}
+
+}  // namespace
+
+int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::FILE* out,
+            std::FILE* err, const TerminalStreams& terminals,
+            const std::function<int()>& interrupts, const std::function<void()>& actionsBegin) {
+  FileSystem fs(platform);
+  TextFileSlot slot(platform);
+  Md5Module md5;
+  SearchEngine engine(fs, md5);
+  ScanOutput output(options, fs, out, err, terminals);
+  CancelToken cancel;
+  ScanActions actions(
+      fs, options, cancel, interrupts,
+      [&output](const std::string& line) { output.errLineOverProgress(line); }, shownName);
+  ListedSets sets(options, engine, output);
+  ScanObserver observer(observerIo(sets, output, interrupts, platform), options.quiet, cancel);
+  startUp(fs);
+  if (options.cacheStats) return printCacheStats(options, fs, out, err);
+  if (output.progress() != nullptr) {
+    output.progress()->attach(engine.result(), getGranularity(platform));
   }
 
-  const std::unique_ptr<HashCache> cache =
-      openScanCache(options, fs, [&](const std::u16string& text) {
-        if (progress != nullptr) progress->clear();
-        message(err, utf16ToUtf8(text));
-      });
+  FolderList entries;
+  if (const int status = buildFolderList(options, fs, slot, in, err, entries);
+      status != kExitDone) {
+    return status;
+  }
+  if (!md5ModuleReady(md5, platform)) {
+    message(err, utf16ToUtf8(missingModuleMessage()));
+    return kExitFailed;
+  }
+  const bool foldersThere = checkFolders(fs, entries, err);
+  SearchRequest request = scanRequest(options, fs, entries, cancel);
+  std::u16string logPath = openLiveLog(options, fs, observer);
+  const std::unique_ptr<HashCache> cache = openScanCache(
+      options, fs,
+      [&output](const std::u16string& text) { output.messageOverProgress(utf16ToUtf8(text)); });
   request.cache = cache.get();
 
   observer.runStarting();
   LiveLog log(fs.rules(), slot, std::move(logPath), observer);
   engine.run(request, log);
   observer.runEnded();
-  if (progress != nullptr) progress->stop();
-  const SearchResult& result = engine.result();
-  std::vector<std::size_t> ordered = listed;
-  orderSets(ordered, result, options.order, plainPath);
-  if (holdSets && !actsFirst && !options.summaryOnly) {
-    for (const std::size_t set : ordered) {
-      const auto at = std::lower_bound(listed.begin(), listed.end(), set) - listed.begin();
-      for (const auto& [marker, path] : heldLines[at]) writer.line(marker, path);
-      writer.setListed(result, set);
-    }
-  }
+  output.runOver();
   // The actions come once the run is over, so that an interrupted run changes nothing.
-  std::vector<FileDone> emptyDone;
-  if (!cancel.cancelled() && options.act != ScanAction::kNone) {
-    if (actionsBegin) actionsBegin();
-    actions.actOnSets(result, ordered, options.threads,
-                      [&](std::size_t k, const std::vector<FileDone>& done) {
-                        if (actsFirst && !options.summaryOnly) {
-                          writer.setListed(result, ordered[k], done);
-                        }
-                      });
-    emptyDone = actions.actOnEmpty(result);
-  } else if (actsFirst && !options.summaryOnly) {
-    for (const std::size_t set : ordered) writer.setListed(result, set);
-  }
-  if (!options.summaryOnly) {
-    writer.finish(result, emptyDone, figures);
-  } else if (options.format == OutputFormat::kJson) {
-    writeOut("{\"version\":" + std::to_string(kJsonVersion) +
-             ",\"summary\":" + ResultWriter::jsonSummary(figures) + "}\n");
-  } else {
-    writeOut(summaryText(figures) + "\n");
-  }
+  sets.finish(actions, cancel.cancelled(), actionsBegin,
+              [&fs](const std::u16string& path) { return fs.rules().plainForm(path); });
   observer.reportLinksNotFollowed();
-  if (!options.quiet && !options.summaryOnly) writeLine(err, summaryText(figures));
-  if (const std::string summary = actions.summary(); !summary.empty()) message(err, summary);
+  if (!options.quiet && !options.summaryOnly) output.errLine(summaryText(sets.figures()));
+  if (const std::string summary = actions.summary(); !summary.empty()) output.message(summary);
 
-  if (std::fflush(out) != 0 && outError == 0) outError = errno;
-  if (outError != 0 || std::ferror(out)) {
-    message(err, std::string("cannot write the result lines") +
-                     (outError != 0 ? std::string(": ") + std::strerror(outError) : ""));
-    return kExitFailed;
-  }
-  if (observer.interrupted() || interruptPending()) return kExitInterrupted;
+  if (!output.finish()) return kExitFailed;
+  if (observer.interrupted() || interrupts() > 0) return kExitInterrupted;
   if (observer.logLost() || observer.folderLost() || !foldersThere || actions.anyKept()) {
     return kExitFailed;
   }

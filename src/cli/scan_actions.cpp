@@ -1,41 +1,12 @@
 #include "cli/scan_actions.h"
 
-#include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <span>
 
 #include "files/wiped_names.h"
-#include "util/cores.h"
-#include "util/utf8.h"
 
 namespace twinnow {
 
 namespace {
-
-// What the action does, as a past participle ("deleted") and as a verb ("delete").
-struct Verbs {
-  const char* done;
-  const char* todo;
-};
-
-Verbs verbsOf(ScanAction action) {
-  switch (action) {
-    case ScanAction::kTrash:
-      return {"trashed", "trash"};
-    case ScanAction::kHardlink:
-      return {"hard-linked", "hard-link"};
-    case ScanAction::kReflink:
-      return {"reflinked", "reflink"};
-    case ScanAction::kSymlink:
-      return {"symlinked", "symlink"};
-    case ScanAction::kDelete:
-    case ScanAction::kNone:
-      break;
-  }
-  return {"deleted", "delete"};
-}
 
 SetAct setActOf(ScanAction action) {
   switch (action) {
@@ -54,10 +25,6 @@ SetAct setActOf(ScanAction action) {
   return SetAct::kDelete;
 }
 
-std::string count(std::int64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 }  // namespace
 
 ScanActions::ScanActions(FileSystem& fs, const ScanOptions& options, CancelToken& cancel,
@@ -69,64 +36,49 @@ ScanActions::ScanActions(FileSystem& fs, const ScanOptions& options, CancelToken
       report_(std::move(report)),
       shown_(std::move(shown)) {}
 
-std::vector<FileDone> ScanActions::decideSet(const SearchResult& result, std::size_t set) const {
-  std::vector<FileDone> done;
-  const std::span<const std::int32_t> members = result.set(set);
-  const FileRecord& keep = result.files()[members.front()];
-  for (std::size_t i = 1; i < members.size(); ++i) {
-    const FileRecord& doomed = result.files()[members[i]];
-    if (sameFileObject(doomed, keep)) {
-      // Nothing to free: the two names are one file already.
-      done.push_back({FileDone::How::kLinkedAlready,
-                      "skipped",
-                      {},
-                      0,
-                      "skipped " + shown_(fs_.rules().plainForm(doomed.path.text())) +
-                          ": already a hard link of the kept copy",
-                      {}});
-    } else if (stopped()) {
-      done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}, {}});
-    } else {
-      done.push_back(act(doomed, &keep));
-    }
-  }
-  return done;
-}
-
 void ScanActions::actOnSets(
     const SearchResult& result, const std::vector<std::size_t>& sets, unsigned threads,
     const std::function<void(std::size_t, const std::vector<FileDone>&)>& each) {
   if (sets.empty()) return;
-  if (threads == 0) threads = usableCores();
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, sets.size()));
-  std::vector<std::vector<FileDone>> done(sets.size());
-  std::vector<bool> ready(sets.size(), false);
-  std::mutex mutex;
-  std::condition_variable readied;
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t k; (k = next.fetch_add(1)) < sets.size();) {
-      std::vector<FileDone> decided = decideSet(result, sets[k]);
-      const std::lock_guard lock(mutex);
-      done[k] = std::move(decided);
-      ready[k] = true;
-      readied.notify_all();
-    }
+  // A hard link of the kept copy is left alone: nothing to free, the two names are one file
+  // already. Every other duplicate is a job, one run of them a set.
+  const auto linked = [&result](std::span<const std::int32_t> members, std::size_t i) {
+    return sameFileObject(*result.record(RecordKind::kFile, members[i]),
+                          *result.record(RecordKind::kFile, members.front()));
   };
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
-  // Told in the sets' order as soon as each is done, while the later ones go on.
-  for (std::size_t k = 0; k < sets.size(); ++k) {
-    std::vector<FileDone> setDone;
-    {
-      std::unique_lock lock(mutex);
-      readied.wait(lock, [&] { return ready[k]; });
-      setDone = std::move(done[k]);
+  std::vector<FileJob> jobs;
+  ActWatch watch;
+  for (const std::size_t set : sets) {
+    const std::span<const std::int32_t> members = result.set(set);
+    for (std::size_t i = 1; i < members.size(); ++i) {
+      if (linked(members, i)) continue;
+      jobs.push_back({result.record(RecordKind::kFile, members[i]),
+                      result.record(RecordKind::kFile, members.front()), false});
     }
-    record(setDone, true);
-    each(k, setDone);
+    watch.runEnds.push_back(jobs.size());
   }
-  for (std::thread& worker : workers) worker.join();
+  // Each set told in the duplicates' order once its jobs have ended.
+  watch.runDone = [&](std::size_t k, std::span<const ActedFile> acted) {
+    const std::span<const std::int32_t> members = result.set(sets[k]);
+    std::vector<FileDone> done;
+    std::size_t n = 0;
+    for (std::size_t i = 1; i < members.size(); ++i) {
+      const FileRecord& doomed = *result.record(RecordKind::kFile, members[i]);
+      if (linked(members, i)) {
+        done.push_back(FileDone::skipped(FileDone::How::kLinkedAlready,
+                                         shown_(fs_.rules().plainForm(doomed.path.text())),
+                                         "already a hard link of the kept copy"));
+        continue;
+      }
+      const ActedFile& one = acted[n++];
+      done.push_back(one.begun ? outcome(doomed, one.result) : FileDone::notReached());
+    }
+    record(done, true);
+    each(k, done);
+  };
+  ActOptions act = actOptions();
+  act.threads = threads;
+  actOnFiles(fs_, jobs, act, stops(), watch);
 }
 
 std::vector<FileDone> ScanActions::actOnEmpty(const SearchResult& result) {
@@ -135,18 +87,14 @@ std::vector<FileDone> ScanActions::actOnEmpty(const SearchResult& result) {
   WipedNames acted(fs_);
   for (const FileRecord& zero : result.emptyFiles()) {
     if (stopped()) {
-      done.push_back({FileDone::How::kStopped, "kept", "interrupted", 0, {}, {}});
+      done.push_back(FileDone::notReached());
       continue;
     }
     const ListedFile listed = listedFile(zero);
     if (acted.has(listed)) {
-      done.push_back(
-          {FileDone::How::kAlreadyDone,
-           "skipped",
-           {},
-           0,
-           "skipped " + shown_(fs_.rules().plainForm(zero.path.text())) + ": already done",
-           {}});
+      done.push_back(FileDone::skipped(FileDone::How::kAlreadyDone,
+                                       shown_(fs_.rules().plainForm(zero.path.text())),
+                                       "already done"));
       continue;
     }
     done.push_back(act(zero, nullptr));
@@ -162,154 +110,35 @@ bool ScanActions::stopped() const {
 }
 
 void ScanActions::record(const std::vector<FileDone>& done, bool ofSet) {
-  bool setNotReached = false;
   for (const FileDone& file : done) {
     if (!file.line.empty()) report_(file.line);
-    switch (file.how) {
-      case FileDone::How::kDone:
-        ++done_;
-        bytes_ += file.bytes;
-        break;
-      case FileDone::How::kKept:
-        ++kept_;
-        ++keptWhy_[file.why];
-        break;
-      case FileDone::How::kLinkedAlready:
-        ++linkedAlready_;
-        break;
-      case FileDone::How::kAlreadyDone:
-        ++alreadyDone_;
-        break;
-      case FileDone::How::kStopped:
-        if (ofSet) {
-          setNotReached = true;
-        } else {
-          ++emptyNotReached_;
-        }
-        break;
-    }
   }
-  if (setNotReached) ++setsNotReached_;
+  tally_.add(done, ofSet);
 }
 
-FileDone ScanActions::act(const FileRecord& doomed, const FileRecord* stays) const {
+ActOptions ScanActions::actOptions() const {
   ActOptions options;
   options.act = setActOf(options_.act);
   options.dryRun = options_.dryRun;
   options.absoluteLinks = options_.absoluteLinks;
-  return outcome(doomed, actOnFile(fs_, FileJob{&doomed, stays, false}, options,
-                                   [this] { return !stoppedNow(); }));
+  return options;
+}
+
+ActStops ScanActions::stops() {
+  return {[this] { return stopped(); }, [this] { return !stoppedNow(); }};
+}
+
+FileDone ScanActions::act(const FileRecord& doomed, const FileRecord* stays) {
+  const ActStops stop = stops();
+  return outcome(doomed, actOnFile(fs_, FileJob{&doomed, stays, false}, actOptions(), stop.goOn));
 }
 
 FileDone ScanActions::outcome(const FileRecord& doomed, const WipeResult& result) const {
-  const std::string path = shown_(fs_.rules().plainForm(doomed.path.text()));
-  const Verbs verbs = verbsOf(options_.act);
-  if (result.deleted()) {
-    const std::string verb = options_.dryRun ? std::string("would ") + verbs.todo : verbs.done;
-    return {FileDone::How::kDone, verb, {}, doomed.size, verb + " " + path, {}};
-  }
-  // A file in hand when the stop came, put back: told like any file kept.
-  const std::string why = reason(result);
-  const std::u16string leftAt = fs_.rules().plainForm(result.leftAt);
-  std::string line = "kept " + path + ": " + why;
-  if (!leftAt.empty()) line += ", it is now at " + shown_(leftAt);
-  return {FileDone::How::kKept, "kept", why, 0, line, leftAt};
-}
-
-std::string ScanActions::reason(const WipeResult& result) const {
-  switch (result.outcome) {
-    case WipeOutcome::kChanged:
-      return "it changed since the run";
-    case WipeOutcome::kCopyGone:
-      return "the copy to keep is gone";
-    case WipeOutcome::kSameFile:
-      return "it is the copy to keep under another name";
-    case WipeOutcome::kCopyDiffers:
-      return "the copy to keep changed since the run";
-    case WipeOutcome::kFalseMatch:
-      return "a full comparison found it differs from the copy to keep";
-    case WipeOutcome::kCopyChanged:
-      return "the copy to keep changed while the two were compared";
-    case WipeOutcome::kUnreadable:
-      return "it or the copy to keep could not be read";
-    case WipeOutcome::kNotEmpty:
-      return "it is no longer empty";
-    case WipeOutcome::kOtherFileSystem:
-      return "the copy to keep is on another file system";
-    case WipeOutcome::kOwnerDiffers:
-      return "its owner or permissions differ from those of the copy to keep";
-    case WipeOutcome::kNotSupported: {
-      std::string why = options_.act == ScanAction::kReflink ? "its file system cannot share blocks"
-                        : options_.act == ScanAction::kTrash ? "no trash can take it"
-                        : options_.act == ScanAction::kSymlink ? "no symbolic link can be made here"
-                                                               : "its file system cannot do this";
-      // Where the system said why (a trash folder it refused to make), its words follow; a
-      // bare "not supported" would only say the same again.
-      const Status& error = result.error;
-      if (!error.ok() && (error.systemCode() != 0 || error.code() != kErrorNotSupported)) {
-        why += ": " + utf16ToUtf8(fs_.platform().describe(error));
-      }
-      return why;
-    }
-    case WipeOutcome::kNotDeleted: {
-      // The place the file was left goes on its own line only, so the summary counts the
-      // reason once for all such files.
-      std::string why = std::string("could not be ") + verbsOf(options_.act).done + ": " +
-                        utf16ToUtf8(fs_.platform().describe(result.error));
-      if (!result.leftAt.empty()) why += "; its name was taken meanwhile";
-      return why;
-    }
-    case WipeOutcome::kDeleted:
-    case WipeOutcome::kStopped:
-      break;
-  }
-  return "interrupted";
+  return fileDone(fs_, doomed, result, setActOf(options_.act), options_.dryRun, shown_);
 }
 
 std::string ScanActions::summary() const {
-  if (done_ == 0 && kept_ == 0 && linkedAlready_ == 0 && alreadyDone_ == 0 &&
-      setsNotReached_ == 0 && emptyNotReached_ == 0) {
-    return {};
-  }
-  const Verbs verbs = verbsOf(options_.act);
-  const bool dry = options_.dryRun;
-  std::string text = (dry ? std::string("would ") + verbs.todo : std::string(verbs.done)) + " " +
-                     count(done_, "file", "files") + ", " + std::to_string(bytes_) + " bytes ";
-  switch (options_.act) {
-    case ScanAction::kReflink:
-      text += dry ? "to share" : "shared";
-      break;
-    case ScanAction::kTrash:
-      text += dry ? "to move to the trash" : "moved to the trash";
-      break;
-    default:
-      text += dry ? "to free" : "freed";
-      break;
-  }
-  if (kept_ > 0) {
-    text += "; kept " + count(kept_, "file", "files") + " (";
-    bool first = true;
-    for (const auto& [why, n] : keptWhy_) {
-      text += (first ? "" : "; ") + why + ": " + std::to_string(n);
-      first = false;
-    }
-    text += ")";
-  }
-  if (linkedAlready_ > 0) {
-    text += "; skipped " + count(linkedAlready_, "hard link", "hard links") + " of the kept copy";
-  }
-  if (alreadyDone_ > 0) {
-    text +=
-        "; skipped " + count(alreadyDone_, "line of a file", "lines of files") + " already done";
-  }
-  if (setsNotReached_ > 0 || emptyNotReached_ > 0) {
-    text += "; interrupted: ";
-    if (setsNotReached_ > 0) text += count(setsNotReached_, "set", "sets");
-    if (setsNotReached_ > 0 && emptyNotReached_ > 0) text += " and ";
-    if (emptyNotReached_ > 0) text += count(emptyNotReached_, "zero-byte file", "zero-byte files");
-    text += " not reached";
-  }
-  return text;
+  return tally_.summary(setActOf(options_.act), options_.dryRun);
 }
 
 }  // namespace twinnow

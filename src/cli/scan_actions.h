@@ -4,47 +4,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "cli/scan_options.h"
 #include "files/file_system.h"
 #include "files/wipe.h"
+#include "model/outcome_texts.h"
 #include "model/set_actions.h"
 #include "search/cancel_token.h"
 #include "search/result.h"
 
 namespace twinnow {
 
-// What became of one file an action was asked for.
-struct FileDone {
-  enum class How {
-    kDone,           // acted on (or, in a dry run, would be)
-    kKept,           // left as it was, for `why`
-    kLinkedAlready,  // a hard link of the kept copy already: nothing to free, left alone
-    kAlreadyDone,    // a zero-byte file on an earlier line too, acted on there
-    kStopped,        // not tried: the scan was interrupted
-  };
-  How how = How::kDone;
-  std::string verb;         // "deleted", "would delete", "kept", "skipped"
-  std::string why;          // for kKept, as the summary counts it
-  std::uint64_t bytes = 0;  // for kDone: the file's size
-  std::string line;         // what the user is told, empty for none
-  // For kKept: where the file was left when its name was taken meanwhile (plain form).
-  std::u16string leftAt;
-};
-
 // The scanner's action on the duplicates of the sets a run listed, and with --act-zero on the
 // zero-byte files: every file through the wipe's hold, verify and act (or, in a dry run, a
-// fresh look at both files' status only, changing nothing). Sets are acted on by several
-// threads at once, as no file belongs to two sets; what was done is told and tallied in the
+// fresh look at both files' status only, changing nothing). The files are acted on by the
+// model's worker pool, as no file belongs to two sets; what was done is told and tallied in the
 // sets' order, one line a file to `report`; summary() sums it up.
 class ScanActions {
  public:
   using Report = std::function<void(const std::string& line)>;
   // Paths as the user sees them (quoted where they must be).
-  using Shown = std::function<std::string(const std::u16string& path)>;
+  using Shown = ShownPath;
 
   // `interrupts` says how many times the user has asked to stop (Ctrl-C); it is asked on
   // every acting thread. From the first (which sets `cancel`; so does anyone else) no new file
@@ -54,8 +36,9 @@ class ScanActions {
               std::function<int()> interrupts, Report report, Shown shown);
 
   // Acts on the duplicates of the sets `sets` of `result` with up to `threads` threads (0: one
-  // per core), then, in the sets' order on this thread, tells each file's line and hands
-  // `each` the set's position in `sets` and one entry a duplicate.
+  // per core); in the sets' order on this thread, as soon as a set and those before it are
+  // done, tells each file's line and hands `each` the set's position in `sets` and one entry a
+  // duplicate.
   void actOnSets(const SearchResult& result, const std::vector<std::size_t>& sets, unsigned threads,
                  const std::function<void(std::size_t, const std::vector<FileDone>&)>& each);
   // Acts on every zero-byte file of the result (with --act-zero; none otherwise).
@@ -66,15 +49,15 @@ class ScanActions {
   // was asked for.
   std::string summary() const;
   // True when a file was kept for any reason (a dry run keeps nothing).
-  bool anyKept() const { return kept_ > 0; }
+  bool anyKept() const { return tally_.anyKept(); }
 
  private:
-  // Any thread.
-  std::vector<FileDone> decideSet(const SearchResult& result, std::size_t set) const;
+  ActOptions actOptions() const;
+  // Asked on the acting threads: Ctrl-C stops before the next file, twice within the one in hand.
+  ActStops stops();
   // Acts (or in a dry run looks) through the shared model; `stays` null for a zero-byte file.
-  FileDone act(const FileRecord& doomed, const FileRecord* stays) const;
+  FileDone act(const FileRecord& doomed, const FileRecord* stays);
   FileDone outcome(const FileRecord& doomed, const WipeResult& result) const;
-  std::string reason(const WipeResult& result) const;
   // This thread: tells and counts; `ofSet` when `done` are the duplicates of one set.
   void record(const std::vector<FileDone>& done, bool ofSet);
 
@@ -90,14 +73,7 @@ class ScanActions {
   Report report_;
   Shown shown_;
 
-  std::int64_t done_ = 0;
-  std::uint64_t bytes_ = 0;
-  std::int64_t kept_ = 0;
-  std::int64_t linkedAlready_ = 0;
-  std::int64_t alreadyDone_ = 0;
-  std::int64_t setsNotReached_ = 0;
-  std::int64_t emptyNotReached_ = 0;
-  std::map<std::string, std::int64_t> keptWhy_;
+  ActTally tally_;
 };
 
 }  // namespace twinnow

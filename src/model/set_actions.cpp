@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <memory>
 
+#include "search/worker_pool.h"
 #include "util/cores.h"
 
 namespace twinnow {
@@ -91,44 +90,66 @@ WipeResult actOnFile(FileSystem& fs, const FileJob& job, const ActOptions& optio
   return wipeDuplicate(fs, doomed, stays, betweenChunks);
 }
 
-std::vector<WipeResult> actOnFiles(FileSystem& fs, const std::vector<FileJob>& jobs,
-                                   const ActOptions& options, const CancelToken& cancel,
-                                   const std::function<bool()>& betweenChunks,
-                                   const std::function<void(std::size_t)>& progress) {
-  std::vector<WipeResult> results(jobs.size(), WipeResult(WipeOutcome::kStopped));
-  if (jobs.empty()) return results;
-  unsigned threads = options.threads == 0 ? usableCores() : options.threads;
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, jobs.size()));
-  std::mutex mutex;
-  std::condition_variable ended;
-  std::size_t endedCount = 0;
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
-      if (!cancel.cancelled()) results[k] = actOnFile(fs, jobs[k], options, betweenChunks);
-      const std::lock_guard lock(mutex);
-      ++endedCount;
-      ended.notify_one();
+namespace {
+
+// How often the waiting thread looks at how far the acting has got: often enough that a window
+// hears of each end soon, and can answer Cancel between two files.
+constexpr std::chrono::milliseconds kLookEvery(2);
+// The longest the window goes without being told, as long as no file ends.
+constexpr std::chrono::milliseconds kTellEvery(50);
+
+}  // namespace
+
+std::vector<ActedFile> actOnFiles(FileSystem& fs, const std::vector<FileJob>& jobs,
+                                  const ActOptions& options, const ActStops& stops,
+                                  const ActWatch& watch) {
+  std::vector<ActedFile> acted(jobs.size());
+  const std::function<bool()> goOn = stops.goOn ? stops.goOn : [] { return true; };
+  // A job's result is read on this thread only after its flag is seen set.
+  const auto ended = std::make_unique<std::atomic<bool>[]>(jobs.size());
+  std::atomic<std::size_t> endedCount{0};
+  const auto task = [&](std::size_t k) {
+    if (!stops.stopped || !stops.stopped()) {
+      acted[k].result = actOnFile(fs, jobs[k], options, goOn);
+      acted[k].begun = true;
+    }
+    ended[k].store(true, std::memory_order_release);
+    endedCount.fetch_add(1, std::memory_order_relaxed);
+  };
+
+  std::size_t run = 0;
+  std::size_t firstOpen = 0;  // the first job not seen ended, of run `run`
+  const auto tellRuns = [&] {
+    for (; run < watch.runEnds.size(); ++run) {
+      const std::size_t end = std::min(watch.runEnds[run], jobs.size());
+      while (firstOpen < end && ended[firstOpen].load(std::memory_order_acquire)) ++firstOpen;
+      if (firstOpen < end) return;
+      const std::size_t begin = run == 0 ? 0 : std::min(watch.runEnds[run - 1], end);
+      if (watch.runDone) watch.runDone(run, std::span(acted).subspan(begin, end - begin));
     }
   };
-  std::vector<std::jthread> workers;
-  for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
-  // Told on this thread, each time a file ends, how far the acting has got.
   std::size_t told = 0;
-  while (true) {
-    std::size_t now;
-    {
-      std::unique_lock lock(mutex);
-      ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return endedCount != told; });
-      now = endedCount;
-    }
-    if (now == jobs.size()) break;
+  auto toldAt = std::chrono::steady_clock::now();
+  const auto look = [&] {
+    tellRuns();
+    const std::size_t now = endedCount.load(std::memory_order_relaxed);
+    const auto clock = std::chrono::steady_clock::now();
+    if (!watch.progress || (now == told && clock - toldAt < kTellEvery)) return;
     told = now;
-    if (progress) progress(now);
+    toldAt = clock;
+    watch.progress(now);
+  };
+  if (jobs.empty()) {
+    tellRuns();  // runs of no job
+    return acted;
   }
-  workers.clear();
-  if (progress) progress(jobs.size());
-  return results;
+  {
+    WorkerPool pool(options.threads == 0 ? usableCores() : options.threads);
+    pool.run(jobs.size(), task, look, kLookEvery);
+  }
+  tellRuns();
+  if (watch.progress) watch.progress(jobs.size());
+  return acted;
 }
 
 }  // namespace twinnow

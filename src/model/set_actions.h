@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "files/file_system.h"
@@ -60,15 +61,38 @@ struct ActOptions {
   unsigned threads = 0;        // 0: one per core
 };
 
-// Acts on `jobs` through the wipe's checks on up to `options.threads` threads, as no file is in
-// two jobs. From `cancel` on no new file is begun (its result is kStopped); `betweenChunks`,
-// called on the acting threads during a comparison, returns false to stop the one in hand.
-// `progress` is called on this thread with how many files have ended, after each ends (and at
-// least every 50 ms while none does), so that a window can process its events meanwhile.
-std::vector<WipeResult> actOnFiles(FileSystem& fs, const std::vector<FileJob>& jobs,
-                                   const ActOptions& options, const CancelToken& cancel,
-                                   const std::function<bool()>& betweenChunks,
-                                   const std::function<void(std::size_t)>& progress);
+// How acting is stopped; each is asked on the acting threads.
+struct ActStops {
+  // True once no new file is to be begun; empty for never.
+  std::function<bool()> stopped;
+  // Between chunks of a comparison: false stops the one in hand, whose file is put back.
+  std::function<bool()> goOn;
+};
+
+// What became of one job: `begun` false when a stop came before it (its result kStopped).
+struct ActedFile {
+  WipeResult result{WipeOutcome::kStopped};
+  bool begun = false;
+};
+
+// What the caller hears while files are acted on, on its own thread.
+struct ActWatch {
+  // How many files have ended: soon after each end, at least every 50 ms while none does (so
+  // that a window can process its events meanwhile), and once when all have.
+  std::function<void(std::size_t)> progress;
+  // The jobs in runs, run r ending before runEnds[r] (ascending, the last one the job count):
+  // runDone(r, its files) is called in the runs' order, as soon as a run and every run before
+  // it have ended, while the later ones go on. An empty run is told when it is reached.
+  std::vector<std::size_t> runEnds;
+  std::function<void(std::size_t, std::span<const ActedFile>)> runDone;
+};
+
+// Acts on `jobs` through the wipe's checks on a worker pool of up to `options.threads`
+// threads, as no file is in two jobs, and returns when all have ended; this thread only
+// waits, telling `watch` how far the acting has got.
+std::vector<ActedFile> actOnFiles(FileSystem& fs, const std::vector<FileJob>& jobs,
+                                  const ActOptions& options, const ActStops& stops,
+                                  const ActWatch& watch = {});
 
 // One file's act, on any thread.
 WipeResult actOnFile(FileSystem& fs, const FileJob& job, const ActOptions& options,

@@ -4,10 +4,12 @@
 
 #include "files/path_normalize.h"
 #include "files/wiped_names.h"
+#include "model/outcome_texts.h"
+#include "model/result_rows.h"
 #include "model/set_actions.h"
+#include "search/observer.h"
 #include "ui/list_files.h"
 #include "ui/main_window.h"
-#include "ui/safe_wipe.h"
 #include "ui/save_target.h"
 #include "ui/visible_controls.h"
 #include "ui/window_report.h"
@@ -19,6 +21,18 @@ namespace twinnow {
 namespace {
 
 constexpr std::size_t kPromptLimit = 1023;
+
+// The record line `line` shows (a zero-byte file's or a file's), or nullptr for none.
+const FileRecord* lineRecord(const WindowSearch& state, std::int32_t line) {
+  const ResultRows::Row row = state.rows().at(line);
+  return state.result().record(row.kind, row.record);
+}
+
+// Removes the lines `lines` (ascending) with their rows.
+void removeLines(MainWindow& window, const std::vector<std::int32_t>& lines) {
+  window.liOutput().removeItems(lines);
+  window.state().rows().remove(lines);
+}
 
 // The wipe-one prompt for `path`, at most kPromptLimit characters: a path too long for it keeps
 // its head and its tail, the file's name whole where it fits, around an ellipsis, so the user
@@ -91,7 +105,7 @@ class WipeProgress {
     window_.enableButton(true);
     window_.txDir().setText(saved_);
     window_.report(wipeSummary(tally_));
-    const std::u16string message = kept.message();
+    const std::u16string message = kept.message(withVisibleControls);
     if (!message.empty()) window_.services().msgBox(message, kMbOk | kMbIconWarning, u"Twinnow");
   }
 
@@ -126,26 +140,21 @@ std::vector<bool> wipeFiles(MainWindow& window, WipeProgress& progress,
   progress.step();
   ActOptions options;
   options.threads = window.state().threads;
-  const std::vector<WipeResult> results =
-      actOnFiles(window.fs(), jobs, options, window.state().cancel(), progress.betweenChunks(),
-                 [&progress, endedBefore](std::size_t done) {
-                   progress.reached(endedBefore + done);
-                   progress.step();
-                 });
+  ActStops stops;
+  stops.stopped = [&cancel = window.state().cancel()] { return cancel.cancelled(); };
+  stops.goOn = progress.betweenChunks();
+  ActWatch watch;
+  watch.progress = [&progress, endedBefore](std::size_t done) {
+    progress.reached(endedBefore + done);
+    progress.step();
+  };
+  const std::vector<ActedFile> acted = actOnFiles(window.fs(), jobs, options, stops, watch);
   std::vector<bool> deleted(jobs.size());
   for (std::size_t k = 0; k < jobs.size(); ++k) {
-    deleted[k] = tally(window, progress, results[k],
+    deleted[k] = tally(window, progress, acted[k].result,
                        jobs[k].stays == nullptr && !jobs[k].last ? 0 : jobs[k].doomed->size);
   }
   return deleted;
-}
-
-// The line of the file record `record` (not a zero-byte file's), -1 when none.
-std::int32_t lineOfRecord(const ListBox& list, std::int32_t record) {
-  for (std::int32_t i = 0; i < list.listCount(); ++i) {
-    if (list.itemData(i) == record && !list.text(i).starts_with(u'0')) return i;
-  }
-  return -1;
 }
 
 }  // namespace
@@ -154,7 +163,7 @@ void showLineCommand(MainWindow& window) {
   if (window.busy()) return;
   const std::int32_t line = window.liOutput().listIndex();
   if (line < 0 || line >= window.liOutput().listCount()) return;
-  if (const FileRecord* record = lineRecord(window.liOutput(), window.state().result(), line)) {
+  if (const FileRecord* record = lineRecord(window.state(), line)) {
     window.txDir().setText(window.fs().rules().plainForm(record->path.text()));
   }
 }
@@ -166,16 +175,17 @@ void wipeOneCommand(MainWindow& window) {
   const std::u16string text = list.text(line);
   if (!confirm(window, wipeOnePrompt(withVisibleControls(text.substr(1))), u"Twinnow")) return;
 
-  const FileRecord* record = lineRecord(list, window.state().result(), line);
+  const FileRecord* record = lineRecord(window.state(), line);
+  const ResultRows::Row row = window.state().rows().at(line);
   bool wiped = true;
   std::int32_t set = -1;
   if (record != nullptr) {
     WipeProgress progress(window, 1);
     FileJob job{record, nullptr, false};
-    if (!text.starts_with(u'0')) {
+    if (row.kind == RecordKind::kFile) {
       KeptCopies& copies = window.keptCopies();
-      const std::int32_t stays = copies.staysFor(list.itemData(line));
-      set = copies.setOf(list.itemData(line));
+      const std::int32_t stays = copies.staysFor(row.record);
+      set = copies.setOf(row.record);
       // The last copy of its set: what the user confirmed, if it is still that file.
       job.stays = stays >= 0 ? window.state().result().record(RecordKind::kFile, stays) : nullptr;
       job.last = stays < 0;
@@ -186,27 +196,25 @@ void wipeOneCommand(MainWindow& window) {
 
   if (set >= 0) {
     KeptCopies& copies = window.keptCopies();
-    const bool wasKept = copies.keptOf(set) == list.itemData(line);
-    copies.wiped(list.itemData(line));
+    const bool wasKept = copies.keptOf(set) == row.record;
+    copies.wiped(row.record);
     // The kept copy's place goes to the next copy, whose line says so.
-    const std::int32_t next = wasKept ? lineOfRecord(list, copies.keptOf(set)) : -1;
-    if (next >= 0 && list.text(next).starts_with(u' ')) {
+    const std::int32_t next =
+        wasKept ? window.state().rows().rowOf(RecordKind::kFile, copies.keptOf(set)) : -1;
+    if (next >= 0) {
       std::u16string marked = list.text(next);
-      marked.front() = u'>';
+      if (!marked.empty()) marked.front() = kKeepMark;
       list.setText(next, marked);
     }
   }
-  list.removeItem(line);
+  removeLines(window, {line});
   // The line that took its place, else the new last one (-1 when none is left).
   list.setListIndex(std::min(line, list.listCount() - 1));
 }
 
 void wipeZeroCommand(MainWindow& window) {
   if (!confirm(window, u"Do you want to wipe ALL 0-byte files?", u"Twinnow")) return;
-  ListBox& list = window.liOutput();
-  const SearchResult& result = window.state().result();
-  std::int32_t zeros = 0;
-  while (zeros < list.listCount() && list.text(zeros).starts_with(u'0')) ++zeros;
+  const std::int32_t zeros = window.state().rows().leadingEmpty();
   WipeProgress progress(window, zeros);
   // A kept file's line stays in place. A file listed twice (below two listed folders) goes with
   // its first line; a later line of one that was kept is tried again in the next round.
@@ -221,7 +229,7 @@ void wipeZeroCommand(MainWindow& window) {
     std::vector<std::int32_t> later;
     std::vector<FileJob> jobs;
     for (const std::int32_t line : pending) {
-      const FileRecord* zero = lineRecord(list, result, line);
+      const FileRecord* zero = lineRecord(window.state(), line);
       if (zero == nullptr || wiped.has(listedFile(*zero))) {
         gone.push_back(line);
         ++ended;
@@ -245,20 +253,21 @@ void wipeZeroCommand(MainWindow& window) {
     pending = std::move(later);
   }
   std::sort(gone.begin(), gone.end());
-  list.removeItems(gone);
+  removeLines(window, gone);
 }
 
 void wipeDuplicatesCommand(MainWindow& window) {
   if (!confirm(window, u"Do you want to wipe ALL dublicate files?", u"Twinnow")) return;
-  ListBox& list = window.liOutput();
+  const ResultRows& rows = window.state().rows();
   const SearchResult& result = window.state().result();
   KeptCopies& copies = window.keptCopies();
   // Every line of a duplicate, with the copy of its set that stays.
   std::vector<std::int32_t> lines;
   std::vector<FileJob> jobs;
-  for (std::int32_t i = 0; i < list.listCount(); ++i) {
-    const std::int32_t record = list.itemData(i);
-    if (list.text(i).starts_with(u'0') || !copies.isDuplicate(record)) continue;
+  for (std::int32_t i = 0; i < rows.size(); ++i) {
+    const ResultRows::Row row = rows.at(i);
+    const std::int32_t record = row.record;
+    if (row.kind != RecordKind::kFile || !copies.isDuplicate(record)) continue;
     lines.push_back(i);
     jobs.push_back({result.record(RecordKind::kFile, record),
                     result.record(RecordKind::kFile, copies.keptOf(copies.setOf(record))), false});
@@ -270,9 +279,9 @@ void wipeDuplicatesCommand(MainWindow& window) {
     for (std::size_t k = 0; k < jobs.size(); ++k) {
       if (!deleted[k]) continue;
       gone.push_back(lines[k]);
-      copies.wiped(list.itemData(lines[k]));
+      copies.wiped(rows.at(lines[k]).record);
     }
-    list.removeItems(gone);
+    removeLines(window, gone);
   }
 }
 
@@ -295,6 +304,7 @@ void clearLogCommand(MainWindow& window) {
   WindowSearch& state = window.state();
   if (!state.sLogPath.empty()) window.fs().deleteFile(state.sLogPath);
   window.liOutput().clear();
+  state.rows().clear();
   // The lines the title told of are gone.
   window.report({});
 }

@@ -6,7 +6,8 @@ namespace twinnow {
 class MainWindow;
 
 // The commands on the result list liOutput. Each line's item data indexes aZeroFiles for a
-// "0" line and aFiles otherwise; the commands never change those tables.
+// "0" line and aFiles otherwise; the commands find a line's record in the search's rows(),
+// remove the rows with the lines, and never change those tables.
 
 // Shows the selected line's file in the entry field (idle only).
 void showLineCommand(MainWindow& window);

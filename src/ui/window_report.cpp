@@ -32,18 +32,4 @@ std::u16string runSummary(const SearchResult& result, WindowSearch::RunEnd end) 
          u" in duplicates";
 }
 
-std::u16string wipeSummary(const WipeTally& tally) {
-  std::u16string text = u"wiped ";
-  if (tally.cancelled) {
-    text += u16(std::to_string(tally.wiped)) + u" of " +
-            counted(static_cast<std::uint64_t>(tally.total), u"file", u"files");
-  } else {
-    text += counted(static_cast<std::uint64_t>(tally.wiped), u"file", u"files");
-  }
-  text += u", " + u16(byteCount(tally.freed)) + u" freed";
-  if (tally.kept > 0) text += u"; kept " + u16(std::to_string(tally.kept));
-  if (tally.cancelled) text += u"; cancelled";
-  return text;
-}
-
 }  // namespace twinnow

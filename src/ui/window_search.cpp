@@ -43,6 +43,7 @@ void WindowSearch::line(char16_t marker, const std::u16string& path, std::int32_
   }
   list.addItem(std::u16string(1, marker) + path);
   list.setItemData(list.listCount() - 1, index);
+  rows_.add(marker == kEmptyMark ? RecordKind::kEmpty : RecordKind::kFile, index);
   if (marker == kUnreadableMark) unreadableLines_[index] = list.listCount() - 1;
 }
 
@@ -57,6 +58,7 @@ void WindowSearch::recordMoved(std::int32_t from, std::int32_t to) {
   const std::int32_t line = found->second;
   unreadableLines_.erase(found);
   window_.liOutput().setItemData(line, to);
+  rows_.setRecord(line, to);
 }
 
 void WindowSearch::logFailed(const std::u16string& path, const Status&) {
@@ -89,6 +91,7 @@ void WindowSearch::runCommand() {
 
   window.doEvents();
   window.liOutput().clear();
+  rows_.clear();
 
   const ListBox& folders = window.liDir();
   std::vector<std::u16string> entries;

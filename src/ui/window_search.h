@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "model/result_rows.h"
 #include "search/engine.h"
 #include "search/hash_cache.h"
 #include "search/md5_loader.h"
@@ -23,10 +24,10 @@ namespace twinnow {
 void listToStrList(const ListBox& list, StrList& target);
 
 // The search as a window runs it: the request read from the folder list and the check boxes,
-// the result lines put into liOutput with their record as item data (at most lListCap of them),
-// the status texts into the entry field, Cancel setting the run's token, and what the run
-// passed over or stopped at told in the entry field at the end. What the run found stays in
-// result() for the commands on its lines.
+// the result lines put into liOutput with their record as item data and in rows() (at most
+// lListCap of them), the status texts into the entry field, Cancel setting the run's token, and
+// what the run passed over or stopped at told in the entry field at the end. What the run found
+// stays in result() for the commands on its lines.
 class WindowSearch final : public SearchObserver {
  public:
   // How the last run ended.
@@ -39,6 +40,9 @@ class WindowSearch final : public SearchObserver {
 
   const SearchResult& result() const { return engine_.result(); }
   SearchResult& result() { return engine_.result(); }
+  // The record of each liOutput line, row for row: the commands on the lines ask here.
+  const ResultRows& rows() const { return rows_; }
+  ResultRows& rows() { return rows_; }
   // What Cancel sets; a wipe uses it too.
   CancelToken& cancel() { return cancel_; }
   RunEnd runEnd() const { return runEnd_; }
@@ -88,6 +92,7 @@ class WindowSearch final : public SearchObserver {
   // The record of each "x" line of the size group being compared -> its line, for the lines
   // that made it into the list.
   std::unordered_map<std::int32_t, std::int32_t> unreadableLines_;
+  ResultRows rows_;
   // What the walk put back or found still held, one line each, for the window at the end.
   std::vector<std::u16string> recoveredHolds_;
   // The text the last run left in the entry field in place of the user's (empty when it left

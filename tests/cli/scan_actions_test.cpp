@@ -485,6 +485,42 @@ TEST_F(ScanActionTest, JsonSaysWhatWasDoneAndMarksSetsOfOneFile) {
   EXPECT_EQ(out, "");
 }
 
+// A duplicate that is a hard link of its kept copy has nothing to free: it is skipped and told,
+// whether or not its set holds a copy to act on.
+TEST_F(ScanActionTest, AHardLinkOfTheKeptCopyIsSkippedAndTold) {
+  const fs::path a = dir.path() / "a";
+  const fs::path b = dir.path() / "b";
+  const std::string pa = a.string();
+  const std::string pb = b.string();
+  struct Case {
+    const char* name;
+    bool copy;  // b/copy besides a/keep and its link b/link
+    std::string err;
+  };
+  const Case cases[] = {
+      {"only the link", false,
+       "skipped '" + pb + "/link': already a hard link of the kept copy\n" +
+           "twinnow-scan: deleted 0 files, 0 bytes freed; skipped 1 hard link of the kept copy\n"},
+      {"the link and a copy", true,
+       "deleted '" + pb + "/copy'\nskipped '" + pb +
+           "/link': already a hard link of the kept copy\n" +
+           "twinnow-scan: deleted 1 file, 5 bytes freed; skipped 1 hard link of the kept copy\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(a);
+    fs::remove_all(b);
+    writeAt(a / "keep", "same\n");
+    fs::create_directories(b);
+    fs::create_hard_link(a / "keep", b / "link");
+    if (c.copy) writeAt(b / "copy", "same\n");
+    EXPECT_EQ(scan({"--act=delete"}, {a, b}), kExitDone) << err;
+    EXPECT_EQ(err, c.err);
+    EXPECT_TRUE(fs::exists(b / "link"));
+    EXPECT_FALSE(fs::exists(b / "copy"));
+  }
+}
+
 // Root's private copy and another user's open duplicate: one inode would let that user rewrite
 // root's file, so the duplicate stays, and the dry run says so first.
 TEST_F(ScanActionTest, ALinkKeepsADuplicateOfAnotherOwnerAndSaysWhy) {

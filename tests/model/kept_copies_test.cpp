@@ -53,6 +53,18 @@ TEST(KeptCopiesTest, TheKeptCopyPassesToTheNextMemberStillThere) {
   }
 }
 
+// The record a run would list for `file`, as it is now.
+FileRecord listed(const std::filesystem::path& file) {
+  FileRecord record;
+  record.path = std::filesystem::path(file).make_preferred().u16string();
+  FileStatus status;
+  EXPECT_TRUE(systemPlatform().fileStatus(record.path.text(), &status).ok());
+  record.size = status.size;
+  record.lastWrite = status.lastWrite;
+  record.id = status.id;
+  return record;
+}
+
 // Acting on files: each job ends with its own outcome, a cancel before the start begins none,
 // and a dry run changes nothing; progress is told on this thread up to the last file.
 TEST(ActOnFilesTest, EachFileEndsWithItsOwnOutcome) {
@@ -60,16 +72,7 @@ TEST(ActOnFilesTest, EachFileEndsWithItsOwnOutcome) {
   FileSystem fs(systemPlatform());
   std::vector<FileRecord> records;
   for (const char* name : {"keep", "dup1", "dup2", "zero", "changed"}) {
-    const std::string content = std::string(name) == "zero" ? "" : "same";
-    const std::filesystem::path file = dir.writeFile(name, content);
-    FileRecord record;
-    record.path = std::filesystem::path(file).make_preferred().u16string();
-    FileStatus status;
-    EXPECT_TRUE(systemPlatform().fileStatus(record.path.text(), &status).ok());
-    record.size = status.size;
-    record.lastWrite = status.lastWrite;
-    record.id = status.id;
-    records.push_back(record);
+    records.push_back(listed(dir.writeFile(name, std::string(name) == "zero" ? "" : "same")));
   }
   dir.writeFile("changed", "same, and more");
   const std::vector<FileJob> jobs = {
@@ -103,10 +106,16 @@ TEST(ActOnFilesTest, EachFileEndsWithItsOwnOutcome) {
     options.dryRun = c.dryRun;
     options.threads = 2;
     std::size_t lastTold = 0;
-    const std::vector<WipeResult> results = actOnFiles(
-        fs, jobs, options, cancel, [] { return true; }, [&](std::size_t done) { lastTold = done; });
+    ActStops stops;
+    stops.stopped = [&cancel] { return cancel.cancelled(); };
+    ActWatch watch;
+    watch.progress = [&](std::size_t done) { lastTold = done; };
+    const std::vector<ActedFile> results = actOnFiles(fs, jobs, options, stops, watch);
     ASSERT_EQ(results.size(), jobs.size());
-    for (std::size_t k = 0; k < jobs.size(); ++k) EXPECT_EQ(results[k].outcome, c.outcomes[k]) << k;
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+      EXPECT_EQ(results[k].result.outcome, c.outcomes[k]) << k;
+      EXPECT_EQ(results[k].begun, !c.cancelled) << k;
+    }
     EXPECT_EQ(lastTold, jobs.size());
     EXPECT_EQ(std::filesystem::exists(dir.path() / "dup1"), c.remain[0]);
     EXPECT_EQ(std::filesystem::exists(dir.path() / "dup2"), c.remain[1]);
@@ -114,6 +123,65 @@ TEST(ActOnFilesTest, EachFileEndsWithItsOwnOutcome) {
   }
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "keep"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "changed"));
+}
+
+// Jobs in runs (one a set): each run is told once, in the runs' order whatever order the
+// threads end its files in, with its own files' results; an empty run is told in its place, and
+// runs cut off by a stop are told all the same, with nothing begun.
+TEST(ActOnFilesTest, RunsAreToldInOrderWithTheirOwnFiles) {
+  TempDir dir;
+  FileSystem fs(systemPlatform());
+  std::vector<FileRecord> records{listed(dir.writeFile("keep", "same"))};
+  for (int i = 0; i < 9; ++i) {
+    records.push_back(listed(dir.writeFile("dup" + std::to_string(i), "same")));
+  }
+  dir.writeFile("dup4", "same, and more");  // job 4 (the second of run 2) changed
+  std::vector<FileJob> jobs;
+  for (std::size_t k = 1; k < records.size(); ++k) jobs.push_back({&records[k], &records[0]});
+  const std::vector<std::size_t> runEnds = {3, 3, 7, 9};
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped" : "acted on");
+    ActOptions options;
+    options.dryRun = true;
+    options.threads = 4;
+    ActStops stops;
+    stops.stopped = [stopped] { return stopped; };
+    ActWatch watch;
+    watch.runEnds = runEnds;
+    std::vector<std::size_t> told;
+    std::vector<std::vector<WipeOutcome>> outcomes;
+    watch.runDone = [&](std::size_t run, std::span<const ActedFile> files) {
+      told.push_back(run);
+      outcomes.emplace_back();
+      for (const ActedFile& file : files) {
+        EXPECT_EQ(file.begun, !stopped);
+        outcomes.back().push_back(file.result.outcome);
+      }
+    };
+    actOnFiles(fs, jobs, options, stops, watch);
+    EXPECT_EQ(told, (std::vector<std::size_t>{0, 1, 2, 3}));
+    using enum WipeOutcome;
+    const std::vector<std::vector<WipeOutcome>> expected =
+        stopped ? std::vector<std::vector<WipeOutcome>>{{kStopped, kStopped, kStopped},
+                                                        {},
+                                                        {kStopped, kStopped, kStopped, kStopped},
+                                                        {kStopped, kStopped}}
+                : std::vector<std::vector<WipeOutcome>>{{kDeleted, kDeleted, kDeleted},
+                                                        {},
+                                                        {kDeleted, kChanged, kDeleted, kDeleted},
+                                                        {kDeleted, kDeleted}};
+    EXPECT_EQ(outcomes, expected);
+  }
+  // Runs without a job (sets of hard links only) are told all the same.
+  ActWatch watch;
+  watch.runEnds = {0, 0};
+  std::vector<std::size_t> told;
+  watch.runDone = [&](std::size_t run, std::span<const ActedFile> files) {
+    told.push_back(run);
+    EXPECT_TRUE(files.empty());
+  };
+  EXPECT_TRUE(actOnFiles(fs, {}, ActOptions{}, ActStops{}, watch).empty());
+  EXPECT_EQ(told, (std::vector<std::size_t>{0, 1}));
 }
 
 }  // namespace

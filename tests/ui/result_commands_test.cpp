@@ -24,6 +24,7 @@ class ResultListTest : public ::testing::Test {
   // lines after it join; records hold what the walk saw of their files.
   void show(const std::vector<std::string>& marked) {
     RunTables state;
+    ui.window.state().rows().clear();
     state.files.assign(marked.size() + 1, FileRecord{});
     state.emptyFiles.assign(marked.size() + 1, FileRecord{});
     state.lastFile = state.lastEmpty = static_cast<std::int32_t>(marked.size()) - 1;
@@ -47,6 +48,7 @@ class ResultListTest : public ::testing::Test {
       if (marker == '>' || marker == ' ') state.setMembers.push_back(index);
       ui.list("liOutput").addItem(std::u16string(1, char16_t(marker)).append(u16(file)));
       ui.list("liOutput").setItemData(static_cast<std::int32_t>(i), index);
+      ui.window.state().rows().add(marker == '0' ? RecordKind::kEmpty : RecordKind::kFile, index);
     }
     // As a run would: the copies kept of the last result's sets are forgotten with it.
     ui.window.state().result() = SearchResult(std::move(state));

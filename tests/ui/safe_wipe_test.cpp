@@ -1,8 +1,6 @@
 // Wipes on real trees after a real run, with the files changed in between the way a user (or
 // another program) changes them: nothing the wipe deletes may be the last copy of its content.
 
-#include "ui/safe_wipe.h"
-
 #include <gtest/gtest.h>
 
 #ifdef __linux__
@@ -19,9 +17,11 @@
 #include <functional>
 #include <map>
 
+#include "model/outcome_texts.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
 #include "ui/memory_window.h"
+#include "ui/visible_controls.h"
 #include "util/utf8.h"
 
 namespace twinnow::testing {
@@ -212,7 +212,7 @@ TEST(KeptFilesTest, RefusalsAreCountedByTheSystemsReasonAndFilesLeftAsideAreName
   kept.add(refused, u"Read-only file system");
   kept.add({WipeOutcome::kCopyChanged, {}, u"/t/b/.twinnow-wipe-1/q\nr"});
   kept.add({WipeOutcome::kStopped, {}, {}});
-  EXPECT_EQ(kept.message(),
+  EXPECT_EQ(kept.message(withVisibleControls),
             u"Kept 4 files that could not be wiped safely; their lines stay:"
             u"\r1: its copy to keep changed while they were compared"
             u"\r2: could not be deleted: Operation not permitted"
