@@ -58,6 +58,10 @@ _twinnow_scan() {
       COMPREPLY=($(compgen -W 'delete trash hardlink reflink symlink' -- "${cur#*=}"))
       return
       ;;
+    --folders=*)
+      COMPREPLY=($(compgen -W 'layout content' -- "${cur#*=}"))
+      return
+      ;;
     --threads=*)
       COMPREPLY=($(compgen -W "1 2 4 8 $(nproc 2>/dev/null)" -- "${cur#*=}"))
       return
@@ -89,7 +93,8 @@ _twinnow_scan() {
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-e --exclude -i --include -f --fast --no-zero -l --list --log
       -q --quiet -j --threads= -0 --null --format= -a --act= -n --dry-run --act-zero
-      --omit-hardlinks --no-cache --cache= --cache-stats --sort= --quoting= -m --summary
+      --omit-hardlinks --folders --folders= --no-cache --cache= --cache-stats --sort= --quoting=
+      -m --summary
       --absolute --min-size= --max-size= --max-depth= -x --one-file-system -r --recurse
       -h --help -V --version --' -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace

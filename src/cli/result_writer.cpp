@@ -62,9 +62,17 @@ void ResultWriter::line(char16_t marker, const std::u16string& path) {
 std::string ResultWriter::doneText(const RecordRange& table, std::span<const std::int32_t> records,
                                    const std::vector<FileDone>& done,
                                    const FileRecord* keep) const {
+  std::vector<const FileRecord*> of;
+  for (const std::int32_t k : records) of.push_back(&table[k]);
+  return doneText(of, done, keep);
+}
+
+std::string ResultWriter::doneText(const std::vector<const FileRecord*>& records,
+                                   const std::vector<FileDone>& done,
+                                   const FileRecord* keep) const {
   std::string text = "[";
   for (std::size_t i = 0; i < done.size() && i < records.size(); ++i) {
-    const FileRecord& record = table[records[i]];
+    const FileRecord& record = *records[i];
     if (i > 0) text += ',';
     text.append("{").append(jsonName("path", plainPath_(record.path.text()), style_.nameBytes));
     text.append(",\"done\":").append(jsonString(utf8ToUtf16(done[i].verb)));
@@ -81,10 +89,78 @@ std::string ResultWriter::doneText(const RecordRange& table, std::span<const std
   return text + "]";
 }
 
+void ResultWriter::folderSetListed(const FolderSets& sets, std::size_t k,
+                                   const std::vector<FolderDone>& done) {
+  const std::vector<FolderSets::Member>& members = sets.set(k);
+  const auto plain = [&](const FolderSets::Member& m) { return plainPath_(sets.path(m.folder)); };
+  std::string text;
+  switch (style_.format) {
+    case OutputFormat::kLines:
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        text.append(1, i == 0 ? kKeptFolderMark : kDuplicateFolderMark)
+            .append(pathText(plain(members[i])))
+            .push_back(end_);
+      }
+      write_(text);
+      return;
+    case OutputFormat::kFdupes:
+      for (const FolderSets::Member& m : members) text.append(pathText(plain(m))).push_back(end_);
+      text.push_back(end_);
+      write_(text);
+      return;
+    case OutputFormat::kCsv:
+      ++setsWritten_;
+      text = opening();
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        text += std::to_string(setsWritten_) + "," + std::to_string(members[i].bytes) + "," +
+                static_cast<char>(i == 0 ? kKeptFolderMark : kDuplicateFolderMark) + "," +
+                csvField(pathText(plain(members[i]))) + "\r\n";
+      }
+      write_(text);
+      return;
+    case OutputFormat::kJson:
+      break;
+  }
+  // Json: kept for the end, after the sets of files.
+  const auto member = [&](const FolderSets::Member& m) {
+    std::string object(1, '{');
+    object.append(jsonName("path", plain(m), style_.nameBytes));
+    object.append(",\"files\":").append(std::to_string(m.files));
+    return object.append(",\"bytes\":").append(std::to_string(m.bytes));
+  };
+  text = folderSetsText_.empty() ? "\n" : ",\n";
+  text.append("{\"keep\":").append(member(members.front())).append("},\"duplicates\":[");
+  for (std::size_t i = 1; i < members.size(); ++i) {
+    if (i > 1) text += ',';
+    text.append(member(members[i]));
+    if (i - 1 < done.size()) {
+      const FolderDone& did = done[i - 1];
+      text.append(",\"done\":").append(doneText(did.files, did.filesDone, nullptr));
+      text.append(",\"folders\":[");
+      for (std::size_t f = 0; f < did.folders.size(); ++f) {
+        if (f > 0) text += ',';
+        text.append("{").append(jsonName("path", did.folders[f].path, style_.nameBytes));
+        text.append(",\"done\":").append(jsonString(utf8ToUtf16(did.folders[f].verb)));
+        if (!did.folders[f].why.empty()) {
+          text.append(",\"why\":").append(jsonString(utf8ToUtf16(did.folders[f].why)));
+        }
+        text += '}';
+      }
+      text += ']';
+    }
+    text += '}';
+  }
+  folderSetsText_.append(text).append("]}");
+}
+
 void ResultWriter::setListed(const SearchResult& result, std::size_t set,
                              const std::vector<FileDone>& done) {
   if (style_.format == OutputFormat::kLines) return;
-  const std::span<const std::int32_t> members = result.set(set);
+  // With folder sets, the files inside duplicate folders are left out.
+  std::vector<std::int32_t> left;
+  if (folders_ != nullptr) left = folders_->fileSet(set);
+  const std::span<const std::int32_t> members =
+      folders_ != nullptr ? std::span<const std::int32_t>(left) : result.set(set);
   ++setsWritten_;
   std::string text = opening();
   if (style_.format == OutputFormat::kFdupes) {
@@ -121,7 +197,9 @@ void ResultWriter::setListed(const SearchResult& result, std::size_t set,
 }
 
 std::string ResultWriter::jsonSummary(const SetFigures& figures) {
-  return "{\"sets\":" + std::to_string(figures.sets) +
+  return std::string(figures.folders ? "{\"folderSets\":" + std::to_string(figures.folderSets) + ","
+                                     : "{") +
+         "\"sets\":" + std::to_string(figures.sets) +
          ",\"duplicates\":" + std::to_string(figures.duplicates) +
          ",\"bytes\":" + std::to_string(figures.bytes) + "}";
 }
@@ -141,7 +219,9 @@ void ResultWriter::finish(const SearchResult& result, const std::vector<FileDone
   }
   if (style_.format != OutputFormat::kJson) return;
   std::string tail = opening();
-  tail.append("\n],\n\"unreadable\":[");
+  tail.append("\n]");
+  if (folders_ != nullptr) tail.append(",\n\"folderSets\":[").append(folderSetsText_).append("\n]");
+  tail.append(",\n\"unreadable\":[");
   for (std::size_t i = 0; i < result.unreadable().size(); ++i) {
     if (i > 0) tail += ',';
     tail.append(jsonFile(result.files()[result.unreadable()[i]]));

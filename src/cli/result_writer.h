@@ -11,10 +11,15 @@
 #include "cli/json_text.h"
 #include "cli/scan_options.h"
 #include "cli/set_order.h"
+#include "model/folder_sets.h"
 #include "model/outcome_texts.h"
 #include "search/result.h"
 
 namespace twinnow {
+
+// The markers of folder lines: the folder that stays, a duplicate folder.
+inline constexpr char kKeptFolderMark = 'D';
+inline constexpr char kDuplicateFolderMark = 'd';
 
 // The version of the json output's shape, its "version".
 inline constexpr int kJsonVersion = 1;
@@ -49,6 +54,16 @@ class ResultWriter {
   // says so in json ("hardlinkOf": the kept copy). Csv numbers the sets from 1 as written.
   void setListed(const SearchResult& result, std::size_t set,
                  const std::vector<FileDone>& done = {});
+  // From now on the sets of files leave out their files inside the duplicate folders of
+  // `sets`, and json ends with the folder sets ("folderSets", after "sets").
+  void leaveOut(const FolderSets& sets) { folders_ = &sets; }
+  // Folder set `k` of `sets`: in lines a "D" line for the folder that stays and a "d" line for
+  // each duplicate folder (paths ending in a separator), in fdupes the folders as a set, in
+  // csv a row each (marker "D" or "d", the folder's bytes as its size), in json an object of
+  // "folderSets" with each folder's files and bytes and what was done to each duplicate
+  // folder (`done`, empty without an action).
+  void folderSetListed(const FolderSets& sets, std::size_t k,
+                       const std::vector<FolderDone>& done = {});
   // Ends the output: the json lists of unreadable and zero-byte files, what was done to the
   // latter (empty without --act-zero) and the figures of the sets written; the csv rows of
   // the unreadable and zero-byte files.
@@ -68,6 +83,8 @@ class ResultWriter {
   // The json list of what was done to these records, one object each.
   std::string doneText(const RecordRange& table, std::span<const std::int32_t> records,
                        const std::vector<FileDone>& done, const FileRecord* keep) const;
+  std::string doneText(const std::vector<const FileRecord*>& records,
+                       const std::vector<FileDone>& done, const FileRecord* keep) const;
   // One csv row; `set` 0 for a file of no set.
   std::string csvRow(std::size_t set, const FileRecord& record, char marker) const;
   // The header before the first row or set.
@@ -79,6 +96,8 @@ class ResultWriter {
   PlainPath plainPath_;
   bool opened_ = false;
   std::size_t setsWritten_ = 0;
+  const FolderSets* folders_ = nullptr;
+  std::string folderSetsText_;  // json, written at the end
 };
 
 }  // namespace twinnow

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "model/add_rule.h"
 #include "model/folder_entries.h"
 #include "model/folder_list_file.h"
+#include "model/folder_sets.h"
 #include "model/live_log.h"
 #include "model/module_check.h"
 #include "search/engine.h"
@@ -125,14 +127,17 @@ int buildFolderList(const ScanOptions& options, FileSystem& fs, TextFileSlot& sl
 // The run's lines and sets on their way to the output, and the sets to act on once the run is
 // over. A set's lines wait for the set to be complete with --omit-hardlinks, which tells
 // whether its files are all one file, and for the end of the run with another order than the
-// run's; json with an action writes the sets once they are acted on, with what was done.
+// run's; json with an action writes the sets once they are acted on, with what was done. With
+// --folders every set waits for the run's end, when the files inside duplicate folders are
+// known, and the folder sets come first.
 class ListedSets {
  public:
   ListedSets(const ScanOptions& options, const SearchEngine& engine, ScanOutput& output)
       : options_(options),
         engine_(engine),
         output_(output),
-        holdSets_(options.order != SetOrder::kRun),
+        folders_(options.folders != FolderScan::kNone),
+        holdSets_(options.order != SetOrder::kRun || folders_),
         actsFirst_(options.act != ScanAction::kNone && options.format == OutputFormat::kJson) {}
 
   void line(char16_t marker, const std::u16string& path) {
@@ -153,6 +158,10 @@ class ListedSets {
     });
     Lines lines;
     lines.swap(setLines_);
+    if (folders_) {
+      listed_.push_back(set);
+      return;
+    }
     if (options_.omitHardlinks && oneFile) return;
     listed_.push_back(set);
     figures_.add(result, set);
@@ -169,28 +178,46 @@ class ListedSets {
   // with --act-zero, the zero-byte files (none after an interrupt; `actionsBegin` first), then
   // the end of the output or, with --summary, the figures alone.
   void finish(ScanActions& actions, bool interrupted, const std::function<void()>& actionsBegin,
-              const ResultWriter::PlainPath& plainPath) {
+              const ResultWriter::PlainPath& plainPath, const SearchRequest& request,
+              const PathRules& rules) {
     const SearchResult& result = engine_.result();
     ResultWriter& writer = output_.writer();
     const bool writing = !options_.summaryOnly;
+    if (folders_) findFolderSets(actions, interrupted, request, rules);
+    const std::size_t folderSets = folderSets_ ? folderSets_->count() : 0;
     std::vector<std::size_t> ordered = listed_;
     orderSets(ordered, result, options_.order, plainPath);
     if (holdSets_ && !actsFirst_ && writing) {
+      for (std::size_t k = 0; k < folderSets; ++k) writer.folderSetListed(*folderSets_, k);
       for (const std::size_t set : ordered) {
-        const auto at = std::lower_bound(listed_.begin(), listed_.end(), set) - listed_.begin();
-        for (const auto& [marker, path] : heldLines_[at]) writer.line(marker, path);
+        if (folders_) {
+          const std::vector<std::int32_t> members = membersOf(set);
+          for (std::size_t i = 0; i < members.size(); ++i) {
+            writer.line(i == 0 ? kKeepMark : kDuplicateMark,
+                        plainPath(result.files()[members[i]].path.text()));
+          }
+        } else {
+          const auto at = std::lower_bound(listed_.begin(), listed_.end(), set) - listed_.begin();
+          for (const auto& [marker, path] : heldLines_[at]) writer.line(marker, path);
+        }
         writer.setListed(result, set);
       }
     }
     std::vector<FileDone> emptyDone;
     if (!interrupted && options_.act != ScanAction::kNone) {
       if (actionsBegin) actionsBegin();
+      // Whole folders first: their files are in no set of files.
+      for (std::size_t k = 0; k < folderSets; ++k) {
+        const std::vector<FolderDone> done = actions.actOnFolderSet(*folderSets_, k);
+        if (actsFirst_ && writing) writer.folderSetListed(*folderSets_, k, done);
+      }
       actions.actOnSets(result, ordered, options_.threads,
                         [&](std::size_t k, const std::vector<FileDone>& done) {
                           if (actsFirst_ && writing) writer.setListed(result, ordered[k], done);
                         });
       emptyDone = actions.actOnEmpty(result);
     } else if (actsFirst_ && writing) {
+      for (std::size_t k = 0; k < folderSets; ++k) writer.folderSetListed(*folderSets_, k);
       for (const std::size_t set : ordered) writer.setListed(result, set);
     }
     if (writing) {
@@ -208,11 +235,46 @@ class ListedSets {
  private:
   using Lines = std::vector<std::pair<char16_t, std::u16string>>;
 
+  // The members of set `set` that are shown: those outside the duplicate folders.
+  std::vector<std::int32_t> membersOf(std::size_t set) const {
+    if (folderSets_) return folderSets_->fileSet(set);
+    const std::span<const std::int32_t> all = engine_.result().set(set);
+    return std::vector<std::int32_t>(all.begin(), all.end());
+  }
+
+  // The folder sets of the run (none after an interrupt), and the sets of files that are left
+  // once their files inside duplicate folders are left out, counted as they are shown.
+  void findFolderSets(ScanActions& actions, bool interrupted, const SearchRequest& request,
+                      const PathRules& rules) {
+    const SearchResult& result = engine_.result();
+    figures_.folders = true;
+    if (!interrupted) {
+      folderSets_.emplace(
+          result, request.roots, rules,
+          options_.folders == FolderScan::kContent ? FolderMatch::kContent : FolderMatch::kLayout);
+      output_.writer().leaveOut(*folderSets_);
+      actions.leaveOut(*folderSets_);
+      figures_.folderSets = static_cast<std::int64_t>(folderSets_->count());
+    }
+    std::erase_if(listed_, [&](std::size_t set) {
+      const std::vector<std::int32_t> members = membersOf(set);
+      if (members.size() < 2) return true;
+      const bool oneFile = std::all_of(members.begin() + 1, members.end(), [&](std::int32_t k) {
+        return sameFileObject(result.files()[k], result.files()[members.front()]);
+      });
+      if (options_.omitHardlinks && oneFile) return true;
+      figures_.add(result, members);
+      return false;
+    });
+  }
+
   const ScanOptions& options_;
   const SearchEngine& engine_;
   ScanOutput& output_;
+  const bool folders_;
   const bool holdSets_;
   const bool actsFirst_;
+  std::optional<FolderSets> folderSets_;
   Lines setLines_;
   std::vector<Lines> heldLines_;     // with holdSets_, each listed set's lines
   std::vector<std::size_t> listed_;  // the sets the output shows, in run order
@@ -250,6 +312,7 @@ SearchRequest scanRequest(const ScanOptions& options, FileSystem& fs, const Fold
   request.oneFileSystem = options.oneFileSystem;
   request.maxDepth = options.maxDepth;
   request.threads = options.threads;
+  request.keepFolders = options.folders != FolderScan::kNone;
   // A stalled read may hold this thread: a second Ctrl-C still ends the program at once.
   request.smallBatchesOnRunThread = true;
   request.cancel = &cancel;
@@ -316,8 +379,10 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
   observer.runEnded();
   output.runOver();
   // The actions come once the run is over, so that an interrupted run changes nothing.
-  sets.finish(actions, cancel.cancelled(), actionsBegin,
-              [&fs](const std::u16string& path) { return fs.rules().plainForm(path); });
+  sets.finish(
+      actions, cancel.cancelled(), actionsBegin,
+      [&fs](const std::u16string& path) { return fs.rules().plainForm(path); }, request,
+      fs.rules());
   observer.reportLinksNotFollowed();
   if (!options.quiet && !options.summaryOnly) output.errLine(summaryText(sets.figures()));
   if (const std::string summary = actions.summary(); !summary.empty()) output.message(summary);

@@ -46,10 +46,16 @@ void ScanActions::actOnSets(
     return sameFileObject(*result.record(RecordKind::kFile, members[i]),
                           *result.record(RecordKind::kFile, members.front()));
   };
+  // With folder sets, the files inside duplicate folders are left out.
+  const auto membersOf = [&](std::size_t set) {
+    if (folders_ != nullptr) return folders_->fileSet(set);
+    const std::span<const std::int32_t> all = result.set(set);
+    return std::vector<std::int32_t>(all.begin(), all.end());
+  };
   std::vector<FileJob> jobs;
   ActWatch watch;
   for (const std::size_t set : sets) {
-    const std::span<const std::int32_t> members = result.set(set);
+    const std::vector<std::int32_t> members = membersOf(set);
     for (std::size_t i = 1; i < members.size(); ++i) {
       if (linked(members, i)) continue;
       jobs.push_back({result.record(RecordKind::kFile, members[i]),
@@ -59,7 +65,7 @@ void ScanActions::actOnSets(
   }
   // Each set told in the duplicates' order once its jobs have ended.
   watch.runDone = [&](std::size_t k, std::span<const ActedFile> acted) {
-    const std::span<const std::int32_t> members = result.set(sets[k]);
+    const std::vector<std::int32_t> members = membersOf(sets[k]);
     std::vector<FileDone> done;
     std::size_t n = 0;
     for (std::size_t i = 1; i < members.size(); ++i) {
@@ -138,7 +144,17 @@ FileDone ScanActions::outcome(const FileRecord& doomed, const WipeResult& result
 }
 
 std::string ScanActions::summary() const {
-  return tally_.summary(setActOf(options_.act), options_.dryRun);
+  std::string text = tally_.summary(setActOf(options_.act), options_.dryRun);
+  if (foldersRemoved_ > 0) {
+    text += std::string(text.empty() ? "" : "; ") +
+            (options_.dryRun ? "would remove " : "removed ") + std::to_string(foldersRemoved_) +
+            (foldersRemoved_ == 1 ? " folder" : " folders");
+  }
+  if (foldersKept_ > 0) {
+    text += std::string(text.empty() ? "" : "; ") + "kept " + std::to_string(foldersKept_) +
+            (foldersKept_ == 1 ? " folder" : " folders") + " that still held something";
+  }
+  return text;
 }
 
 }  // namespace twinnow

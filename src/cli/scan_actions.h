@@ -10,6 +10,7 @@
 #include "cli/scan_options.h"
 #include "files/file_system.h"
 #include "files/wipe.h"
+#include "model/folder_sets.h"
 #include "model/outcome_texts.h"
 #include "model/set_actions.h"
 #include "search/cancel_token.h"
@@ -41,6 +42,13 @@ class ScanActions {
   // duplicate.
   void actOnSets(const SearchResult& result, const std::vector<std::size_t>& sets, unsigned threads,
                  const std::function<void(std::size_t, const std::vector<FileDone>&)>& each);
+  // From now on the sets leave out their files inside the duplicate folders of `sets`.
+  void leaveOut(const FolderSets& sets) { folders_ = &sets; }
+  // Acts on the duplicate folders of folder set `k`: each file as a duplicate of its
+  // counterpart in the folder that stays, then (where the files went: delete, trash) each
+  // folder it emptied, deepest first; a folder that still holds anything stays and is told.
+  // One entry a duplicate folder.
+  std::vector<FolderDone> actOnFolderSet(const FolderSets& sets, std::size_t k);
   // Acts on every zero-byte file of the result (with --act-zero; none otherwise).
   std::vector<FileDone> actOnEmpty(const SearchResult& result);
 
@@ -49,7 +57,7 @@ class ScanActions {
   // was asked for.
   std::string summary() const;
   // True when a file was kept for any reason (a dry run keeps nothing).
-  bool anyKept() const { return tally_.anyKept(); }
+  bool anyKept() const { return tally_.anyKept() || foldersKept_ > 0; }
 
  private:
   ActOptions actOptions() const;
@@ -58,6 +66,9 @@ class ScanActions {
   // Acts (or in a dry run looks) through the shared model; `stays` null for a zero-byte file.
   FileDone act(const FileRecord& doomed, const FileRecord* stays);
   FileDone outcome(const FileRecord& doomed, const WipeResult& result) const;
+  // Removes the folder `path` (long-path form) if it is empty; in a dry run says it would,
+  // unless files in it are kept (`filesLeft`).
+  FolderDone::Folder removeFolder(const std::u16string& path, bool filesLeft);
   // This thread: tells and counts; `ofSet` when `done` are the duplicates of one set.
   void record(const std::vector<FileDone>& done, bool ofSet);
 
@@ -74,6 +85,9 @@ class ScanActions {
   Shown shown_;
 
   ActTally tally_;
+  const FolderSets* folders_ = nullptr;
+  std::int64_t foldersRemoved_ = 0;
+  std::int64_t foldersKept_ = 0;
 };
 
 }  // namespace twinnow

@@ -47,6 +47,7 @@ constexpr OptionSpec kOptions[] = {
     {"--summary", 'm', false},
     {"--sort", 0, true},
     {"--quoting", 0, true},
+    {"--folders", 0, false},  // its value may be left out
 };
 
 struct ActionName {
@@ -371,6 +372,19 @@ ParsedArguments parseScanArguments(const std::vector<std::string>& args) {
     const OptionSpec* spec = longOption(std::string_view(arg).substr(0, equals), &error);
     if (spec == nullptr) return failure(error);
     const std::string shown(spec->name);
+    if (spec->name == "--folders") {
+      // The one option whose value may be left out.
+      const std::string value = equals == std::string::npos ? "layout" : arg.substr(equals + 1);
+      if (value == "layout") {
+        options.folders = FolderScan::kLayout;
+      } else if (value == "content") {
+        options.folders = FolderScan::kContent;
+      } else {
+        return failure("unknown folder match " + utf16ToUtf8(quotedName(utf8ToUtf16(value))) +
+                       " (layout or content)");
+      }
+      continue;
+    }
     if (!spec->takesValue) {
       if (equals != std::string::npos) return failure("option " + shown + " takes no value");
       setFlag(options, spec->name);

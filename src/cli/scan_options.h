@@ -51,6 +51,11 @@ enum class ScanAction {
   kSymlink,   // hold, verify, replace by a symbolic link to the kept copy
 };
 
+// Whether whole folders that hold the same files are reported as folder sets, and when two
+// folders are alike: the same relative paths with the same contents (layout), or the same
+// contents whatever their names (content).
+enum class FolderScan { kNone, kLayout, kContent };
+
 // What the command line asks of twinnow-scan.
 struct ScanOptions {
   bool fast = false;    // "fast md5"
@@ -88,6 +93,7 @@ struct ScanOptions {
   std::uint32_t maxDepth = std::numeric_limits<std::uint32_t>::max();
   // Leave out of the output the sets whose files are all hard links of one file.
   bool omitHardlinks = false;
+  FolderScan folders = FolderScan::kNone;
   // The hash cache: not used at all, kept in another file (UTF-8) than the default, or only
   // described.
   bool noCache = false;

@@ -20,15 +20,18 @@ std::uint64_t duplicateBytes(const SearchResult& result, std::size_t set) {
   return members.empty() ? 0 : result.files()[members.front()].size * (members.size() - 1);
 }
 
-void SetFigures::add(const SearchResult& result, std::size_t set) {
-  const std::size_t members = result.set(set).size();
+void SetFigures::add(const SearchResult& result, std::size_t set) { add(result, result.set(set)); }
+
+void SetFigures::add(const SearchResult& result, std::span<const std::int32_t> members) {
   ++sets;
-  duplicates += members > 0 ? static_cast<std::int64_t>(members - 1) : 0;
-  bytes += duplicateBytes(result, set);
+  if (members.empty()) return;
+  duplicates += static_cast<std::int64_t>(members.size() - 1);
+  bytes += result.files()[members.front()].size * (members.size() - 1);
 }
 
 std::string summaryText(const SetFigures& figures) {
-  return counted(figures.sets, "set", "sets") + ", " +
+  return (figures.folders ? counted(figures.folderSets, "folder set", "folder sets") + ", " : "") +
+         counted(figures.sets, "set", "sets") + ", " +
          counted(figures.duplicates, "duplicate", "duplicates") + ", " +
          counted(figures.bytes, "byte", "bytes") + " in duplicates";
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,13 @@ struct SetFigures {
   std::int64_t sets = 0;
   std::int64_t duplicates = 0;  // the files of the sets but their copies to keep
   std::uint64_t bytes = 0;      // what the duplicates hold
+  // With --folders: the folder sets, counted before the sets of files.
+  bool folders = false;
+  std::int64_t folderSets = 0;
 
   void add(const SearchResult& result, std::size_t set);
+  // A set as it is shown: these members of it, the copy to keep first.
+  void add(const SearchResult& result, std::span<const std::int32_t> members);
 };
 
 // "3 sets, 5 duplicates, 12288 bytes in duplicates" (singular for one).

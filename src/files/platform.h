@@ -427,6 +427,11 @@ class Platform : public ByteFiles {
   virtual Status createFolder(const std::u16string& /*path*/) {
     return Status::failure(kErrorNotSupported);
   }
+  // Removes the folder `path`, only while it is empty: a folder that holds anything, a link
+  // or a file of that name is a failure and stays as it is. Any thread.
+  virtual Status removeFolder(const std::u16string& /*path*/) {
+    return Status::failure(kErrorNotSupported);
+  }
 
   // --- Mapped reading -----------------------------------------------------------------------
   // The allocation granularity, which view offsets must be multiples of (the page size on

@@ -73,6 +73,7 @@ class PlatformWrapper : public Platform {
     return target_.userCacheFolder(folder);
   }
   Status createFolder(const std::u16string& path) override { return target_.createFolder(path); }
+  Status removeFolder(const std::u16string& path) override { return target_.removeFolder(path); }
   std::uint32_t allocationGranularity() override { return target_.allocationGranularity(); }
   Status guardViewRead(const std::function<void()>& readView) override {
     return target_.guardViewRead(readView);

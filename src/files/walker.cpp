@@ -344,6 +344,7 @@ void walkStack(WalkState& state) {
     state.entry.folder = state.folder;
     state.entry.folderId = entries.folder();
     state.restored.clear();
+    if (state.reports.folderBegun) state.reports.folderBegun(state.folder);
     const std::size_t stacked = state.stack.size();
     while (entries.next(&data)) {
       if (state.cancelled()) return;
@@ -352,6 +353,7 @@ void walkStack(WalkState& state) {
     if (state.cancelled()) return;
     // Anything but the end cut the listing short.
     if (!entries.ending().ok()) reportNotListed(state, NotListed::kUnreadable, entries.ending());
+    if (state.reports.folderEnded) state.reports.folderEnded(entries.ending().ok());
     adoptSubfolders(state, stacked, entries.takeSubfolders());
   }
 }

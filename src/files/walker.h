@@ -34,6 +34,11 @@ struct WalkReports {
   // folder.
   std::function<void(const std::u16string& path, const std::u16string& leftAt, const Status& why)>
       holdRecovered;
+  // A folder's listing begins: its entries follow, then folderEnded (not after a cancel). A
+  // folder that is not listed (gone, unreadable, listed before in this walk) has neither.
+  std::function<void(const std::u16string& folder)> folderBegun;
+  // The listing begun last has ended, `complete` unless it failed part-way.
+  std::function<void(bool complete)> folderEnded;
 };
 
 // How a walk runs.

@@ -45,7 +45,10 @@ void collectFile(SearchContext& ctx, const WalkEntry& entry) {
   RunTables& result = ctx.result;
   const SearchRequest& request = ctx.request;
   if (ctx.cancel.cancelled()) return;
-  if (entry.attributes & kAttrDirectory) return;
+  if (entry.attributes & kAttrDirectory) {
+    if (ctx.tree != nullptr) ctx.tree->subfolder(entry);
+    return;
+  }
   if (entry.size < request.minSize || entry.size > request.maxSize) {
     ctx.observer.progress({Stage::kExcluded, result.lastFile});
     return;
@@ -66,6 +69,7 @@ void collectFile(SearchContext& ctx, const WalkEntry& entry) {
     }
   }
 
+  if (ctx.tree != nullptr) ctx.tree->file(entry, path);
   if (entry.size == 0) {
     if (!request.reportEmpty) return;
     appendRecord(result.emptyFiles, result.lastEmpty, ctx.growStep,

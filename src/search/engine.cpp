@@ -1,5 +1,7 @@
 #include "search/engine.h"
 
+#include <optional>
+
 #include "files/folder_bounds.h"
 #include "files/walker.h"
 #include "search/collect.h"
@@ -33,7 +35,14 @@ void walkRoots(SearchContext& ctx) {
   // Links are followed only into the listed folders, whichever root they are met in.
   FolderBounds bounds(ctx.fs);
   for (const std::u16string& root : roots) bounds.addRoot(root);
-  const WalkReports reports = passedOverReports(ctx);
+  WalkReports reports = passedOverReports(ctx);
+  std::optional<WalkedTreeBuilder> tree;
+  if (ctx.request.keepFolders) {
+    tree.emplace(ctx.result.tree, ctx.fs.rules().separator());
+    ctx.tree = &*tree;
+    reports.folderBegun = [&tree](const std::u16string& folder) { tree->folderBegun(folder); };
+    reports.folderEnded = [&tree](bool complete) { tree->folderEnded(complete); };
+  }
 
   const CollectFn collect = [&ctx](const WalkEntry& entry) { collectFile(ctx, entry); };
   // Folders are listed by as many threads as read content (one on a rotational disk); cancel
@@ -52,9 +61,11 @@ void walkRoots(SearchContext& ctx) {
       ctx.result.passedOver.missingFolders.push_back(root);
       continue;
     }
+    if (tree) tree->beginRoot(ctx.fs.rules().rootPrefix(root));
     walkFolder(ctx.fs, root, u"*", collect, bounds, reports, control);
     if (ctx.cancel.cancelled()) break;
   }
+  ctx.tree = nullptr;
 }
 
 }  // namespace

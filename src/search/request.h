@@ -41,6 +41,9 @@ struct SearchRequest {
   // only a front end whose thread need not answer meanwhile (the scanner) allows it; a window
   // must stay able to take a Cancel press.
   bool smallBatchesOnRunThread = false;
+  // Keep the folders the walk listed and its zero-byte files (SearchResult::tree), for telling
+  // folders that hold the same files.
+  bool keepFolders = false;
   // Where digests are remembered between runs; null for none. Used on the run's thread only.
   HashCache* cache = nullptr;
   // Polled at every cancel point; required.

@@ -12,33 +12,11 @@
 
 #include "files/platform.h"
 #include "files/wipe.h"
-#include "search/hash_text.h"
-#include "search/record_path.h"
+#include "search/file_record.h"
 #include "search/record_table.h"
+#include "search/walked_tree.h"
 
 namespace twinnow {
-
-// One file a run listed. The last write time and identity are the walk's, kept so that acting
-// on the file later can tell whether it is still the one that was listed; with the change time
-// (0 where the walk gives none) they find its digests remembered from earlier runs.
-struct FileRecord {
-  std::uint64_t size = 0;
-  RecordPath path;  // long-path form
-  HashText hash;
-  std::uint64_t lastWrite = 0;
-  FileIdentity id;
-  std::uint64_t changeTime = 0;
-};
-
-// What the run saw of a record's file, for acting on it later.
-inline ListedFile listedFile(const FileRecord& record) {
-  return ListedFile{record.path.text(), record.size, record.lastWrite, record.id};
-}
-
-// Whether two records are one file under two names (hard links, or one file reached twice).
-inline bool sameFileObject(const FileRecord& a, const FileRecord& b) {
-  return a.id.known && a.id == b.id;
-}
 
 // Indexed like a vector, grown by blocks that never move.
 using RecordTable = BlockTable<FileRecord>;
@@ -77,6 +55,8 @@ struct RunTables {
   // Files that could not be compared ("x" lines), in the order they were listed.
   std::vector<std::int32_t> unreadable;
   PassedOver passedOver;
+  // The folders walked, when the request kept them.
+  WalkedTree tree;
   // Whether the content reads that had to reach the disk took turns, one at a time (a root on
   // a disk that reports itself rotational, and no thread count asked for).
   bool readsTookTurns = false;
@@ -164,6 +144,8 @@ class SearchResult {
   // Files that could not be compared ("x" lines; indices into files()), in the order listed.
   const std::vector<std::int32_t>& unreadable() const { return tables_.unreadable; }
   const PassedOver& passedOver() const { return tables_.passedOver; }
+  // The folders walked, when the request kept them.
+  const WalkedTree& tree() const { return tables_.tree; }
   // Whether the content reads that had to reach the disk took turns, one at a time.
   bool readsTookTurns() const { return tables_.readsTookTurns; }
 

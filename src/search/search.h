@@ -10,6 +10,7 @@
 #include "search/recorded_paths.h"
 #include "search/request.h"
 #include "search/result.h"
+#include "search/walked_tree.h"
 
 namespace twinnow {
 
@@ -45,6 +46,8 @@ struct SearchContext {
   // root lies on a disk that reports itself rotational and no count was asked for. Reads the
   // page cache serves still go to every worker.
   bool gateDiskReads = false;
+  // Where the walk's folders are kept, when the request asks for them.
+  WalkedTreeBuilder* tree = nullptr;
 };
 
 }  // namespace twinnow

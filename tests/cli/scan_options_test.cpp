@@ -137,6 +137,39 @@ TEST(ParseScanArgumentsCacheTest, TakesTheCacheOptions) {
   }
 }
 
+// --folders takes its match after "=" only, layout when left out: a folder after it is never
+// taken for its value.
+TEST(ParseScanArgumentsFoldersTest, TakesTheMatchAfterAnEqualsSignOnly) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    FolderScan folders;
+    std::size_t sources;
+  };
+  const Case cases[] = {
+      {{"/d"}, true, FolderScan::kNone, 1},
+      {{"--folders", "/d"}, true, FolderScan::kLayout, 1},
+      {{"--folders", "content"}, true, FolderScan::kLayout, 1},
+      {{"--folders=layout", "/d"}, true, FolderScan::kLayout, 1},
+      {{"--folders=content", "/d"}, true, FolderScan::kContent, 1},
+      {{"--fol=content", "/d"}, true, FolderScan::kContent, 1},
+      {{"--folders=content", "--folders", "/d"}, true, FolderScan::kLayout, 1},
+      {{"--folders=names", "/d"}, false, FolderScan::kNone, 0},
+      {{"--folders=", "/d"}, false, FolderScan::kNone, 0},
+  };
+  for (const Case& c : cases) {
+    const ParsedArguments parsed = parseScanArguments(c.args);
+    SCOPED_TRACE(c.args.front());
+    ASSERT_EQ(parsed.ok, c.ok) << parsed.error;
+    if (!c.ok) {
+      EXPECT_NE(parsed.error.find("(layout or content)"), std::string::npos) << parsed.error;
+      continue;
+    }
+    EXPECT_EQ(parsed.options.folders, c.folders);
+    EXPECT_EQ(parsed.options.sources.size(), c.sources);
+  }
+}
+
 TEST(ParseScanArgumentsThreadsTest, TakesACountFromOne) {
   struct Case {
     std::vector<std::string> args;
@@ -450,7 +483,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"PrefixWithValueNamesTheOption", {"--fa=1"}, "option --fast takes no value"},
         ErrorCase{
             "AmbiguousNamesTheCandidates", {"--l", "x"}, "option --l is ambiguous (--list, --log)"},
-        ErrorCase{"AmbiguousFormatOrFast", {"--f"}, "option --f is ambiguous (--fast, --format)"},
+        ErrorCase{"AmbiguousFormatOrFast",
+                  {"--f"},
+                  "option --f is ambiguous (--fast, --format, --folders)"},
         ErrorCase{"AmbiguousNoZeroOrNoCache",
                   {"--no-"},
                   "option --no- is ambiguous (--no-cache, --no-zero)"},

@@ -540,4 +540,18 @@ Status FakePlatform::deleteFile(const std::u16string& path) {
   return Status::success();
 }
 
+Status FakePlatform::removeFolder(const std::u16string& path) {
+  const std::u16string given = seen(path);
+  Status status = enter("removeFolder", given);
+  if (!status.ok()) return status;
+  const Lookup l = lookup(given);
+  if (l.error != 0) return Status::failure(l.error);
+  if (!l.node->isFolder() || (l.node->attributes & kAttrReparsePoint) != 0) {
+    return Status::failure(kErrorDirectory);
+  }
+  if (!l.node->children.empty()) return Status::failure(kErrorDirNotEmpty);
+  std::erase(l.parent->children, l.node);
+  return Status::success();
+}
+
 }  // namespace twinnow::testing

@@ -123,6 +123,7 @@ class FakePlatform : public Platform {
   Status attributes(const std::u16string& path, std::uint32_t* attributes) override;
   Status setAttributes(const std::u16string& path, std::uint32_t attributes) override;
   Status deleteFile(const std::u16string& path) override;
+  Status removeFolder(const std::u16string& path) override;
   Status fileStatus(const std::u16string& path, FileStatus* status) override;
   Status renameOver(const std::u16string& from, const std::u16string& to) override;
   Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override;

@@ -184,6 +184,12 @@ class PosixPlatform final : public Platform {
     return Status::success();
   }
 
+  Status removeFolder(const std::u16string& path) override {
+    // rmdir removes nothing but an empty folder, and never follows a link.
+    if (::rmdir(utf16ToUtf8(path).c_str()) != 0) return posixError(errno);
+    return Status::success();
+  }
+
   Status fileStatus(const std::u16string& path, FileStatus* status) override {
     return posix::fileStatus(utf16ToUtf8(path), status);
   }

@@ -136,6 +136,18 @@ class Win32Platform final : public Platform {
     return outcome(DeleteFileA(toAnsi(path).c_str()));
   }
 
+  Status removeFolder(const std::u16string& path) override {
+    // RemoveDirectory fails on a folder that holds anything; a junction would go as a link,
+    // so one is refused here.
+    const DWORD attributes =
+        wideFamily() ? GetFileAttributesW(wide(path)) : GetFileAttributesA(toAnsi(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      return Status::failure(ERROR_DIRECTORY);
+    }
+    if (wideFamily()) return outcome(RemoveDirectoryW(wide(path)));
+    return outcome(RemoveDirectoryA(toAnsi(path).c_str()));
+  }
+
   Status fileStatus(const std::u16string& path, FileStatus* status) override {
     return win32::fileStatus(path, status);
   }
