@@ -138,6 +138,69 @@ struct PieceResult {
   std::u16string text;
 };
 
+// The largest file read whole in a batch with others, and what one task's files may hold in
+// all: the task's buffer is the worker's read buffer, which a larger file's chunk makes 1 MiB.
+constexpr std::uint64_t kWholeFileBytes = 64 * 1024;
+constexpr std::uint64_t kWholeTaskBytes = 256 * 1024;
+// Files one task reads whole at most: enough that a batch costs a few system calls for many
+// files.
+constexpr std::size_t kWholeTaskFiles = 32;
+
+// Whether a stage's reads are of small files whole, each in one read, and nothing needs the
+// open file afterwards (a check of what it is now).
+bool readsWhole(const std::vector<ByteRange>& pieces, std::uint64_t size,
+                const std::vector<KnownStages>* known) {
+  if (size == 0 || size > kWholeFileBytes) return false;
+  if (pieces.size() != 1 || pieces[0] != ByteRange{0, size}) return false;
+  if (known == nullptr) return true;
+  return std::none_of(known->begin(), known->end(), [](const KnownStages& k) { return k.check; });
+}
+
+// Files of `size` bytes a task reads whole, of `count` spread over `threads`: a few tasks a
+// thread, so that they share the work evenly (and progress moves while a slow disk reads).
+std::size_t wholeFilesPerTask(std::uint64_t size, std::size_t count, unsigned threads) {
+  const std::uint64_t fit = kWholeTaskBytes / (size + 1);
+  const std::uint64_t spread = (count + 4ULL * threads - 1) / (4ULL * threads);
+  return static_cast<std::size_t>(
+      std::clamp<std::uint64_t>(std::min(fit, spread), 1, kWholeTaskFiles));
+}
+
+// Reads and digests files[0..count) of a group whole, one batch of the reader, and makes the
+// hash texts `texts` asks for.
+void readWholeFiles(ContentReader& reader, const PathOfFile& pathOf, const std::size_t* files,
+                    std::size_t count, std::uint64_t size, PieceResult* out,
+                    const ClassifyExtras* texts) {
+  thread_local std::vector<std::u16string> paths;
+  thread_local std::vector<ReadOutcome> outcomes;
+  if (paths.size() < count) paths.resize(count);
+  outcomes.resize(count);
+  for (std::size_t i = 0; i < count; ++i) paths[i] = pathOf(files[i]);
+  char* buffers = readBuffer(static_cast<std::size_t>(count * (size + 1)));
+  reader.readWhole(paths.data(), count, size, buffers, outcomes.data());
+  for (std::size_t i = 0; i < count; ++i) {
+    switch (outcomes[i]) {
+      case ReadOutcome::kRead: {
+        // Digested as digestPiece does one chunk, so the digest is the same either way.
+        XXH3_state_t state;
+        XXH3_128bits_reset(&state);
+        wideXxh3Update(&state, buffers + i * (size + 1), static_cast<std::size_t>(size));
+        out[i].digest = XXH3_128bits_digest(&state);
+        out[i].outcome = Outcome::kRead;
+        if (texts != nullptr && texts->wantText[files[i]]) {
+          out[i].text = texts->textOf(buffers + i * (size + 1), static_cast<std::size_t>(size));
+        }
+        break;
+      }
+      case ReadOutcome::kFailed:
+        out[i].outcome = Outcome::kFailed;
+        break;
+      case ReadOutcome::kResized:
+        out[i].outcome = Outcome::kResized;
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 bool sameListedState(const FileStatus& now, const FileStatus& listed) {
@@ -228,33 +291,55 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
       }
     }
     std::vector<PieceResult> read(unread.size() * pieces.size());
-    pool_.run(
-        read.size(), unread.size() * lengthOf(stage),
-        [&](std::size_t task) {
-          const std::size_t file = unread[task / pieces.size()];
-          const ByteRange& piece = pieces[task % pieces.size()];
-          PieceResult& out = read[task];
-          if (stop.load()) {
-            out.outcome = Outcome::kStopped;
-            return;
-          }
-          std::unique_ptr<ContentFile> opened = reader_.open(pathOf(file), size);
-          if (!opened) {
-            out.outcome = Outcome::kFailed;
-          } else {
-            const char* bytes = nullptr;
-            out.outcome = digestPiece(*opened, piece, tuning_.chunk, stop, out.digest, &bytes);
-            if (anyText && oneRead && out.outcome == Outcome::kRead && extras->wantText[file]) {
-              out.text = extras->textOf(bytes, static_cast<std::size_t>(size));
+    const std::uint64_t bytes = unread.size() * lengthOf(stage);
+    if (s == 0 && stages.size() == 1 && readsWhole(pieces, size, known)) {
+      // Small files whole, several to a task: the reader may take a task's files in one go.
+      const bool here = pool_.runsHere(unread.size(), bytes);
+      const std::size_t perTask =
+          wholeFilesPerTask(size, unread.size(), here ? 1 : pool_.threads());
+      pool_.runPlaced(
+          here, (unread.size() + perTask - 1) / perTask,
+          [&](std::size_t task) {
+            const std::size_t from = task * perTask;
+            const std::size_t files = std::min(perTask, unread.size() - from);
+            if (stop.load()) {
+              for (std::size_t k = from; k < from + files; ++k) read[k].outcome = Outcome::kStopped;
+              return;
             }
-            if (known != nullptr && (*known)[file].check) {
-              FileStatus now;
-              out.changed = !opened->status(&now) || !sameListedState(now, (*known)[file].listed);
+            readWholeFiles(reader_, pathOf, &unread[from], files, size, &read[from],
+                           anyText ? extras : nullptr);
+            done_ += files * (size + 1);
+          },
+          whileWaiting);
+    } else {
+      pool_.run(
+          read.size(), bytes,
+          [&](std::size_t task) {
+            const std::size_t file = unread[task / pieces.size()];
+            const ByteRange& piece = pieces[task % pieces.size()];
+            PieceResult& out = read[task];
+            if (stop.load()) {
+              out.outcome = Outcome::kStopped;
+              return;
             }
-          }
-          done_ += piece.end - piece.begin + 1;
-        },
-        whileWaiting);
+            std::unique_ptr<ContentFile> opened = reader_.open(pathOf(file), size);
+            if (!opened) {
+              out.outcome = Outcome::kFailed;
+            } else {
+              const char* bytes = nullptr;
+              out.outcome = digestPiece(*opened, piece, tuning_.chunk, stop, out.digest, &bytes);
+              if (anyText && oneRead && out.outcome == Outcome::kRead && extras->wantText[file]) {
+                out.text = extras->textOf(bytes, static_cast<std::size_t>(size));
+              }
+              if (known != nullptr && (*known)[file].check) {
+                FileStatus now;
+                out.changed = !opened->status(&now) || !sameListedState(now, (*known)[file].listed);
+              }
+            }
+            done_ += piece.end - piece.begin + 1;
+          },
+          whileWaiting);
+    }
     throughStage += weightOf(pieces);
     if (stop) {
       result.cancelled = true;

@@ -64,11 +64,18 @@ void WorkerPool::run(std::size_t count, std::uint64_t bytes,
                      const std::function<void(std::size_t)>& task,
                      const std::function<void()>& whileWaiting,
                      std::chrono::milliseconds interval) {
-  if (!smallBatchesHere_ || !runsInline(count, bytes)) {
+  runPlaced(runsHere(count, bytes), count, task, whileWaiting, interval);
+}
+
+void WorkerPool::runPlaced(bool here, std::size_t count,
+                           const std::function<void(std::size_t)>& task,
+                           const std::function<void()>& whileWaiting,
+                           std::chrono::milliseconds interval) {
+  if (here) {
+    runHere(count, task, whileWaiting, interval);
+  } else {
     run(count, task, whileWaiting, interval);
-    return;
   }
-  runHere(count, task, whileWaiting, interval);
 }
 
 void WorkerPool::runHere(std::size_t count, const std::function<void(std::size_t)>& task,

@@ -49,6 +49,15 @@ class WorkerPool {
 
   // Whether a batch of `count` tasks reading `bytes` in all runs on the calling thread.
   static bool runsInline(std::size_t count, std::uint64_t bytes);
+  // Whether this pool runs such a batch on the calling thread (see run with `bytes`).
+  bool runsHere(std::size_t count, std::uint64_t bytes) const {
+    return everyBatchHere_ || (smallBatchesHere_ && runsInline(count, bytes));
+  }
+  // Runs the tasks here, in order, when `here`, and on the workers otherwise: for tasks that
+  // each do the work of several, where runsHere was asked of the work they make up.
+  void runPlaced(bool here, std::size_t count, const std::function<void(std::size_t)>& task,
+                 const std::function<void()>& whileWaiting = {},
+                 std::chrono::milliseconds interval = std::chrono::milliseconds(20));
 
  private:
   void work();
