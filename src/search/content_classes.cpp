@@ -71,20 +71,6 @@ std::vector<ByteRange> piecesOf(const Stage& stage, std::uint64_t piece) {
 
 enum class Outcome { kRead, kFailed, kResized, kStopped };
 
-// This thread's read buffer, at least `length` bytes. Kept for the thread's life rather than
-// allocated per piece: a worker reads thousands of pieces, and the allocator would otherwise
-// map and unmap a large buffer for each or hold its own spare room per thread.
-char* readBuffer(std::size_t length) {
-  thread_local std::unique_ptr<char[]> buffer;
-  thread_local std::size_t held = 0;
-  if (held < length) {
-    buffer.reset();
-    buffer = std::make_unique_for_overwrite<char[]>(length);
-    held = length;
-  }
-  return buffer.get();
-}
-
 // Digests one piece of an opened file in chunks, checking for a stop between them. An empty
 // piece is still read once, so that the file shows whether it is still empty. `*lastChunk`
 // points at the bytes of the last chunk read, good until this thread's next piece.
@@ -92,7 +78,7 @@ Outcome digestPiece(ContentFile& file, const ByteRange& piece, std::uint64_t chu
                     const std::atomic<bool>& stop, XXH128_hash_t& digest, const char** lastChunk) {
   const std::uint64_t length = piece.end - piece.begin;
   // One byte more for the read that checks the end.
-  char* buffer = readBuffer(static_cast<std::size_t>(std::min(length, chunk) + 1));
+  char* buffer = threadReadBuffer(static_cast<std::size_t>(std::min(length, chunk) + 1));
   XXH3_state_t state;
   XXH3_128bits_reset(&state);
   std::uint64_t at = piece.begin;
@@ -138,9 +124,8 @@ struct PieceResult {
   std::u16string text;
 };
 
-// The largest file read whole in a batch with others, and what one task's files may hold in
-// all: the task's buffer is the worker's read buffer, which a larger file's chunk makes 1 MiB.
-constexpr std::uint64_t kWholeFileBytes = 64 * 1024;
+// What one task's files read whole may hold in all: the task's buffer is the worker's read
+// buffer, which a larger file's chunk makes 1 MiB.
 constexpr std::uint64_t kWholeTaskBytes = 256 * 1024;
 // Files one task reads whole at most: enough that a batch costs a few system calls for many
 // files.
@@ -156,15 +141,6 @@ bool readsWhole(const std::vector<ByteRange>& pieces, std::uint64_t size,
   return std::none_of(known->begin(), known->end(), [](const KnownStages& k) { return k.check; });
 }
 
-// Files of `size` bytes a task reads whole, of `count` spread over `threads`: a few tasks a
-// thread, so that they share the work evenly (and progress moves while a slow disk reads).
-std::size_t wholeFilesPerTask(std::uint64_t size, std::size_t count, unsigned threads) {
-  const std::uint64_t fit = kWholeTaskBytes / (size + 1);
-  const std::uint64_t spread = (count + 4ULL * threads - 1) / (4ULL * threads);
-  return static_cast<std::size_t>(
-      std::clamp<std::uint64_t>(std::min(fit, spread), 1, kWholeTaskFiles));
-}
-
 // Reads and digests files[0..count) of a group whole, one batch of the reader, and makes the
 // hash texts `texts` asks for.
 void readWholeFiles(ContentReader& reader, const PathOfFile& pathOf, const std::size_t* files,
@@ -175,7 +151,7 @@ void readWholeFiles(ContentReader& reader, const PathOfFile& pathOf, const std::
   if (paths.size() < count) paths.resize(count);
   outcomes.resize(count);
   for (std::size_t i = 0; i < count; ++i) paths[i] = pathOf(files[i]);
-  char* buffers = readBuffer(static_cast<std::size_t>(count * (size + 1)));
+  char* buffers = threadReadBuffer(static_cast<std::size_t>(count * (size + 1)));
   reader.readWhole(paths.data(), count, size, buffers, outcomes.data());
   for (std::size_t i = 0; i < count; ++i) {
     switch (outcomes[i]) {
@@ -202,6 +178,24 @@ void readWholeFiles(ContentReader& reader, const PathOfFile& pathOf, const std::
 }
 
 }  // namespace
+
+char* threadReadBuffer(std::size_t length) {
+  thread_local std::unique_ptr<char[]> buffer;
+  thread_local std::size_t held = 0;
+  if (held < length) {
+    buffer.reset();
+    buffer = std::make_unique_for_overwrite<char[]>(length);
+    held = length;
+  }
+  return buffer.get();
+}
+
+std::size_t wholeFilesPerTask(std::uint64_t size, std::size_t count, unsigned threads) {
+  const std::uint64_t fit = kWholeTaskBytes / (size + 1);
+  const std::uint64_t spread = (count + 4ULL * threads - 1) / (4ULL * threads);
+  return static_cast<std::size_t>(
+      std::clamp<std::uint64_t>(std::min(fit, spread), 1, kWholeTaskFiles));
+}
 
 bool sameListedState(const FileStatus& now, const FileStatus& listed) {
   return now.id.known && now.id == listed.id && now.size == listed.size &&
@@ -295,8 +289,9 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
     if (s == 0 && stages.size() == 1 && readsWhole(pieces, size, known)) {
       // Small files whole, several to a task: the reader may take a task's files in one go.
       const bool here = pool_.runsHere(unread.size(), bytes);
-      const std::size_t perTask =
-          wholeFilesPerTask(size, unread.size(), here ? 1 : pool_.threads());
+      const unsigned threads =
+          wholeFileThreads_ == 0 ? pool_.threads() : std::min(wholeFileThreads_, pool_.threads());
+      const std::size_t perTask = wholeFilesPerTask(size, unread.size(), here ? 1 : threads);
       pool_.runPlaced(
           here, (unread.size() + perTask - 1) / perTask,
           [&](std::size_t task) {
@@ -310,7 +305,7 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
                            anyText ? extras : nullptr);
             done_ += files * (size + 1);
           },
-          whileWaiting);
+          whileWaiting, wholeFileThreads_);
     } else {
       pool_.run(
           read.size(), bytes,

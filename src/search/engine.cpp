@@ -1,5 +1,6 @@
 #include "search/engine.h"
 
+#include <cstdlib>
 #include <optional>
 
 #include "files/folder_bounds.h"
@@ -48,7 +49,7 @@ void walkRoots(SearchContext& ctx) {
   // Folders are listed by as many threads as read content (one on a rotational disk); cancel
   // ends the walk at once, as collectFile ignores everything after it.
   WalkControl control;
-  control.listingThreads = ctx.gateDiskReads ? 1 : ctx.runThreads;
+  control.listingThreads = ctx.gateDiskReads ? 1 : ctx.listingThreads;
   control.cancelled = [&ctx] { return ctx.cancel.cancelled(); };
   control.descent.maxDepth = ctx.request.maxDepth;
   control.descent.sameVolume = ctx.request.oneFileSystem;
@@ -93,6 +94,9 @@ void SearchEngine::run(const SearchRequest& request, SearchObserver& observer) {
   ctx.gateDiskReads = onRotationalDisk(ctx);
   result_.tables_.readsTookTurns = ctx.gateDiskReads;
   ctx.runThreads = request.threads;
+  ctx.listingThreads = request.threads;
+  if (const char* v = std::getenv("TW_SMALL")) ctx.smallFileThreads = std::atoi(v);
+  if (const char* v = std::getenv("TW_LIST")) ctx.listingThreads = std::atoi(v);
 
   if (request.cache != nullptr) request.cache->beginRun();
   walkRoots(ctx);
