@@ -417,6 +417,9 @@ class Platform : public ByteFiles {
   // may come back short before the end, so only a `count` of `length` tells how much there is
   // for certain. Several threads at once.
   virtual void readListedFiles(ListedRead* reads, std::size_t count);
+  // Whether readListedFiles opens no descriptor of the process, so that many threads may read
+  // batches at once without taking turns at the lock of its descriptor table. Any thread.
+  virtual bool batchesSpareDescriptors() { return false; }
 
   // --- Storage ------------------------------------------------------------------------------
   // Whether what `path` names (an existing file or folder) lies on a device that reports itself

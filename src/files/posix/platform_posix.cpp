@@ -229,6 +229,10 @@ class PosixPlatform final : public Platform {
     posix::readListedFiles(reads, paths.data(), count);
   }
 
+  bool batchesSpareDescriptors() override {
+    return posix::batchReading() == posix::BatchReading::kRing;
+  }
+
   Status openForComparing(const std::u16string& path,
                           std::unique_ptr<ReadableFile>* file) override {
     return posix::openForComparing(utf16ToUtf8(path), file);
