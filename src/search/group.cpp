@@ -203,7 +203,7 @@ std::vector<ContentClasses> classifyGroupsAhead(SearchContext& ctx, Comparison& 
   caches.reserve(groups.size());
   // Groups of small files only are read by as many threads as small files are.
   const bool smallFilesOnly = std::all_of(groups.begin(), groups.end(), [&](const GroupRange& g) {
-    return files[g.first].size <= kWholeFileBytes;
+    return ctx.result.files[g.first].size <= kWholeFileBytes;
   });
   // One batch for all: the files of every group are remembered once they are compared.
   HashCache* const cache = ctx.request.cache;
