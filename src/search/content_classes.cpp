@@ -146,10 +146,8 @@ bool readsWhole(const std::vector<ByteRange>& pieces, std::uint64_t size,
 void readWholeFiles(ContentReader& reader, const PathOfFile& pathOf, const std::size_t* files,
                     std::size_t count, std::uint64_t size, PieceResult* out,
                     const ClassifyExtras* texts) {
-  thread_local std::vector<std::u16string> paths;
-  thread_local std::vector<ReadOutcome> outcomes;
-  if (paths.size() < count) paths.resize(count);
-  outcomes.resize(count);
+  std::vector<std::u16string> paths(count);
+  std::vector<ReadOutcome> outcomes(count);
   for (std::size_t i = 0; i < count; ++i) paths[i] = pathOf(files[i]);
   char* buffers = threadReadBuffer(static_cast<std::size_t>(count * (size + 1)));
   reader.readWhole(paths.data(), count, size, buffers, outcomes.data());

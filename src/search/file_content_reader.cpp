@@ -101,8 +101,9 @@ void FileContentReader::readWhole(const std::u16string* paths, std::size_t count
     ContentReader::readWhole(paths, count, size, buffers, outcomes);
     return;
   }
-  thread_local std::vector<ListedRead> reads;
-  if (reads.size() < count) reads.resize(count);
+  // Per batch rather than per thread: the MinGW runtime crashed freeing such thread_local
+  // vectors at a thread's exit.
+  std::vector<ListedRead> reads(count);
   for (std::size_t i = 0; i < count; ++i) {
     reads[i].path = fs_.rules().longForm(paths[i]);
     reads[i].buffer = buffers + i * (size + 1);
