@@ -18,10 +18,12 @@
   hardlinks/  25000 files of 100 B to 64 KiB, each hard-linked once from another folder, a
               tenth real copies of an earlier file, and symbolic links to a tenth of them;
               written only when named
+  maildir/    300000 messages of 1 to 24 KiB in 150 mailboxes (cur/ and new/), 8 % copies of
+              a recent one in another mailbox; written only when named
 
 Usage: make_corpus.py OUTDIR [--scale S] [NAME ...]
   S multiplies file counts and sizes (default 1); NAMEs choose corpora (default: all but
-  million, checkouts, photos and hardlinks)
+  million, checkouts, photos, hardlinks and maildir)
 """
 
 import argparse
@@ -163,6 +165,28 @@ def make_checkouts(root, rng, scale):
             write(os.path.join(top, path), data)
 
 
+def make_maildir(root, rng, scale):
+    # A maildir: 300000 messages of 1 to 24 KiB (log-uniform, so sizes collide by the handful)
+    # in 150 mailboxes with cur/ and new/, 8 % of them a copy of a recent message filed in
+    # another mailbox (a list mail also sent to the user, say).
+    count = int(300000 * scale)
+    boxes = [os.path.join(root, "box%03d" % b, sub) for b in range(150) for sub in ("cur", "new")]
+    for folder in boxes:
+        os.makedirs(folder)
+    recent = []
+    for i in range(count):
+        if recent and rng.random() < 0.08:
+            data = recent[rng.randrange(len(recent))]
+        else:
+            data = rng.randbytes(int(1024 * 24 ** rng.random()))
+            recent.append(data)
+            if len(recent) > 500:
+                recent.pop(0)
+        name = "%d.M%dP%d.host:2,S" % (1700000000 + i, i, 1000 + i % 997)
+        with open(os.path.join(boxes[rng.randrange(len(boxes))], name), "wb") as f:
+            f.write(data)
+
+
 def make_photos(root, rng, scale):
     # A photo library: sizes log-uniform from 200 KiB to 6 MiB in folders by month, 15 % of the
     # files copies of an earlier one filed elsewhere (an import made twice).
@@ -219,8 +243,9 @@ CORPORA = {
     "checkouts": make_checkouts,
     "photos": make_photos,
     "hardlinks": make_hardlinks,
+    "maildir": make_maildir,
 }
-ON_DEMAND = ("million", "checkouts", "photos", "hardlinks")
+ON_DEMAND = ("million", "checkouts", "photos", "hardlinks", "maildir")
 
 
 def main():

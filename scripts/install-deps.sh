@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libssl-dev libgtest-dev libgmock-dev
-  libbenchmark-dev libxxhash-dev libsqlite3-dev xvfb xauth unicode-data clang libclang-rt-14-dev llvm
+  libbenchmark-dev libxxhash-dev libsqlite3-dev liburing-dev xvfb xauth unicode-data clang libclang-rt-14-dev llvm
   desktop-file-utils appstream bash-completion man-db mandoc dpkg-dev file lintian x11-utils
   btrfs-progs xfsprogs e2fsprogs jq nodejs python3 perl)
 windows=0

@@ -338,11 +338,22 @@ std::u16string openLiveLog(const ScanOptions& options, FileSystem& fs, ScanObser
 
 int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::FILE* out,
             std::FILE* err, const TerminalStreams& terminals,
-            const std::function<int()>& interrupts, const std::function<void()>& actionsBegin) {
+            const std::function<int()>& interrupts, const std::function<void()>& actionsBegin,
+            bool processEnds) {
   FileSystem fs(platform);
   TextFileSlot slot(platform);
   Md5Module md5;
   SearchEngine engine(fs, md5);
+  // Declared after the engine, so it goes first: the records move to where the exit finds them
+  // still held (no leak to report), and only the emptied result is freed.
+  struct LeftToExit {
+    SearchEngine& engine;
+    bool ends;
+    ~LeftToExit() {
+      static SearchResult* left = nullptr;
+      if (ends && left == nullptr) left = new SearchResult(std::move(engine.result()));
+    }
+  } leftToExit{engine, processEnds};
   ScanOutput output(options, fs, out, err, terminals);
   CancelToken cancel;
   ScanActions actions(

@@ -37,10 +37,13 @@ struct TerminalStreams {
 // go to `out` in the same encoding and the options' format, status texts and messages to
 // `err`; a list file named "-" is read from `in`. `interrupts` (how many times the user has
 // asked to stop; asked on any thread) plays the Cancel button; `actionsBegin`, unless empty, is
-// called right before the first file is acted on. Returns the exit status.
+// called right before the first file is acted on. `processEnds`: the process ends once this
+// returns, so the run's records are left to its exit rather than freed one by one (a tenth of
+// a second on a million files). Returns the exit status.
 int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::FILE* out,
             std::FILE* err, const TerminalStreams& terminals,
-            const std::function<int()>& interrupts, const std::function<void()>& actionsBegin = {});
+            const std::function<int()>& interrupts, const std::function<void()>& actionsBegin = {},
+            bool processEnds = false);
 
 // A bad command line: `error`, then `hint` unless empty, the usage line and where to find
 // more, on `err`. Returns kExitUsage.

@@ -76,7 +76,7 @@ int scanMain(const std::vector<std::string>& args) {
       },
       kExitInterrupted);
   return runScan(parsed.options, systemPlatform(), stdin, stdout, stderr, terminals, interruptCount,
-                 deferInterruptExit);
+                 deferInterruptExit, true);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ struct ScanOptions {
   // Write only how many sets, duplicates and bytes in duplicates were found.
   bool summaryOnly = false;
   // Worker threads for reading and comparing, kMinThreads to kMaxThreads; 0 when not given
-  // (one per core, one on a rotational disk).
+  // (a count per stage from the cores, one lister on a rotational disk).
   unsigned threads = 0;
   ScanAction act = ScanAction::kNone;
   // Say what the action would do, change nothing.

@@ -184,6 +184,18 @@ class ReadableFile {
   }
 };
 
+// One file of Platform::readListedFiles: what to read, and what came of it.
+struct ListedRead {
+  std::u16string path;
+  // Room for `length` bytes.
+  char* buffer = nullptr;
+  std::int64_t length = 0;
+  // Whether the file opened, the bytes read, and the open's or the read's failure.
+  bool opened = false;
+  std::int64_t count = 0;
+  Status status;
+};
+
 // A file held for deleting or trashing (Platform::holdFile): while it is held, nothing that changes
 // what a path names can swap another file in for it, so that what was checked is what goes. POSIX
 // moves the file into a private folder beside it, or where no such folder can be made (a full
@@ -398,6 +410,16 @@ class Platform : public ByteFiles {
   // openForReading would have. Several threads at once, also on one path.
   virtual Status openListedFile(const std::u16string& path,
                                 std::unique_ptr<ReadableFile>* file) = 0;
+  // Reads the start of each of several listed files: opens each as openListedFile does, reads
+  // up to `length` bytes from its start with one read, and closes it, in any order. Where the
+  // system can take the batch in a few calls without the process's descriptor table (Linux
+  // io_uring), it does; elsewhere (and by default) each file goes through openListedFile. A read
+  // may come back short before the end, so only a `count` of `length` tells how much there is
+  // for certain. Several threads at once.
+  virtual void readListedFiles(ListedRead* reads, std::size_t count);
+  // Whether readListedFiles opens no descriptor of the process, so that many threads may read
+  // batches at once without taking turns at the lock of its descriptor table. Any thread.
+  virtual bool batchesSpareDescriptors() { return false; }
 
   // --- Storage ------------------------------------------------------------------------------
   // Whether what `path` names (an existing file or folder) lies on a device that reports itself

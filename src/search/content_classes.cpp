@@ -71,20 +71,6 @@ std::vector<ByteRange> piecesOf(const Stage& stage, std::uint64_t piece) {
 
 enum class Outcome { kRead, kFailed, kResized, kStopped };
 
-// This thread's read buffer, at least `length` bytes. Kept for the thread's life rather than
-// allocated per piece: a worker reads thousands of pieces, and the allocator would otherwise
-// map and unmap a large buffer for each or hold its own spare room per thread.
-char* readBuffer(std::size_t length) {
-  thread_local std::unique_ptr<char[]> buffer;
-  thread_local std::size_t held = 0;
-  if (held < length) {
-    buffer.reset();
-    buffer = std::make_unique_for_overwrite<char[]>(length);
-    held = length;
-  }
-  return buffer.get();
-}
-
 // Digests one piece of an opened file in chunks, checking for a stop between them. An empty
 // piece is still read once, so that the file shows whether it is still empty. `*lastChunk`
 // points at the bytes of the last chunk read, good until this thread's next piece.
@@ -92,7 +78,7 @@ Outcome digestPiece(ContentFile& file, const ByteRange& piece, std::uint64_t chu
                     const std::atomic<bool>& stop, XXH128_hash_t& digest, const char** lastChunk) {
   const std::uint64_t length = piece.end - piece.begin;
   // One byte more for the read that checks the end.
-  char* buffer = readBuffer(static_cast<std::size_t>(std::min(length, chunk) + 1));
+  char* buffer = threadReadBuffer(static_cast<std::size_t>(std::min(length, chunk) + 1));
   XXH3_state_t state;
   XXH3_128bits_reset(&state);
   std::uint64_t at = piece.begin;
@@ -138,7 +124,76 @@ struct PieceResult {
   std::u16string text;
 };
 
+// What one task's files read whole may hold in all: the task's buffer is the worker's read
+// buffer, which a larger file's chunk makes 1 MiB.
+constexpr std::uint64_t kWholeTaskBytes = 256 * 1024;
+// Files one task reads whole at most: enough that a batch costs a few system calls for many
+// files.
+constexpr std::size_t kWholeTaskFiles = 32;
+
+// Whether a stage's reads are of small files whole, each in one read, and nothing needs the
+// open file afterwards (a check of what it is now).
+bool readsWhole(const std::vector<ByteRange>& pieces, std::uint64_t size,
+                const std::vector<KnownStages>* known) {
+  if (size == 0 || size > kWholeFileBytes) return false;
+  if (pieces.size() != 1 || pieces[0] != ByteRange{0, size}) return false;
+  if (known == nullptr) return true;
+  return std::none_of(known->begin(), known->end(), [](const KnownStages& k) { return k.check; });
+}
+
+// Reads and digests files[0..count) of a group whole, one batch of the reader, and makes the
+// hash texts `texts` asks for.
+void readWholeFiles(ContentReader& reader, const PathOfFile& pathOf, const std::size_t* files,
+                    std::size_t count, std::uint64_t size, PieceResult* out,
+                    const ClassifyExtras* texts) {
+  std::vector<std::u16string> paths(count);
+  std::vector<ReadOutcome> outcomes(count);
+  for (std::size_t i = 0; i < count; ++i) paths[i] = pathOf(files[i]);
+  char* buffers = threadReadBuffer(static_cast<std::size_t>(count * (size + 1)));
+  reader.readWhole(paths.data(), count, size, buffers, outcomes.data());
+  for (std::size_t i = 0; i < count; ++i) {
+    switch (outcomes[i]) {
+      case ReadOutcome::kRead: {
+        // Digested as digestPiece does one chunk, so the digest is the same either way.
+        XXH3_state_t state;
+        XXH3_128bits_reset(&state);
+        wideXxh3Update(&state, buffers + i * (size + 1), static_cast<std::size_t>(size));
+        out[i].digest = XXH3_128bits_digest(&state);
+        out[i].outcome = Outcome::kRead;
+        if (texts != nullptr && texts->wantText[files[i]]) {
+          out[i].text = texts->textOf(buffers + i * (size + 1), static_cast<std::size_t>(size));
+        }
+        break;
+      }
+      case ReadOutcome::kFailed:
+        out[i].outcome = Outcome::kFailed;
+        break;
+      case ReadOutcome::kResized:
+        out[i].outcome = Outcome::kResized;
+        break;
+    }
+  }
+}
+
 }  // namespace
+
+char* threadReadBuffer(std::size_t length) {
+  thread_local std::unique_ptr<char[]> buffer;
+  thread_local std::size_t held = 0;
+  if (held < length) {
+    buffer.reset();
+    buffer = std::make_unique_for_overwrite<char[]>(length);
+    held = length;
+  }
+  return buffer.get();
+}
+
+std::size_t wholeFilesPerTask(std::uint64_t size, std::size_t count, unsigned threads) {
+  const std::uint64_t fit = kWholeTaskBytes / (size + 1);
+  const std::uint64_t spread = (count + 4ULL * threads - 1) / (4ULL * threads);
+  return static_cast<std::size_t>(
+      std::clamp<std::uint64_t>(std::min(fit, spread), 1, kWholeTaskFiles));
+}
 
 bool sameListedState(const FileStatus& now, const FileStatus& listed) {
   return now.id.known && now.id == listed.id && now.size == listed.size &&
@@ -228,33 +283,56 @@ ContentClasses ContentComparer::classify(std::size_t count, const PathOfFile& pa
       }
     }
     std::vector<PieceResult> read(unread.size() * pieces.size());
-    pool_.run(
-        read.size(), unread.size() * lengthOf(stage),
-        [&](std::size_t task) {
-          const std::size_t file = unread[task / pieces.size()];
-          const ByteRange& piece = pieces[task % pieces.size()];
-          PieceResult& out = read[task];
-          if (stop.load()) {
-            out.outcome = Outcome::kStopped;
-            return;
-          }
-          std::unique_ptr<ContentFile> opened = reader_.open(pathOf(file), size);
-          if (!opened) {
-            out.outcome = Outcome::kFailed;
-          } else {
-            const char* bytes = nullptr;
-            out.outcome = digestPiece(*opened, piece, tuning_.chunk, stop, out.digest, &bytes);
-            if (anyText && oneRead && out.outcome == Outcome::kRead && extras->wantText[file]) {
-              out.text = extras->textOf(bytes, static_cast<std::size_t>(size));
+    const std::uint64_t bytes = unread.size() * lengthOf(stage);
+    if (s == 0 && stages.size() == 1 && readsWhole(pieces, size, known)) {
+      // Small files whole, several to a task: the reader may take a task's files in one go.
+      const bool here = pool_.runsHere(unread.size(), bytes);
+      const unsigned threads =
+          wholeFileThreads_ == 0 ? pool_.threads() : std::min(wholeFileThreads_, pool_.threads());
+      const std::size_t perTask = wholeFilesPerTask(size, unread.size(), here ? 1 : threads);
+      pool_.runPlaced(
+          here, (unread.size() + perTask - 1) / perTask,
+          [&](std::size_t task) {
+            const std::size_t from = task * perTask;
+            const std::size_t files = std::min(perTask, unread.size() - from);
+            if (stop.load()) {
+              for (std::size_t k = from; k < from + files; ++k) read[k].outcome = Outcome::kStopped;
+              return;
             }
-            if (known != nullptr && (*known)[file].check) {
-              FileStatus now;
-              out.changed = !opened->status(&now) || !sameListedState(now, (*known)[file].listed);
+            readWholeFiles(reader_, pathOf, &unread[from], files, size, &read[from],
+                           anyText ? extras : nullptr);
+            done_ += files * (size + 1);
+          },
+          whileWaiting, wholeFileThreads_);
+    } else {
+      pool_.run(
+          read.size(), bytes,
+          [&](std::size_t task) {
+            const std::size_t file = unread[task / pieces.size()];
+            const ByteRange& piece = pieces[task % pieces.size()];
+            PieceResult& out = read[task];
+            if (stop.load()) {
+              out.outcome = Outcome::kStopped;
+              return;
             }
-          }
-          done_ += piece.end - piece.begin + 1;
-        },
-        whileWaiting);
+            std::unique_ptr<ContentFile> opened = reader_.open(pathOf(file), size);
+            if (!opened) {
+              out.outcome = Outcome::kFailed;
+            } else {
+              const char* bytes = nullptr;
+              out.outcome = digestPiece(*opened, piece, tuning_.chunk, stop, out.digest, &bytes);
+              if (anyText && oneRead && out.outcome == Outcome::kRead && extras->wantText[file]) {
+                out.text = extras->textOf(bytes, static_cast<std::size_t>(size));
+              }
+              if (known != nullptr && (*known)[file].check) {
+                FileStatus now;
+                out.changed = !opened->status(&now) || !sameListedState(now, (*known)[file].listed);
+              }
+            }
+            done_ += piece.end - piece.begin + 1;
+          },
+          whileWaiting);
+    }
     throughStage += weightOf(pieces);
     if (stop) {
       result.cancelled = true;

@@ -14,6 +14,19 @@
 
 namespace twinnow {
 
+// The largest file the comparison reads whole in a batch with others of its size.
+inline constexpr std::uint64_t kWholeFileBytes = 64 * 1024;
+
+// This thread's read buffer, at least `length` bytes. Kept for the thread's life rather than
+// allocated per read: a worker reads thousands of pieces, and the allocator would otherwise
+// map and unmap a large buffer for each or hold its own spare room per thread.
+char* threadReadBuffer(std::size_t length);
+
+// Files of `size` bytes (at most kWholeFileBytes) one task reads whole, of `count` spread over
+// `threads`: a few tasks a thread, so that they share the work evenly (and progress moves
+// while a slow disk reads), and at most what one batch read takes.
+std::size_t wholeFilesPerTask(std::uint64_t size, std::size_t count, unsigned threads);
+
 // Full: the whole file. Fast: only the head and tail that fast hashing digests.
 enum class CompareMode { kFull, kFast };
 
@@ -120,6 +133,9 @@ class ContentComparer {
                           std::vector<KnownStages>* known = nullptr,
                           const ClassifyExtras* extras = nullptr);
 
+  // The most workers that read small files whole at once (0: all the pool has).
+  void limitWholeFileThreads(unsigned most) { wholeFileThreads_ = most; }
+
   // Cancels the classify call running now, from any thread: workers stop between chunks and
   // its result is cancelled. A later call starts afresh.
   void cancel() { stop_ = true; }
@@ -135,6 +151,7 @@ class ContentComparer {
   WorkerPool& pool_;
   std::uint64_t fastChunk_;
   CompareTuning tuning_;
+  unsigned wholeFileThreads_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> done_{0};
   std::atomic<std::uint64_t> total_{0};

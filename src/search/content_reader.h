@@ -42,6 +42,13 @@ class ContentReader {
   // The file at `path` (as recorded), listed with `size` bytes; nullptr when it cannot be
   // opened.
   virtual std::unique_ptr<ContentFile> open(const std::u16string& path, std::uint64_t size) = 0;
+
+  // Reads the whole of each of `count` files listed with `size` bytes, file i (path `paths[i]`)
+  // into `buffers + i * (size + 1)`, and says per file what the read came to, as a read of
+  // the whole file through `open` would. For many small files at once: a reader may take them
+  // in fewer calls than one open, read and close each, which this default makes.
+  virtual void readWhole(const std::u16string* paths, std::size_t count, std::uint64_t size,
+                         char* buffers, ReadOutcome* outcomes);
 };
 
 }  // namespace twinnow

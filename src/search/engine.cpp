@@ -1,5 +1,6 @@
 #include "search/engine.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "files/folder_bounds.h"
@@ -10,6 +11,7 @@
 #include "search/hash_cache.h"
 #include "search/passed_over.h"
 #include "search/search.h"
+#include "util/cores.h"
 
 namespace twinnow {
 
@@ -30,6 +32,30 @@ bool onRotationalDisk(SearchContext& ctx) {
   return false;
 }
 
+// Threads per stage where no count was asked for (an asked count holds for every stage).
+// Measured on 15 cores, warm, with other builds running (bench/README.md, 2027-01-03): past
+// four listing threads a walk gains little on wide trees (a million files: 8 percent at eight)
+// and loses on deep ones (45 levels: 0.043 s at eight, 0.018 at four); small files read in
+// batches gain nothing past eight threads, or past four where each file takes a descriptor of
+// the process (the lock of its table); large files are read by every core.
+constexpr unsigned kListingThreads = 4;
+constexpr unsigned kBatchThreads = 8;
+constexpr unsigned kDescriptorThreads = 4;
+
+void chooseThreads(SearchContext& ctx) {
+  const unsigned asked = ctx.request.threads;
+  ctx.runThreads = asked;
+  if (asked != 0) {
+    ctx.listingThreads = asked;
+    ctx.smallFileThreads = asked;
+    return;
+  }
+  const unsigned cores = usableCores();
+  ctx.listingThreads = std::min(cores, kListingThreads);
+  ctx.smallFileThreads = std::min(
+      cores, ctx.fs.platform().batchesSpareDescriptors() ? kBatchThreads : kDescriptorThreads);
+}
+
 void walkRoots(SearchContext& ctx) {
   const std::vector<std::u16string>& roots = ctx.request.roots;
   // Links are followed only into the listed folders, whichever root they are met in.
@@ -45,10 +71,10 @@ void walkRoots(SearchContext& ctx) {
   }
 
   const CollectFn collect = [&ctx](const WalkEntry& entry) { collectFile(ctx, entry); };
-  // Folders are listed by as many threads as read content (one on a rotational disk); cancel
+  // Folders are listed by the threads chosen for listing (one on a rotational disk); cancel
   // ends the walk at once, as collectFile ignores everything after it.
   WalkControl control;
-  control.listingThreads = ctx.gateDiskReads ? 1 : ctx.runThreads;
+  control.listingThreads = ctx.gateDiskReads ? 1 : ctx.listingThreads;
   control.cancelled = [&ctx] { return ctx.cancel.cancelled(); };
   control.descent.maxDepth = ctx.request.maxDepth;
   control.descent.sameVolume = ctx.request.oneFileSystem;
@@ -92,7 +118,7 @@ void SearchEngine::run(const SearchRequest& request, SearchObserver& observer) {
   // folders there are listed by one thread, as a listing cannot tell what is cached.
   ctx.gateDiskReads = onRotationalDisk(ctx);
   result_.tables_.readsTookTurns = ctx.gateDiskReads;
-  ctx.runThreads = request.threads;
+  chooseThreads(ctx);
 
   if (request.cache != nullptr) request.cache->beginRun();
   walkRoots(ctx);

@@ -1,6 +1,7 @@
 #include "search/file_content_reader.h"
 
 #include <limits>
+#include <vector>
 
 namespace twinnow {
 
@@ -83,6 +84,48 @@ class OpenedFile : public ContentFile {
 };
 
 }  // namespace
+
+void ContentReader::readWhole(const std::u16string* paths, std::size_t count, std::uint64_t size,
+                              char* buffers, ReadOutcome* outcomes) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::unique_ptr<ContentFile> file = open(paths[i], size);
+    outcomes[i] = file == nullptr
+                      ? ReadOutcome::kFailed
+                      : file->read(0, buffers + i * (size + 1), static_cast<std::size_t>(size));
+  }
+}
+
+void FileContentReader::readWhole(const std::u16string* paths, std::size_t count,
+                                  std::uint64_t size, char* buffers, ReadOutcome* outcomes) {
+  if (diskGate_ != nullptr) {
+    ContentReader::readWhole(paths, count, size, buffers, outcomes);
+    return;
+  }
+  // Per batch rather than per thread: the MinGW runtime crashed freeing such thread_local
+  // vectors at a thread's exit.
+  std::vector<ListedRead> reads(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    reads[i].path = fs_.rules().longForm(paths[i]);
+    reads[i].buffer = buffers + i * (size + 1);
+    // One byte more than listed: a file that grew shows.
+    reads[i].length = static_cast<std::int64_t>(size + 1);
+  }
+  fs_.platform().readListedFiles(reads.data(), count);
+  const auto listed = static_cast<std::int64_t>(size);
+  for (std::size_t i = 0; i < count; ++i) {
+    const ListedRead& one = reads[i];
+    if (!one.opened) {
+      outcomes[i] = ReadOutcome::kFailed;
+    } else if (one.status.ok() && one.count == listed) {
+      outcomes[i] = ReadOutcome::kRead;
+    } else if (one.status.ok() && one.count > listed) {
+      outcomes[i] = ReadOutcome::kResized;
+    } else {
+      // Short, or a read that failed (one the ring would not wait for, say): open tells.
+      ContentReader::readWhole(paths + i, 1, size, reads[i].buffer, outcomes + i);
+    }
+  }
+}
 
 std::unique_ptr<ContentFile> FileContentReader::open(const std::u16string& path,
                                                      std::uint64_t size) {

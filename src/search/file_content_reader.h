@@ -25,6 +25,11 @@ class FileContentReader : public ContentReader {
   explicit FileContentReader(FileSystem& fs, std::mutex* diskGate = nullptr)
       : fs_(fs), diskGate_(diskGate) {}
   std::unique_ptr<ContentFile> open(const std::u16string& path, std::uint64_t size) override;
+  // Through the platform's batch reading, which opens no descriptor of the process where the
+  // system allows; a file that opened but whose read failed or came back short is read again
+  // by open, which tells a shrunk file from a short read. With a disk gate, by open.
+  void readWhole(const std::u16string* paths, std::size_t count, std::uint64_t size, char* buffers,
+                 ReadOutcome* outcomes) override;
 
  private:
   FileSystem& fs_;

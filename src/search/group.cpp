@@ -1,5 +1,6 @@
 #include "search/group.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -27,7 +28,9 @@ struct Comparison {
   explicit Comparison(SearchContext& ctx)
       : pool(ctx.runThreads, ctx.request.smallBatchesOnRunThread),
         reader(ctx.fs, ctx.gateDiskReads ? &diskGate : nullptr),
-        comparer(reader, pool, fastChunkLength(kFastChunkLength, ctx.granularity)) {}
+        comparer(reader, pool, fastChunkLength(kFastChunkLength, ctx.granularity)) {
+    comparer.limitWholeFileThreads(ctx.smallFileThreads);
+  }
   std::mutex diskGate;
   WorkerPool pool;
   FileContentReader reader;
@@ -198,6 +201,10 @@ std::vector<ContentClasses> classifyGroupsAhead(SearchContext& ctx, Comparison& 
   const std::uint64_t fastChunk = fastChunkLength(kFastChunkLength, ctx.granularity);
   std::vector<GroupCache> caches;
   caches.reserve(groups.size());
+  // Groups of small files only are read by as many threads as small files are.
+  const bool smallFilesOnly = std::all_of(groups.begin(), groups.end(), [&](const GroupRange& g) {
+    return ctx.result.files[g.first].size <= kWholeFileBytes;
+  });
   // One batch for all: the files of every group are remembered once they are compared.
   HashCache* const cache = ctx.request.cache;
   if (cache != nullptr) cache->beginBatch();
@@ -221,7 +228,8 @@ std::vector<ContentClasses> classifyGroupsAhead(SearchContext& ctx, Comparison& 
             ctx, comparer, groups[k].first, groups[k].last, [&ctx] { return ctx.cancel.stopNow(); },
             caches[k]);
       },
-      [&ctx] { ctx.observer.poll(); });
+      [&ctx] { ctx.observer.poll(); }, std::chrono::milliseconds(20),
+      smallFilesOnly ? ctx.smallFileThreads : 0);
   for (std::size_t k = 0; k < groups.size(); ++k) {
     rememberStages(ctx, groups[k].first, caches[k], found[k]);
   }

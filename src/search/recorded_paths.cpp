@@ -96,21 +96,24 @@ void RecordedPaths::add(std::int32_t index, const FileIdentity& folder, std::siz
   const auto at = static_cast<std::size_t>(index);
   if (origins_.size() <= at) origins_.resize(at + 1);
   Origin& origin = origins_[at];
-  origin = {probe.folder, static_cast<std::uint32_t>(nameLength)};
-  std::uint64_t entry = probe.entryHash;
+  origin = {probe.folder, static_cast<std::uint32_t>(nameLength), probe.pathHash, probe.entryHash};
   if (folder.known && origin.folder == kNoFolder) {
     // The folder's first record.
     origin.folder =
         folders_.emplace(folder, static_cast<std::uint32_t>(folders_.size())).first->second;
-    entry = entryHash(origin.folder, nameOf(index));
+    origin.entryHash = entryHash(origin.folder, nameOf(index));
   }
 
-  byPath_.insert(index, probe.pathHash,
-                 [&](std::int32_t stored) { return pathHash(pathOf(stored)); });
+  // A set that grows takes its hashes from here: spelling a million stored paths again at
+  // every growth read every path once more (a cache miss each, in a table of that size).
+  const auto kept = [this](std::int32_t stored) -> const Origin& {
+    return origins_[static_cast<std::size_t>(stored)];
+  };
+  byPath_.insert(index, origin.pathHash,
+                 [&](std::int32_t stored) { return kept(stored).pathHash; });
   if (origin.folder != kNoFolder) {
-    byEntry_.insert(index, entry, [&](std::int32_t stored) {
-      return entryHash(origins_[static_cast<std::size_t>(stored)].folder, nameOf(stored));
-    });
+    byEntry_.insert(index, origin.entryHash,
+                    [&](std::int32_t stored) { return kept(stored).entryHash; });
   }
 }
 

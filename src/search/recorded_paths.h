@@ -53,6 +53,9 @@ class RecordedPaths {
   struct Origin {
     std::uint32_t folder = kNoFolder;
     std::uint32_t nameLength = 0;
+    // The record's hashes in byPath_ and byEntry_.
+    std::uint64_t pathHash = 0;
+    std::uint64_t entryHash = 0;
   };
   struct IdentityHash {
     std::size_t operator()(const FileIdentity& id) const;

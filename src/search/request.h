@@ -33,8 +33,9 @@ struct SearchRequest {
   bool fast = false;
   // List zero-byte files ("0" lines); without it they are passed over.
   bool reportEmpty = true;
-  // The threads that list folders and read and compare content; 0: one per core, reads that
-  // reach a disk that reports itself rotational taking turns.
+  // The threads that list folders and read and compare content; 0: a count per stage (listing,
+  // small files, large files) from the cores, reads that reach a disk that reports itself
+  // rotational taking turns.
   unsigned threads = 0;
   // Whether a batch of a few small reads may run on the run's own thread rather than be handed
   // to workers, which costs more than the reads. A read that stalls then holds that thread, so

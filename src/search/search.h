@@ -42,6 +42,10 @@ struct SearchContext {
   // What the grouping works with: the request's thread count, or what 0 came to for this run's
   // roots (0 still meaning one per core).
   unsigned runThreads = 0;
+  // The most threads that read small files whole (0: runThreads), and the threads that list
+  // folders (0: one per core): the request's count, or what 0 came to for each stage.
+  unsigned smallFileThreads = 0;
+  unsigned listingThreads = 0;
   // Whether the content reads that must reach the disk take turns, one at a time: set when a
   // root lies on a disk that reports itself rotational and no count was asked for. Reads the
   // page cache serves still go to every worker.

@@ -46,7 +46,7 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::callOneMore() {
-  const std::size_t useful = std::min<std::size_t>(count_, limit_);
+  const std::size_t useful = std::min<std::size_t>(count_, most_);
   if (joined_ + calls_ >= useful) return;
   ++calls_;
   if (calls_ <= idle_) {
@@ -64,11 +64,18 @@ void WorkerPool::run(std::size_t count, std::uint64_t bytes,
                      const std::function<void(std::size_t)>& task,
                      const std::function<void()>& whileWaiting,
                      std::chrono::milliseconds interval) {
-  if (!smallBatchesHere_ || !runsInline(count, bytes)) {
-    run(count, task, whileWaiting, interval);
-    return;
+  runPlaced(runsHere(count, bytes), count, task, whileWaiting, 0, interval);
+}
+
+void WorkerPool::runPlaced(bool here, std::size_t count,
+                           const std::function<void(std::size_t)>& task,
+                           const std::function<void()>& whileWaiting, unsigned most,
+                           std::chrono::milliseconds interval) {
+  if (here) {
+    runHere(count, task, whileWaiting, interval);
+  } else {
+    run(count, task, whileWaiting, interval, most);
   }
-  runHere(count, task, whileWaiting, interval);
 }
 
 void WorkerPool::runHere(std::size_t count, const std::function<void(std::size_t)>& task,
@@ -85,8 +92,8 @@ void WorkerPool::runHere(std::size_t count, const std::function<void(std::size_t
 }
 
 void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& task,
-                     const std::function<void()>& whileWaiting,
-                     std::chrono::milliseconds interval) {
+                     const std::function<void()>& whileWaiting, std::chrono::milliseconds interval,
+                     unsigned most) {
   if (count == 0) return;
   if (everyBatchHere_) {
     runHere(count, task, whileWaiting, interval);
@@ -95,6 +102,7 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& 
   std::unique_lock lock(mutex_);
   task_ = &task;
   count_ = count;
+  most_ = most == 0 ? limit_ : std::min(most, limit_);
   next_ = 0;
   finished_ = 0;
   joined_ = 0;

@@ -37,9 +37,10 @@ class WorkerPool {
   // Runs task(0) to task(count - 1) on the workers, in no particular order, and returns when
   // every one has returned. While it waits, `whileWaiting` (when given) is called on this
   // thread about every `interval`.
+  // At most `most` workers take part (0: as many as the pool has).
   void run(std::size_t count, const std::function<void(std::size_t)>& task,
            const std::function<void()>& whileWaiting = {},
-           std::chrono::milliseconds interval = std::chrono::milliseconds(20));
+           std::chrono::milliseconds interval = std::chrono::milliseconds(20), unsigned most = 0);
   // The same for a batch that reads `bytes` in all: where the pool was made to, one that costs
   // less than handing it to workers (a few small files) runs on this thread, in order, with
   // `whileWaiting` called between tasks once `interval` has passed.
@@ -49,6 +50,16 @@ class WorkerPool {
 
   // Whether a batch of `count` tasks reading `bytes` in all runs on the calling thread.
   static bool runsInline(std::size_t count, std::uint64_t bytes);
+  // Whether this pool runs such a batch on the calling thread (see run with `bytes`).
+  bool runsHere(std::size_t count, std::uint64_t bytes) const {
+    return everyBatchHere_ || (smallBatchesHere_ && runsInline(count, bytes));
+  }
+  // Runs the tasks here, in order, when `here`, and on at most `most` workers otherwise (0:
+  // as many as the pool has): for tasks that each do the work of several, where runsHere was
+  // asked of the work they make up.
+  void runPlaced(bool here, std::size_t count, const std::function<void(std::size_t)>& task,
+                 const std::function<void()>& whileWaiting = {}, unsigned most = 0,
+                 std::chrono::milliseconds interval = std::chrono::milliseconds(20));
 
  private:
   void work();
@@ -73,6 +84,8 @@ class WorkerPool {
   // changes with every batch so that a worker joins each batch at most once.
   const std::function<void(std::size_t)>* task_ = nullptr;
   std::size_t count_ = 0;
+  // The most workers the batch calls in.
+  unsigned most_ = 0;
   std::atomic<std::size_t> next_{0};
   std::size_t finished_ = 0;
   unsigned active_ = 0;

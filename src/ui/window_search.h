@@ -57,7 +57,7 @@ class WindowSearch final : public SearchObserver {
   std::u16string sLogPath;
   // Lines the result list holds at most: the list's own limit, unless a test sets another.
   std::int32_t lListCap = 32767;
-  // The request's thread count (0: one per core).
+  // The request's thread count (0: a count per stage from the cores).
   unsigned threads = 0;
   // Whether runs remember digests in the user's hash cache (where the platform has one).
   bool useCache = true;

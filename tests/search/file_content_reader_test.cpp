@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -116,6 +118,41 @@ TEST_F(FileContentReaderTest, AFileThatGrewOrShrankSinceItWasListedIsResized) {
   EXPECT_EQ(readInto(*head, 0, 10), ReadOutcome::kResized);
 }
 
+// Small files read whole in one batch: each comes to what a read of it through open gives.
+TEST_F(FileContentReaderTest, ABatchOfWholeFilesTellsEachOneApart) {
+  constexpr std::size_t kListed = 300;
+  struct Case {
+    const char* name;
+    std::size_t actual;  // SIZE_MAX: no such file
+    ReadOutcome expected;
+  };
+  const Case cases[] = {
+      {"unchanged", kListed, ReadOutcome::kRead},
+      {"grown by one", kListed + 1, ReadOutcome::kResized},
+      {"grown a lot", 5 * kListed, ReadOutcome::kResized},
+      {"shrunk by one", kListed - 1, ReadOutcome::kResized},
+      {"emptied", 0, ReadOutcome::kResized},
+      {"missing", SIZE_MAX, ReadOutcome::kFailed},
+      {"unchanged too", kListed, ReadOutcome::kRead},
+  };
+  std::vector<std::u16string> paths;
+  for (const Case& c : cases) {
+    const std::filesystem::path at = tmp_.path() / c.name;
+    if (c.actual != SIZE_MAX) tmp_.writeFile(c.name, counting(c.actual));
+    paths.push_back(u16(at.string()));
+  }
+  std::string buffers(std::size(cases) * (kListed + 1), '\0');
+  std::vector<ReadOutcome> outcomes(std::size(cases), ReadOutcome::kFailed);
+  reader_.readWhole(paths.data(), paths.size(), kListed, buffers.data(), outcomes.data());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(outcomes[i], cases[i].expected);
+    if (cases[i].expected == ReadOutcome::kRead) {
+      EXPECT_EQ(buffers.substr(i * (kListed + 1), kListed), counting(kListed));
+    }
+  }
+}
+
 // Once its size was seen to hold, a file cut short while it is read fails: that is a fault.
 TEST_F(FileContentReaderTest, AFileCutShortAfterItsSizeHeldFails) {
   const std::filesystem::path at = tmp_.writeFile("f", counting(3 * 65536));
@@ -165,6 +202,32 @@ TEST_F(FileContentReaderCallsTest, ASmallFileTakesOneOpenAndOneRead) {
   EXPECT_EQ(fake_.callCount("size"), 1);
   EXPECT_EQ(fake_.callCount("readAt"), 3);
   EXPECT_EQ(fake_.callCount("read"), 0);
+}
+
+// A batch costs one open and one read a file; a file that will not open is not tried again, a
+// read that failed is tried once more through an open of its own.
+TEST_F(FileContentReaderCallsTest, ABatchTakesOneOpenAndOneReadAFile) {
+  const std::u16string paths[] = {u"C:\\d\\a", u"C:\\d\\b", u"C:\\d\\gone"};
+  fake_.addFile(paths[0], counting(300));
+  fake_.addFile(paths[1], counting(300));
+  std::string buffers(3 * 301, '\0');
+  ReadOutcome outcomes[3];
+  fake_.clearCalls();
+  reader_.readWhole(paths, 3, 300, buffers.data(), outcomes);
+  EXPECT_EQ(outcomes[0], ReadOutcome::kRead);
+  EXPECT_EQ(outcomes[1], ReadOutcome::kRead);
+  EXPECT_EQ(outcomes[2], ReadOutcome::kFailed);
+  EXPECT_EQ(fake_.callCount("openListedFile"), 3);
+  EXPECT_EQ(fake_.callCount("read"), 2);
+  EXPECT_EQ(fake_.openHandles(), 0u);
+
+  fake_.clearCalls();
+  fake_.failNext("read");
+  reader_.readWhole(paths, 2, 300, buffers.data(), outcomes);
+  EXPECT_EQ(outcomes[0], ReadOutcome::kRead);
+  EXPECT_EQ(outcomes[1], ReadOutcome::kRead);
+  EXPECT_EQ(buffers.substr(0, 300), counting(300));
+  EXPECT_EQ(fake_.callCount("openListedFile"), 3);
 }
 
 // Each failing call fails the read it serves: the file is unreadable, never resized.

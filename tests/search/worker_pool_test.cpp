@@ -26,6 +26,31 @@ TEST(WorkerPoolTest, RunsEveryTaskOfEveryBatchExactlyOnce) {
   }
 }
 
+// A batch given a cap calls in no more workers than that, however many tasks it has; the next
+// batch may use them all again.
+TEST(WorkerPoolTest, ACappedBatchRunsOnAtMostThatManyWorkers) {
+  WorkerPool pool(8);
+  for (unsigned most : {1u, 3u, 0u}) {
+    SCOPED_TRACE(most);
+    std::mutex mutex;
+    std::set<std::thread::id> ran;
+    std::atomic<int> runs{0};
+    pool.run(
+        2000,
+        [&](std::size_t) {
+          ++runs;
+          // Long enough that an uncapped batch calls in every worker.
+          std::this_thread::sleep_for(std::chrono::microseconds(20));
+          std::lock_guard lock(mutex);
+          ran.insert(std::this_thread::get_id());
+        },
+        {}, std::chrono::milliseconds(20), most);
+    EXPECT_EQ(runs, 2000);
+    EXPECT_LE(ran.size(), most == 0 ? 8u : most);
+    EXPECT_EQ(ran.count(std::this_thread::get_id()), 0u);
+  }
+}
+
 // A pool without workers runs every batch, large or small, here and in order: it may be used
 // from inside another pool's task.
 TEST(WorkerPoolTest, APoolOnTheCallingThreadRunsEveryBatchHereInOrder) {

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "files/platform.h"
+#include "files/posix/posix_batch_read.h"
 #include "files/posix/posix_env.h"
 #include "files/posix/posix_error.h"
 #include "files/posix/posix_files.h"
@@ -217,6 +219,18 @@ class PosixPlatform final : public Platform {
 
   Status openListedFile(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
     return posix::openListedFile(utf16ToUtf8(path), file);
+  }
+
+  void readListedFiles(ListedRead* reads, std::size_t count) override {
+    // Kept per thread: a worker reads thousands of batches.
+    thread_local std::vector<std::string> paths;
+    if (paths.size() < count) paths.resize(count);
+    for (std::size_t i = 0; i < count; ++i) paths[i] = utf16ToUtf8(reads[i].path);
+    posix::readListedFiles(reads, paths.data(), count);
+  }
+
+  bool batchesSpareDescriptors() override {
+    return posix::batchReading() == posix::BatchReading::kRing;
   }
 
   Status openForComparing(const std::u16string& path,
