@@ -20,10 +20,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "model/add_rule.h"
+#include "model/folder_list.h"
 #include "support/fake_platform.h"
-#include "support/memory_controls.h"
-#include "ui/folder_list_commands.h"
 #include "ui/memory_window.h"
 
 namespace {
@@ -50,7 +48,10 @@ class ListWindow {
   Lines load(const std::u16string& file) {
     ui->services.fileAnswers = {file};
     ui->click("btDirLoad");
-    return MemoryWindow::texts(ui->list("liDir"));
+    const Lines shown = MemoryWindow::texts(ui->list("liDir"));
+    // liDir shows the window's folder list, line for line.
+    FUZZ_CHECK(shown == ui->window.folderList().entries());
+    return shown;
   }
   void save(const std::u16string& file) {
     ui->services.fileAnswers = {file};
@@ -120,10 +121,9 @@ class PosixListWindow : public ListWindow {
 // Whether the add rule stores every entry exactly as it is, and the narrow code page writes it
 // so that it reads back the same (a UTF-16 list may hold what it cannot).
 bool keptAsTheyAre(ListWindow& w, const Lines& entries) {
-  twinnow::MemoryListBox none;
   twinnow::Platform& platform = w.ui->window.fs().platform();
   for (const std::u16string& entry : entries) {
-    if (twinnow::decideAdd(entry, none, w.rules()).entry != entry) return false;
+    if (twinnow::FolderList().add(entry, w.rules()).entry != entry) return false;
     if (platform.fromNarrow(platform.toNarrow(entry)) != entry) return false;
   }
   return true;
@@ -141,7 +141,7 @@ void checkRoundTrip(ListWindow& w, const std::string& bytes) {
   // a leak to libFuzzer's check).
   w.ui->services.dialogs.clear();
   w.ui->services.boxes.clear();
-  w.ui->list("liDir").clear();
+  w.ui->setFolders({});
   w.writeFile(in, bytes);
   const Lines loaded = w.load(in);
   const std::set<std::u16string> distinct(loaded.begin(), loaded.end());
@@ -160,7 +160,7 @@ void checkRoundTrip(ListWindow& w, const std::string& bytes) {
   // A byte-order mark before the same lines changes nothing (only one mark is skipped).
   const std::string mark = "\xEF\xBB\xBF";
   if (!startsWithMark(bytes)) {
-    w.ui->list("liDir").clear();
+    w.ui->setFolders({});
     w.writeFile(in, mark + bytes);
     FUZZ_CHECK(w.load(in) == loaded);
   }
@@ -173,7 +173,7 @@ void checkRoundTrip(ListWindow& w, const std::string& bytes) {
   FUZZ_CHECK(w.readFile(out) == expected);
 
   if (keptAsTheyAre(w, loaded)) {
-    w.ui->list("liDir").clear();
+    w.ui->setFolders({});
     FUZZ_CHECK(w.load(out) == loaded);
   }
 }

@@ -19,8 +19,7 @@
 #include "cli/set_order.h"
 #include "files/file_system.h"
 #include "files/path_normalize.h"
-#include "model/add_rule.h"
-#include "model/folder_entries.h"
+#include "model/folder_list.h"
 #include "model/folder_list_file.h"
 #include "model/folder_sets.h"
 #include "model/live_log.h"
@@ -38,23 +37,6 @@ namespace {
 
 void message(std::FILE* err, const std::string& text) { writeLine(err, "twinnow-scan: " + text); }
 
-// The folder list, built as the window's add command builds it.
-using FolderList = std::vector<std::u16string>;
-
-void addEntry(FolderList& entries, const std::u16string& text, const PathRules& rules) {
-  AddDecision decision = decideAdd(
-      text,
-      [&entries](const std::u16string& entry) {
-        return std::find(entries.begin(), entries.end(), entry) != entries.end();
-      },
-      rules);
-  if (decision.outcome == AddOutcome::kAppend) entries.push_back(std::move(decision.entry));
-}
-
-bool isFolderEntry(const std::u16string& entry) {
-  return !entry.starts_with(u'+') && !entry.starts_with(u'-');
-}
-
 // ": " and the system's words for the failure.
 std::string reasonText(Platform& platform, const Status& failure) {
   return ": " + utf16ToUtf8(platform.describe(failure));
@@ -62,9 +44,9 @@ std::string reasonText(Platform& platform, const Status& failure) {
 
 // Names each folder entry that is no folder, with the system's reason; false when there is
 // one.
-bool checkFolders(FileSystem& fs, const FolderList& entries, std::FILE* err) {
+bool checkFolders(FileSystem& fs, const FolderList& folders, std::FILE* err) {
   bool allThere = true;
-  for (const std::u16string& entry : entries) {
+  for (const std::u16string& entry : folders.entries()) {
     if (!isFolderEntry(entry)) continue;
     std::uint32_t attributes = kInvalidAttributes;
     const Status status =
@@ -99,11 +81,11 @@ FolderListFault readListFile(FileSystem& fs, TextFileSlot& slot, std::FILE* in,
 // The folder list the options name, in their order, built through the add rule; kExitDone, or
 // the exit status when a list file cannot be read or no folder is named.
 int buildFolderList(const ScanOptions& options, FileSystem& fs, TextFileSlot& slot, std::FILE* in,
-                    std::FILE* err, FolderList& entries) {
+                    std::FILE* err, FolderList& folders) {
   for (const EntrySource& source : options.sources) {
     const std::u16string text = utf8ToUtf16(source.text);
     if (source.kind == EntrySource::Kind::kEntry) {
-      addEntry(entries, text, fs.rules());
+      folders.add(text, fs.rules());
       continue;
     }
     FolderListLines lines;
@@ -113,12 +95,9 @@ int buildFolderList(const ScanOptions& options, FileSystem& fs, TextFileSlot& sl
                        utf16ToUtf8(folderListFaultReason(fs.platform(), fault)));
       return kExitFailed;
     }
-    for (std::u16string& line : lines) {
-      addEntry(entries, line, fs.rules());
-      std::u16string().swap(line);  // a long line is held once, by the list
-    }
+    folders.addLines(lines, fs.rules());
   }
-  if (std::none_of(entries.begin(), entries.end(), isFolderEntry)) {
+  if (!folders.anyFolder()) {
     return usageError(err, "no folder to scan");
   }
   return kExitDone;
@@ -301,10 +280,10 @@ ScanObserver::Io observerIo(ListedSets& sets, ScanOutput& output,
 }
 
 // The run the folder list and the options ask for.
-SearchRequest scanRequest(const ScanOptions& options, FileSystem& fs, const FolderList& entries,
+SearchRequest scanRequest(const ScanOptions& options, FileSystem& fs, const FolderList& folders,
                           CancelToken& cancel) {
   SearchRequest request;
-  addFolderEntries(fs, entries, request);
+  folders.addTo(fs, request);
   request.fast = options.fast;
   request.reportEmpty = !options.noZero;
   request.minSize = options.minSize;
@@ -367,8 +346,8 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
     output.progress()->attach(engine.result(), getGranularity(platform));
   }
 
-  FolderList entries;
-  if (const int status = buildFolderList(options, fs, slot, in, err, entries);
+  FolderList folders;
+  if (const int status = buildFolderList(options, fs, slot, in, err, folders);
       status != kExitDone) {
     return status;
   }
@@ -376,8 +355,8 @@ int runScan(const ScanOptions& options, Platform& platform, std::FILE* in, std::
     message(err, utf16ToUtf8(missingModuleMessage()));
     return kExitFailed;
   }
-  const bool foldersThere = checkFolders(fs, entries, err);
-  SearchRequest request = scanRequest(options, fs, entries, cancel);
+  const bool foldersThere = checkFolders(fs, folders, err);
+  SearchRequest request = scanRequest(options, fs, folders, cancel);
   std::u16string logPath = openLiveLog(options, fs, observer);
   const std::unique_ptr<HashCache> cache = openScanCache(
       options, fs,

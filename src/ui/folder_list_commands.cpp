@@ -1,11 +1,10 @@
 #include "ui/folder_list_commands.h"
 
 #include <algorithm>
+#include <optional>
 
-#include "model/add_rule.h"
+#include "model/folder_list.h"
 #include "ui/main_window.h"
-#include "ui/sort_strings.h"
-#include "ui/window_search.h"
 #include "util/path_helpers.h"
 
 namespace twinnow {
@@ -14,32 +13,20 @@ namespace {
 
 constexpr std::uint32_t kBrowseFlags = 81;  // file-system folders, edit box, new style
 
-void exchange(ListBox& list, std::int32_t a, std::int32_t b) {
-  const std::u16string text = list.text(a);
-  list.setText(a, list.text(b));
-  list.setText(b, text);
+// Rewrites the list box's lines `first` to `last` from the folder list, which holds as many.
+void showRows(ListBox& list, const FolderList& folders, std::int32_t first, std::int32_t last) {
+  for (std::int32_t i = first; i <= last; ++i) list.setText(i, folders.at(i));
 }
 
 }  // namespace
 
-AddDecision decideAdd(const std::u16string& typed, const ListBox& entries, const PathRules& rules) {
-  return decideAdd(
-      typed,
-      [&entries](const std::u16string& text) {
-        for (std::int32_t i = 0; i < entries.listCount(); ++i) {
-          if (entries.text(i) == text) return true;
-        }
-        return false;
-      },
-      rules);
-}
-
 void addCommand(MainWindow& window) {
   ListBox& list = window.liDir();
-  const AddDecision decision = decideAdd(window.txDir().text(), list, window.fs().rules());
+  FolderList& folders = window.folderList();
+  const AddDecision decision = folders.add(window.txDir().text(), window.fs().rules());
   if (decision.outcome == AddOutcome::kNothing) return;
   if (decision.outcome == AddOutcome::kAppend) {
-    list.addItem(decision.entry);
+    list.addItem(folders.at(folders.size() - 1));
     window.txDir().setText(u"");
   }
   window.setListExtent(list);
@@ -48,51 +35,53 @@ void addCommand(MainWindow& window) {
 void removeCommand(MainWindow& window) {
   ListBox& list = window.liDir();
   const std::int32_t index = list.listIndex();
-  if (index < 0 || index >= list.listCount()) return;
-  window.txDir().setText(list.text(index));
+  std::u16string removed;
+  const std::optional<std::int32_t> selected = window.folderList().remove(index, &removed);
+  if (!selected) return;
+  window.txDir().setText(removed);
   list.removeItem(index);
-  // The entry that took its place, else the new last one (-1 when none is left).
-  list.setListIndex(std::min(index, list.listCount() - 1));
+  list.setListIndex(*selected);
 }
 
 void moveUpCommand(MainWindow& window) {
   ListBox& list = window.liDir();
-  const std::int32_t index = list.listIndex();
-  if (index <= 0 || index >= list.listCount()) return;
-  exchange(list, index, index - 1);
-  list.setListIndex(index - 1);
+  const std::optional<std::int32_t> moved = window.folderList().moveUp(list.listIndex());
+  if (!moved) return;
+  showRows(list, window.folderList(), *moved, *moved + 1);
+  list.setListIndex(*moved);
 }
 
 void moveDownCommand(MainWindow& window) {
   ListBox& list = window.liDir();
-  const std::int32_t index = list.listIndex();
-  if (index < 0 || index >= list.listCount() - 1) return;
-  exchange(list, index, index + 1);
-  list.setListIndex(index + 1);
+  const std::optional<std::int32_t> moved = window.folderList().moveDown(list.listIndex());
+  if (!moved) return;
+  showRows(list, window.folderList(), *moved - 1, *moved);
+  list.setListIndex(*moved);
 }
 
 void reverseCommand(MainWindow& window) {
   ListBox& list = window.liDir();
-  const std::int32_t n = list.listCount();
-  if (n < 2) return;
+  FolderList& folders = window.folderList();
   const std::int32_t selected = list.listIndex();
-  for (std::int32_t i = 0; i <= (n - 1) / 2; ++i) exchange(list, i, n - 1 - i);
+  if (!folders.reverse()) return;
+  showRows(list, folders, 0, folders.size() - 1);
   if (selected >= 0) list.setListIndex(selected);
 }
 
 void sortCommand(MainWindow& window) {
   ListBox& list = window.liDir();
+  FolderList& folders = window.folderList();
   const std::int32_t selected = list.listIndex();
-  StrList entries;
-  listToStrList(list, entries);
-  sortStrings(entries, false, entries.lastIndex());
-  strListToList(entries, list);
+  folders.sort();
+  list.clear();
+  for (const std::u16string& entry : folders.entries()) list.addItem(entry);
   if (selected >= 0) list.setListIndex(selected);
 }
 
 void clearListCommand(MainWindow& window) {
   if (window.services().msgBox(u"Clear list?", kMbYesNo | kMbIconQuestion, window.sTitle()) ==
       kIdYes) {
+    window.folderList().clear();
     window.liDir().clear();
   }
 }

@@ -5,15 +5,14 @@
 #include <string>
 
 #include "files/path_rules.h"
-#include "model/add_rule.h"
 #include "ui/toolkit_services.h"
 
 namespace twinnow {
 
 class MainWindow;
 
-// The commands that edit the folder list liDir. None reports an error; commands that need a
-// selection do nothing without one.
+// The commands that edit the window's folder list; each redraws liDir, its view, from it. None
+// reports an error; commands that need a selection (liDir's) do nothing without one.
 
 // Adds the entry field's text to the folder list (lower-cased as the platform wants, one
 // trailing separator cut except for exclude patterns and roots, never twice); the field is
@@ -33,9 +32,6 @@ void clearListCommand(MainWindow& window);
 void browseCommand(MainWindow& window);
 // Asks for an include (true) or exclude pattern and adds it with its "+" or "-".
 void patternCommand(MainWindow& window, bool include);
-
-// The add rule over the folder list box: the comparison with the entries of `entries` is exact.
-AddDecision decideAdd(const std::u16string& typed, const ListBox& entries, const PathRules& rules);
 
 // The folder browser: the chosen folder's path, empty when cancelled.
 std::u16string browseFolder(ToolkitServices& services, const std::u16string& title,

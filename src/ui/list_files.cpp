@@ -60,13 +60,11 @@ void writeListFile(TextFileSlot& slot, const std::u16string& path, const ListBox
 }
 
 bool replaceListFile(FileSystem& fs, TextFileSlot& slot, const std::u16string& path,
-                     const ListBox& list) {
+                     std::span<const std::u16string> entries) {
   const std::u16string fresh = path + std::u16string(kFreshListSuffix);
   slot.close();
   bool written = slot.openWrite(fresh);
-  for (std::int32_t i = 0; written && i < list.listCount(); ++i) {
-    written = slot.writeLine(list.text(i));
-  }
+  for (std::size_t i = 0; written && i < entries.size(); ++i) written = slot.writeLine(entries[i]);
   written = written && slot.flush();
   slot.close();
   if (written && fs.replaceFile(fresh, path).ok()) return true;
@@ -77,7 +75,7 @@ bool replaceListFile(FileSystem& fs, TextFileSlot& slot, const std::u16string& p
 void saveFolderListCommand(MainWindow& window) {
   const std::u16string file = chooseSaveFile(window, u"", u"Save folder list...", u".lst");
   if (file.empty()) return;
-  if (!replaceListFile(window.fs(), window.textFile(), file, window.liDir())) {
+  if (!replaceListFile(window.fs(), window.textFile(), file, window.folderList().entries())) {
     std::u16string message(u"The folder list could not be saved to\r");
     message.append(withVisibleControls(file))
         .append(u"\rA list that was already there is left as it was.");

@@ -2,6 +2,7 @@
 #define TWINNOW_UI_LIST_FILES_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "files/file_system.h"
@@ -37,12 +38,12 @@ std::u16string fileExt(const std::u16string& path);
 // error leaves the file in the slot for its next user (or a run's next line) to close.
 void writeListFile(TextFileSlot& slot, const std::u16string& path, const ListBox& list);
 
-// Writes the list's lines to a new file beside `path` and renames it over `path` only once every
-// line was written and flushed, so that a failure (a full disk) leaves the old file as it was.
-// False on any failure; the new file is then removed.
+// Writes the entries, one a line, to a new file beside `path` and renames it over `path` only once
+// every line was written and flushed, so that a failure (a full disk) leaves the old file as it
+// was. False on any failure; the new file is then removed.
 inline constexpr std::u16string_view kFreshListSuffix = u".twinnow-new";
 bool replaceListFile(FileSystem& fs, TextFileSlot& slot, const std::u16string& path,
-                     const ListBox& list);
+                     std::span<const std::u16string> entries);
 
 // Writes the folder list to a file the user names (".lst" added when it has no extension); a
 // failure is reported and leaves the earlier file.

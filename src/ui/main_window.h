@@ -8,6 +8,7 @@
 
 #include "files/file_system.h"
 #include "files/platform.h"
+#include "model/folder_list.h"
 #include "model/set_actions.h"
 #include "search/md5_loader.h"
 #include "ui/front_window.h"
@@ -52,6 +53,8 @@ class MainWindow : public FrontWindow {
   void logFailed(const std::u16string& path) override;
   // A message box naming them.
   void holdsRecovered(const std::vector<std::u16string>& lines) override;
+  const FolderList& folderList() const override { return folders_; }
+  FolderList& folderList() { return folders_; }
   ListBox& liDir() override { return *liDir_; }
   ListBox& liOutput() override { return *liOutput_; }
   TextBox& txDir() override { return *txDir_; }
@@ -120,6 +123,8 @@ class MainWindow : public FrontWindow {
   TextFileSlot textFile_;
   Md5Module md5_;
   WindowSearch search_;
+  // What liDir shows.
+  FolderList folders_;
   std::optional<KeptCopies> keptCopies_;
 
   std::u16string sAppPath_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/walker.h"
+#include "model/folder_list.h"
 #include "model/status_texts.h"
 #include "ui/toolkit.h"
 
@@ -52,6 +53,8 @@ class WindowHooks {
   // file put back or still held (holdRecoveredText, paths in plain form, raw).
   virtual void holdsRecovered(const std::vector<std::u16string>& lines) = 0;
 
+  // The folder list the run reads; liDir shows it.
+  virtual const FolderList& folderList() const = 0;
   virtual ListBox& liDir() = 0;
   virtual ListBox& liOutput() = 0;
   virtual TextBox& txDir() = 0;

@@ -1,6 +1,5 @@
 #include "ui/window_search.h"
 
-#include "model/folder_entries.h"
 #include "model/live_log.h"
 #include "search/passed_over.h"
 #include "util/utf8.h"
@@ -93,10 +92,7 @@ void WindowSearch::runCommand() {
   window.liOutput().clear();
   rows_.clear();
 
-  const ListBox& folders = window.liDir();
-  std::vector<std::u16string> entries;
-  for (std::int32_t i = 0; i < folders.listCount(); ++i) entries.push_back(folders.text(i));
-  addFolderEntries(fs_, entries, request);
+  window.folderList().addTo(fs_, request);
   request.fast = window.ckFastMd5().value() != 0;
   request.threads = threads;
   request.cancel = &cancel_;

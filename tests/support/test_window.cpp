@@ -54,6 +54,7 @@ void TestWindow::cancelOnStatus(const std::u16string& prefix, int occurrence) {
 void TestWindow::cancelOnEventRound(int round) { cancelRound_ = round; }
 
 void TestWindow::setFolders(const std::vector<std::u16string>& entries) {
+  folders.assign(entries);
   dir.clear();
   for (const auto& e : entries) dir.addItem(e);
 }

@@ -37,6 +37,7 @@ class TestWindow : public FrontWindow {
     recoveredHolds.push_back(lines);
   }
 
+  const FolderList& folderList() const override { return folders; }
   ListBox& liDir() override { return dir; }
   ListBox& liOutput() override { return output; }
   TextBox& txDir() override { return entry; }
@@ -49,13 +50,14 @@ class TestWindow : public FrontWindow {
   // Presses Cancel in the `round`-th event round (counting from 1).
   void cancelOnEventRound(int round);
 
-  // Fills the folder list.
+  // Fills the folder list and its view, as they are.
   void setFolders(const std::vector<std::u16string>& entries);
   // The result lines, in list order.
   std::vector<std::u16string> lines() const;
   // True when a shown status text begins with `prefix`.
   bool showed(const std::u16string& prefix) const;
 
+  FolderList folders;
   MemoryListBox dir;
   MemoryListBox output;
   MemoryTextBox entry;

@@ -20,7 +20,7 @@ class FolderListTest : public ::testing::Test {
 };
 
 TEST_F(FolderListTest, AddAppendsOnceAndEmptiesTheField) {
-  MemoryWindow::fill(ui.list("liDir"), {u"/data"});
+  ui.setFolders({u"/data"});
   ui.list("liDir").setHorizontalExtent(-1);
 
   ui.textBox("txDir").setText(u"");  // nothing happens, not even the extent
@@ -56,8 +56,7 @@ TEST_F(FolderListTest, RemoveMovesTheEntryIntoTheFieldAndKeepsASelection) {
       {{u"a", u"b"}, -1, {u"a", u"b"}, -1, u"keep"},
   };
   for (const Case& c : cases) {
-    ui.list("liDir").clear();
-    MemoryWindow::fill(ui.list("liDir"), c.before);
+    ui.setFolders(c.before);
     ui.list("liDir").setListIndex(c.selected);
     ui.textBox("txDir").setText(u"keep");
     ui.click("btDirRemove");
@@ -93,8 +92,7 @@ TEST_F(FolderListTest, MoveReverseAndSortKeepTheirSelection) {
       {Op::kSort, {u"ab", u"a", u"b", u"a"}, -1, {u"a", u"a", u"ab", u"b"}, -1},
   };
   for (const Case& c : cases) {
-    ui.list("liDir").clear();
-    MemoryWindow::fill(ui.list("liDir"), c.before);
+    ui.setFolders(c.before);
     ui.list("liDir").setListIndex(c.selected);
     switch (c.op) {
       case Op::kUp:
@@ -116,7 +114,7 @@ TEST_F(FolderListTest, MoveReverseAndSortKeepTheirSelection) {
 }
 
 TEST_F(FolderListTest, ClearAsksWithTheWindowTitleAndClearsOnlyOnYes) {
-  MemoryWindow::fill(ui.list("liDir"), {u"/a", u"/b"});
+  ui.setFolders({u"/a", u"/b"});
   ui.textBox("txDir").setText(u"field");
   ui.services.boxAnswers = {kIdNo, kIdYes};
   ui.click("btDirClear");

@@ -69,7 +69,7 @@ TEST_F(ListFilesTest, SaveAddsTheExtensionOnlyWhenTheNameHasNone) {
                         {"mylist.txt", "mylist.txt"},
                         {"old.dir/mylist", "old.dir/mylist.lst"},
                         {"dot.", "dot..lst"}};
-  MemoryWindow::fill(ui.list("liDir"), {u"/photos", u"+*.jpg", u"-*/tmp/"});
+  ui.setFolders({u"/photos", u"+*.jpg", u"-*/tmp/"});
   for (const Case& c : cases) {
     ui.services.fileAnswers = {u16(dir.path() / c.chosen)};
     ui.click("btDirSave");
@@ -93,7 +93,7 @@ TEST_F(ListFilesTest, SavingAnEmptyListCreatesAnEmptyFile) {
 
 TEST_F(ListFilesTest, LoadAddsTheMissingEntriesInFileOrder) {
   const auto file = dir.writeFile("in.lst", "/b\r\n\r\n/Photos/\r\n   \r\n/a\r\n+*.JPG\r\n");
-  MemoryWindow::fill(ui.list("liDir"), {u"/a"});
+  ui.setFolders({u"/a"});
   ui.services.fileAnswers = {u16(file)};
   ui.click("btDirLoad");
   EXPECT_EQ(entries(), (Lines{u"/a", u"/b", ui.entryCase(u"/Photos"), u"   ", u"+*.jpg"}));
@@ -106,7 +106,7 @@ TEST_F(ListFilesTest, LoadAddsTheMissingEntriesInFileOrder) {
 
 TEST_F(ListFilesTest, LastLineAlreadyPresentStaysInTheField) {
   const auto file = dir.writeFile("in.lst", "/b\n/a\n");
-  MemoryWindow::fill(ui.list("liDir"), {u"/a"});
+  ui.setFolders({u"/a"});
   ui.services.fileAnswers = {u16(file)};
   ui.click("btDirLoad");
   EXPECT_EQ(entries(), (Lines{u"/a", u"/b"}));
@@ -115,10 +115,10 @@ TEST_F(ListFilesTest, LastLineAlreadyPresentStaysInTheField) {
 
 TEST_F(ListFilesTest, SavedListLoadsBackTheSame) {
   const Lines list = {u"/x y", u"/Z", u"+*.mp4", u"-*/cache/"};
-  MemoryWindow::fill(ui.list("liDir"), list);
+  ui.setFolders(list);
   ui.services.fileAnswers = {u16(dir.path() / "round")};
   ui.click("btDirSave");
-  ui.list("liDir").clear();
+  ui.setFolders({});
   ui.services.fileAnswers = {u16(dir.path() / "round.lst")};
   ui.click("btDirLoad");
   EXPECT_EQ(entries(), (Lines{u"/x y", ui.entryCase(u"/Z"), u"+*.mp4", u"-*/cache/"}));
@@ -143,7 +143,7 @@ TEST_F(ListFilesTest, SaveReplacesTheOldListAndLeavesNothingElse) {
   namespace fs = std::filesystem;
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
 #endif
-  MemoryWindow::fill(ui.list("liDir"), {u"/new"});
+  ui.setFolders({u"/new"});
   ui.services.fileAnswers = {u16(file)};
   ui.click("btDirSave");
   EXPECT_EQ(fileContent(file), "/new\r\n");
@@ -171,11 +171,12 @@ class FailingSaveTest : public ::testing::Test {
   std::filesystem::path prepare(const std::filesystem::path& folder) {
     const auto file = folder / "my.lst";
     std::ofstream(file, std::ios::binary) << "/old\r\n";
-    ui.list("liDir").clear();
     ui.services.boxes.clear();
+    std::vector<std::u16string> entries;
     for (int i = 0; i < 600; ++i) {
-      ui.list("liDir").addItem(std::u16string(100, u'n').append(u16(std::to_string(i))));
+      entries.push_back(std::u16string(100, u'n').append(u16(std::to_string(i))));
     }
+    ui.setFolders(entries);
     ui.services.fileAnswers = {u16(file)};
     return file;
   }
@@ -230,7 +231,7 @@ TEST_F(FailingSaveTest, AFullDiskKeepsTheOldList) {
 // A bad file adds none of its lines and says why; the entry field keeps what it held.
 TEST_F(ListFilesTest, AFileWithANulIsReportedAndChangesNothing) {
   const auto file = dir.writeFile("bad.lst", std::string("/b\r\n\0/c\r\n/d\r\n", 13));
-  MemoryWindow::fill(ui.list("liDir"), {u"/a"});
+  ui.setFolders({u"/a"});
   ui.textBox("txDir").setText(u"field");
   ui.services.fileAnswers = {u16(file)};
   ui.click("btDirLoad");
@@ -247,7 +248,7 @@ TEST_F(ListFilesTest, AFileWithANulIsReportedAndChangesNothing) {
 }
 
 TEST_F(ListFilesTest, CancelledDialogsAndMissingFilesChangeNothing) {
-  MemoryWindow::fill(ui.list("liDir"), {u"/a"});
+  ui.setFolders({u"/a"});
   ui.textBox("txDir").setText(u"field");
   ui.click("btDirSave");  // cancelled
   ui.click("btDirLoad");  // cancelled

@@ -189,7 +189,7 @@ TEST_F(WindowTest, ALostLogIsNamedAsTheDialogGaveIt) {
   ui.click("btSaveLog");
   ASSERT_FALSE(ui.window.state().sLogPath.empty());
   std::filesystem::remove_all(tmp.path() / "logs");
-  ui.list("liDir").addItem(u16(tmp.path() / "r"));
+  ui.setFolders({u16(tmp.path() / "r")});
 
   ui.click("btRun");
 
@@ -210,7 +210,7 @@ TEST_F(WindowTest, RunTellsOfALostLogInABoxAndOfSkippedLinksInTheStatusLine) {
   tmp.writeFile("r/b", "same");
   std::filesystem::create_directory_symlink("/", tmp.path() / "r" / "z:");
   const std::u16string root = u16(tmp.path().string()) + u"/r";
-  ui.list("liDir").addItem(root);
+  ui.setFolders({root});
   ui.window.state().sLogPath = u16(tmp.path().string()) + u"/missing/log.txt";
 
   ui.click("btRun");
@@ -233,7 +233,7 @@ TEST_F(WindowTest, RunTellsInABoxOfWhatInterruptedWipesLeft) {
   tmp.writeFile("r/.twinnow-wipe-99999996-1-1/b\nc", "same");
   tmp.writeFile("r/.twinnow-wipe-99999996-1-2/a", "other");
   const std::u16string root = u16(tmp.path().string()) + u"/r";
-  ui.list("liDir").addItem(root);
+  ui.setFolders({root});
 
   ui.click("btRun");
 

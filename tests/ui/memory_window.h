@@ -42,6 +42,13 @@ class MemoryWindow {
       if (i < data.size()) list.setItemData(static_cast<std::int32_t>(i), data[i]);
     }
   }
+  // Fills the window's folder list and liDir, its view, with `entries` as they are, replacing
+  // what they held.
+  void setFolders(const std::vector<std::u16string>& entries) {
+    window.folderList().assign(entries);
+    list("liDir").clear();
+    fill(list("liDir"), entries);
+  }
   // The folder-list entry a typed folder becomes under the window's path rules: as typed where
   // folder names keep their case, lower-cased where the system matches them case-blind.
   std::u16string entryCase(const std::u16string& typed) {

@@ -52,9 +52,7 @@ class SafeWipeTest : public ::testing::Test {
     }
   }
   void run(bool fast = false) {
-    ui.list("liDir").clear();
-    ui.list("liDir").addItem(u16(dir.path() / "a"));
-    ui.list("liDir").addItem(u16(dir.path() / "b"));
+    ui.setFolders({u16(dir.path() / "a"), u16(dir.path() / "b")});
     ui.checkBox("ckFastMd5").setValue(fast ? 1 : 0);
     ui.click("btRun");
   }
@@ -263,9 +261,7 @@ TEST_F(SafeWipeTest, WipeDuplicatesDeletesEveryDuplicateOnAFullDisk) {
     }
     ASSERT_TRUE(fullDisk->fill(what, dir.path() / "b/fill"));
     const std::uint64_t freeBefore = FullDisk::freeBytes(dir.path() / "b");
-    ui.list("liDir").clear();
-    ui.list("liDir").addItem(u16(dir.path() / "a"));
-    ui.list("liDir").addItem(u16(dir.path() / "b/t"));
+    ui.setFolders({u16(dir.path() / "a"), u16(dir.path() / "b/t")});
     ui.click("btRun");
     ASSERT_EQ(lines().size(), 10u);
     ui.services.boxes.clear();
@@ -391,9 +387,7 @@ TEST_F(SafeWipeTest, WipeZeroDeletesOnlyFilesThatAreStillEmpty) {
 // Below two listed folders a zero-byte file has two lines: both go with the file.
 TEST_F(SafeWipeTest, WipeZeroTakesAFileListedTwiceOnce) {
   write({{"a/sub/z", ""}, {"b/keep", "k"}});
-  ui.list("liDir").clear();
-  ui.list("liDir").addItem(u16(dir.path() / "a"));
-  ui.list("liDir").addItem(u16(dir.path() / "a" / "sub"));
+  ui.setFolders({u16(dir.path() / "a"), u16(dir.path() / "a" / "sub")});
   ui.click("btRun");
   ASSERT_EQ(lines(), (std::vector<std::string>{"0a/sub/z", "0a/sub/z"}));
   ui.services.boxAnswers = {kIdYes};

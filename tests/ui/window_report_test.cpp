@@ -29,9 +29,7 @@ class WindowReportTest : public ::testing::Test {
     dir.writeFile("a/z", "");
   }
   void run() {
-    ui.list("liDir").clear();
-    ui.list("liDir").addItem(u16(dir.path() / "a"));
-    ui.list("liDir").addItem(u16(dir.path() / "b"));
+    ui.setFolders({u16(dir.path() / "a"), u16(dir.path() / "b")});
     ui.click("btRun");
   }
   void answerYes(const char* button) {

@@ -5,8 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "support/memory_controls.h"
-#include "ui/folder_list_commands.h"
+#include "model/folder_list.h"
 #include "util/utf8.h"
 
 namespace twinnow {
@@ -28,17 +27,22 @@ class AddRuleTest : public ::testing::TestWithParam<AddCase> {};
 
 TEST_P(AddRuleTest, DecidesLikeTheAddCommand) {
   const AddCase& c = GetParam();
-  MemoryListBox list;
-  for (const char* entry : c.existing) list.addItem(u16(entry));
+  std::vector<std::u16string> existing;
+  for (const char* entry : c.existing) existing.push_back(u16(entry));
+  FolderList list;
+  list.assign(existing);
 
   const PathRules rules(c.posix ? PathFamily::kPosix : PathFamily::kNt);
-  const AddDecision decision = decideAdd(u16(c.text), list, rules);
+  const AddDecision decision = list.add(u16(c.text), rules);
 
   EXPECT_EQ(decision.outcome, c.outcome);
+  std::vector<std::u16string> after = existing;
   if (c.outcome != AddOutcome::kNothing) {
     EXPECT_EQ(decision.entry, u16(c.stored));
   }
-  EXPECT_EQ(list.listCount(), static_cast<std::int32_t>(c.existing.size()));
+  // Only an append changes the list.
+  if (c.outcome == AddOutcome::kAppend) after.push_back(u16(c.stored));
+  EXPECT_EQ(list.entries(), after);
 }
 
 constexpr bool kWin = false;
