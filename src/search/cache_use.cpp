@@ -1,5 +1,7 @@
 #include "search/cache_use.h"
 
+#include <unordered_map>
+
 #include "search/hash.h"
 
 namespace twinnow {
@@ -12,12 +14,10 @@ CachedFile keyOf(SearchContext& ctx, std::int32_t k, const FileStatus& listed) {
                     listed.lastWrite, listed.changeTime};
 }
 
-// Whether files of `size` bytes are looked up and remembered at all. One of up to
-// kWholeReadLimit bytes is read with one call, which on the page cache costs less than its
-// lookup and entry (bench/README.md, the hash cache): a run over many small files would only
-// get slower.
+// Whether files of `size` bytes are looked up and remembered at all: an empty file has nothing
+// to read.
 bool worthRemembering(SearchContext& ctx, std::uint64_t size) {
-  return ctx.request.cache != nullptr && size > kWholeReadLimit && ctx.request.cache->usable();
+  return ctx.request.cache != nullptr && size > 0 && ctx.request.cache->usable();
 }
 
 CacheSlot slotOf(SearchContext& ctx, std::uint64_t size) {
@@ -54,11 +54,24 @@ GroupCache lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e) {
   cache.given.assign(count, 0);
   const CacheSlot slot = slotOf(ctx, ctx.result.files[g].size);
   store->beginBatch();
+  // The store's entries of the group's size on each file system it is on, in one query: per
+  // device number, how many files and the first.
+  std::unordered_map<std::uint64_t, std::pair<std::size_t, std::size_t>> devices;
+  for (std::size_t i = 0; i < count; ++i) {
+    KnownStages& known = cache.known[i];
+    if (!listedStateOf(ctx, g + static_cast<std::int32_t>(i), &known.listed)) continue;
+    known.check = true;
+    auto& on = devices.try_emplace(known.listed.id.volume, 0, i).first->second;
+    ++on.first;
+  }
+  for (const auto& [device, on] : devices) {
+    const std::int32_t k = g + static_cast<std::int32_t>(on.second);
+    store->preload(keyOf(ctx, k, cache.known[on.second].listed), on.first);
+  }
   for (std::size_t i = 0; i < count; ++i) {
     KnownStages& known = cache.known[i];
     const std::int32_t k = g + static_cast<std::int32_t>(i);
-    if (!listedStateOf(ctx, k, &known.listed)) continue;
-    known.check = true;
+    if (!known.check) continue;
     CachedHashes found;
     if (store->find(keyOf(ctx, k, known.listed), slot, &found)) {
       known.digests = std::move(found.stages);

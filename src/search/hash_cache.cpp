@@ -4,10 +4,13 @@
 #include <sqlite3.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
 #include "search/hash.h"
+#include "search/hash_cache_rows.h"
+#include "search/hash_cache_store.h"
 #include "search/sqlite_values.h"
 #include "util/utf8.h"
 
@@ -24,16 +27,17 @@ namespace {
 
 // Raised whenever what an entry holds changes meaning; an older store is rebuilt empty, a newer
 // one left alone.
-constexpr int kFormat = 2;
+constexpr int kFormat = 3;
 
 constexpr std::uint64_t kFileTimeUnitsPerSecond = 10000000ULL;
 constexpr std::uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
-// What entries waiting to be written may take: each write rewrites every page it touches, and
-// the entries of a walk come in no order of the store's, so they are written in few large
-// transactions.
-constexpr std::size_t kFlushBytes = 32 * 1024 * 1024;
-// What an entry waiting costs besides its values.
-constexpr std::size_t kRowBytes = 160;
+// A size group of fewer files asks for each; a preload reads at most this many entries, or
+// kPreloadRatio times the files to look up, whichever is more. What it holds is let go past
+// kLoadedMost entries.
+constexpr std::size_t kPreloadFrom = 4;
+constexpr std::size_t kPreloadRows = 64;
+constexpr std::size_t kPreloadRatio = 8;
+constexpr std::size_t kLoadedMost = 1 << 18;
 
 // What the stages are: an entry's digests hold only under the tuning they were taken with.
 std::string stageLayout() {
@@ -42,34 +46,6 @@ std::string stageLayout() {
          std::to_string(tuning.largestStage) + "/" + std::to_string(tuning.piece) + "/" +
          std::to_string(kFastChunkLength);
 }
-
-std::string encodeStages(const std::vector<StageDigest>& stages) {
-  std::string bytes;
-  bytes.reserve(stages.size() * 16);
-  for (const StageDigest& d : stages) {
-    for (const std::uint64_t half : {d.high, d.low}) {
-      for (int b = 0; b < 8; ++b) bytes.push_back(static_cast<char>((half >> (8 * b)) & 0xff));
-    }
-  }
-  return bytes;
-}
-
-std::vector<StageDigest> decodeStages(const std::string& bytes) {
-  std::vector<StageDigest> stages(bytes.size() / 16);
-  for (std::size_t i = 0; i < stages.size(); ++i) {
-    std::uint64_t halves[2] = {0, 0};
-    for (int h = 0; h < 2; ++h) {
-      for (int b = 7; b >= 0; --b) {
-        halves[h] = (halves[h] << 8) |
-                    static_cast<unsigned char>(bytes[i * 16 + static_cast<std::size_t>(h * 8 + b)]);
-      }
-    }
-    stages[i] = {halves[0], halves[1]};
-  }
-  return stages;
-}
-
-std::int64_t signedOf(std::uint64_t value) { return static_cast<std::int64_t>(value); }
 
 // Days since 1970-01-01 UTC: what an entry's last sight is counted in.
 std::int64_t daysNow() {
@@ -91,43 +67,6 @@ std::u16string_view folderOf(std::u16string_view path) {
 }
 
 }  // namespace
-
-struct HashCache::Row {
-  std::uint64_t size = 0;
-  std::uint64_t lastWrite = 0;
-  std::uint64_t changeTime = 0;
-  std::int64_t seen = 0;
-  std::int64_t folder = 0;
-  // Where the folder id is still to be found (at the flush): the folder's path.
-  std::string folderPath;
-  std::string stages;
-  std::string md5;
-  std::string fastStages;
-  std::string fastMd5;
-  // Only its seen day and folder are new: the rest is the store's already.
-  bool touchOnly = false;
-
-  bool matches(const CachedFile& file) const {
-    return size == file.size && lastWrite == file.lastWrite && changeTime == file.changeTime;
-  }
-  std::string& stagesOf(CacheSlot slot) { return slot == CacheSlot::kFast ? fastStages : stages; }
-  std::string& md5Of(CacheSlot slot) { return slot == CacheSlot::kFast ? fastMd5 : md5; }
-};
-
-struct HashCache::Statements {
-  sqlite3_stmt* select = nullptr;
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_stmt* touch = nullptr;
-  sqlite3_stmt* findFolder = nullptr;
-  sqlite3_stmt* addFolder = nullptr;
-  sqlite3_stmt* findVolume = nullptr;
-  sqlite3_stmt* addVolume = nullptr;
-  ~Statements() {
-    for (sqlite3_stmt* s : {select, insert, touch, findFolder, addFolder, findVolume, addVolume}) {
-      sqlite3_finalize(s);
-    }
-  }
-};
 
 HashCache::HashCache(Platform& platform, std::u16string path, Warn warn)
     : platform_(platform), path_(std::move(path)), warn_(std::move(warn)) {}
@@ -222,11 +161,13 @@ bool HashCache::current() {
 
 HashCache::~HashCache() {
   if (db_ != nullptr) flush();
+  if (writer_.joinable()) writer_.join();
   statements_.reset();
   sqlite3_close_v2(db_);
 }
 
 bool HashCache::fail(const char* what) {
+  if (writer_.joinable()) writer_.join();
   std::string reason = what != nullptr ? what : db_ != nullptr ? sqlite3_errmsg(db_) : "no memory";
   statements_.reset();
   sqlite3_close_v2(db_);
@@ -253,17 +194,17 @@ bool HashCache::rebuild() {
       "DROP TABLE IF EXISTS files; DROP TABLE IF EXISTS folders; DROP TABLE IF EXISTS volumes;"
       "DROP TABLE IF EXISTS meta;"
       "CREATE TABLE meta(name TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID;"
-      "CREATE TABLE volumes(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL,"
-      " identity INTEGER NOT NULL, UNIQUE(kind, identity));"
+      "CREATE TABLE volumes(kind INTEGER NOT NULL, identity INTEGER NOT NULL, id INTEGER NOT NULL,"
+      " PRIMARY KEY(kind, identity)) WITHOUT ROWID;"
       // Found by a hash of the path, so that the path is not kept twice.
       "CREATE TABLE folders(id INTEGER PRIMARY KEY, hash INTEGER NOT NULL, path BLOB NOT NULL);"
       "CREATE INDEX folders_by_hash ON folders(hash);"
       // The change time is kept as its distance from the write time: mostly 0, which takes no
-      // room.
+      // room. The values are one blob, which takes one column's header.
       "CREATE TABLE files(volume INTEGER NOT NULL, file INTEGER NOT NULL, size INTEGER NOT NULL,"
       " written INTEGER NOT NULL, changed INTEGER NOT NULL, seen INTEGER NOT NULL,"
-      " folder INTEGER NOT NULL, stages BLOB, md5 BLOB, fast_stages BLOB, fast_md5 BLOB,"
-      " PRIMARY KEY(volume, file)) WITHOUT ROWID;"
+      " folder INTEGER NOT NULL, value BLOB NOT NULL, PRIMARY KEY(volume, size, file))"
+      " WITHOUT ROWID;"
       "INSERT INTO meta VALUES('layout', CAST('" +
       layout + "' AS BLOB)), ('pruned', " + std::to_string(daysNow()) + ");" +
       "PRAGMA user_version=" + std::to_string(kFormat) +
@@ -284,16 +225,17 @@ bool HashCache::prepare() {
     const char* sql;
   } all[] = {
       {&s.select,
-       "SELECT size, written, changed, seen, folder, stages, md5, fast_stages, fast_md5 FROM files"
-       " WHERE volume=? AND file=?"},
-      {&s.insert, "INSERT OR REPLACE INTO files VALUES(?,?,?,?,?,?,?,?,?,?,?)"},
+       "SELECT written, changed, seen, value FROM files WHERE volume=? AND size=? AND file=?"},
+      {&s.scan, "SELECT file, written, changed, seen, value FROM files WHERE volume=? AND size=?"},
+      {&s.insert, "INSERT OR REPLACE INTO files VALUES(?,?,?,?,?,?,?,?)"},
       {&s.touch,
        "UPDATE files SET seen=?, folder=? WHERE volume=? AND file=? AND size=? AND written=?"
        " AND changed=?"},
       {&s.findFolder, "SELECT id FROM folders WHERE hash=? AND path=?"},
       {&s.addFolder, "INSERT INTO folders(hash, path) VALUES(?,?)"},
       {&s.findVolume, "SELECT id FROM volumes WHERE kind=? AND identity=?"},
-      {&s.addVolume, "INSERT INTO volumes(kind, identity) VALUES(?,?)"},
+      {&s.addVolume,
+       "INSERT INTO volumes VALUES(?1, ?2, (SELECT coalesce(max(id), 0) + 1 FROM volumes))"},
   };
   for (const auto& one : all) {
     if (sqlite3_prepare_v3(db_, one.sql, -1, SQLITE_PREPARE_PERSISTENT, one.statement, nullptr) !=
@@ -311,6 +253,10 @@ void HashCache::beginRun() {
   today_ = daysNow();
   volumes_.clear();
   folders_.clear();
+  folderPaths_.clear();
+  folderIndexes_.clear();
+  loaded_.clear();
+  loadedEntries_ = 0;
 }
 
 std::int64_t HashCache::volumeOf(const CachedFile& file) {
@@ -323,9 +269,11 @@ std::int64_t HashCache::volumeOf(const CachedFile& file) {
     identity = file.id.volume;
     kind = 0;
   }
+  if (!settle()) return 0;
   Statements& s = *statements_;
   std::int64_t id = 0;
-  for (sqlite3_stmt* step : {s.findVolume, s.addVolume}) {
+  // Found, or added and then found: another run may add it meanwhile.
+  for (sqlite3_stmt* step : {s.findVolume, s.addVolume, s.findVolume}) {
     sqlite3_reset(step);
     sqlite3_bind_int64(step, 1, kind);
     sqlite3_bind_int64(step, 2, signedOf(identity));
@@ -334,53 +282,141 @@ std::int64_t HashCache::volumeOf(const CachedFile& file) {
       id = sqlite3_column_int64(step, 0);
       break;
     }
-    if (step == s.addVolume && done == SQLITE_DONE) id = sqlite3_last_insert_rowid(db_);
-    if (done != SQLITE_ROW && done != SQLITE_DONE) {
+    const bool taken = step == s.addVolume && done == SQLITE_CONSTRAINT_PRIMARYKEY;
+    if (done != SQLITE_ROW && done != SQLITE_DONE && !taken) {
       fail(nullptr);
       return 0;
     }
   }
   sqlite3_reset(s.findVolume);
+  sqlite3_reset(s.addVolume);
+  if (id == 0) {
+    fail("its file systems cannot be told apart");
+    return 0;
+  }
   volumes_[file.id.volume] = id;
   return id;
 }
 
-bool HashCache::load(std::int64_t volume, std::uint64_t file, Row* row) {
+bool HashCache::load(const Key& key, Row* row) {
+  if (!settle()) return false;
+  // The lookups of a batch share one read.
+  if (batches_ > 0 && !reading_ && !(reading_ = exec("BEGIN"))) return false;
   sqlite3_stmt* select = statements_->select;
   sqlite3_reset(select);
-  sqlite3_bind_int64(select, 1, volume);
-  sqlite3_bind_int64(select, 2, signedOf(file));
+  sqlite3_bind_int64(select, 1, key.volume);
+  sqlite3_bind_int64(select, 2, signedOf(key.size));
+  sqlite3_bind_int64(select, 3, signedOf(key.file));
   const int step = sqlite3_step(select);
   if (step == SQLITE_DONE) return false;
   if (step != SQLITE_ROW) return fail(nullptr);
-  row->size = static_cast<std::uint64_t>(sqlite3_column_int64(select, 0));
-  row->lastWrite = static_cast<std::uint64_t>(sqlite3_column_int64(select, 1));
-  row->changeTime = row->lastWrite + static_cast<std::uint64_t>(sqlite3_column_int64(select, 2));
-  row->seen = sqlite3_column_int64(select, 3);
-  row->folder = sqlite3_column_int64(select, 4);
-  row->stages = columnBlob(select, 5);
-  row->md5 = columnBlob(select, 6);
-  row->fastStages = columnBlob(select, 7);
-  row->fastMd5 = columnBlob(select, 8);
+  row->size = key.size;
+  row->lastWrite = static_cast<std::uint64_t>(sqlite3_column_int64(select, 0));
+  row->changeTime = row->lastWrite + static_cast<std::uint64_t>(sqlite3_column_int64(select, 1));
+  row->seen = sqlite3_column_int64(select, 2);
+  row->value = columnBlob(select, 3);
   sqlite3_reset(select);
   return true;
+}
+
+void HashCache::preload(const CachedFile& file, std::size_t files) {
+  if (files < kPreloadFrom || !usable() || !file.id.known || file.changeTime == 0) return;
+  const std::int64_t volume = volumeOf(file);
+  const std::pair<std::int64_t, std::uint64_t> where{volume, file.size};
+  if (loaded_.count(where) != 0 || !settle()) return;
+  // What the lookups take is forgotten once much is held: a run meets each size once.
+  if (loadedEntries_ > kLoadedMost) {
+    loaded_.clear();
+    loadedEntries_ = 0;
+  }
+  auto loaded = std::make_unique<Loaded>();
+  const std::size_t most = std::max(kPreloadRows, files * kPreloadRatio);
+  sqlite3_stmt* scan = statements_->scan;
+  sqlite3_reset(scan);
+  sqlite3_bind_int64(scan, 1, volume);
+  sqlite3_bind_int64(scan, 2, signedOf(file.size));
+  std::size_t read = 0;
+  int step = SQLITE_DONE;
+  while ((step = sqlite3_step(scan)) == SQLITE_ROW && read++ < most) {
+    LoadedEntries::Entry entry;
+    entry.file = static_cast<std::uint64_t>(sqlite3_column_int64(scan, 0));
+    entry.size = file.size;
+    entry.lastWrite = static_cast<std::uint64_t>(sqlite3_column_int64(scan, 1));
+    entry.changeTime = entry.lastWrite + static_cast<std::uint64_t>(sqlite3_column_int64(scan, 2));
+    entry.seen = sqlite3_column_int64(scan, 3);
+    const void* value = sqlite3_column_blob(scan, 4);
+    const int length = sqlite3_column_bytes(scan, 4);
+    loaded->add(entry, value == nullptr || length <= 0
+                           ? std::string_view{}
+                           : std::string_view(static_cast<const char*>(value),
+                                              static_cast<std::size_t>(length)));
+  }
+  sqlite3_reset(scan);
+  if (step != SQLITE_ROW && step != SQLITE_DONE) {
+    fail(nullptr);
+    return;
+  }
+  // Far more entries of this size than files to look up: those are asked for one by one.
+  if (step == SQLITE_ROW) return;
+  loaded->index();
+  loadedEntries_ += loaded->size();
+  loaded_[where] = std::move(loaded);
+}
+
+bool HashCache::entryOf(const Key& key, Row* row, bool* pending) {
+  const auto waiting = pending_.find(key);
+  *pending = waiting != pending_.end();
+  if (*pending) {
+    *row = waiting->second;
+    return true;
+  }
+  const auto loaded = loaded_.find({key.volume, key.size});
+  if (loaded != loaded_.end()) {
+    const LoadedEntries::Entry* entry = loaded->second->find(key.file);
+    if (entry == nullptr) return false;
+    row->size = entry->size;
+    row->lastWrite = entry->lastWrite;
+    row->changeTime = entry->changeTime;
+    row->seen = entry->seen;
+    row->value = loaded->second->valueOf(*entry);
+    return true;
+  }
+  if (absent_.count(key) != 0) return false;
+  if (load(key, row)) return true;
+  if (db_ != nullptr) absent_.insert(key);
+  return false;
+}
+
+std::uint32_t HashCache::folderIndex(std::u16string_view path) {
+  std::string folder = utf16ToUtf8(folderOf(path));
+  const auto known = folderIndexes_.find(folder);
+  if (known != folderIndexes_.end()) return known->second;
+  const auto index = static_cast<std::uint32_t>(folderPaths_.size());
+  folderPaths_.push_back(folder);
+  folderIndexes_.emplace(std::move(folder), index);
+  return index;
 }
 
 std::int64_t HashCache::folderId(const std::string& folder) {
   const auto known = folders_.find(folder);
   if (known != folders_.end()) return known->second;
-  sqlite3_stmt* find = statements_->findFolder;
-  sqlite3_reset(find);
-  sqlite3_bind_int64(find, 1, pathHash(folder));
-  bindBlob(find, 2, folder);
-  const int step = sqlite3_step(find);
-  if (step != SQLITE_ROW && step != SQLITE_DONE) {
-    fail(nullptr);
-    return 0;
+  Statements& s = *statements_;
+  // Found, or added.
+  sqlite3_reset(s.findFolder);
+  sqlite3_bind_int64(s.findFolder, 1, pathHash(folder));
+  bindBlob(s.findFolder, 2, folder);
+  const int step = sqlite3_step(s.findFolder);
+  std::int64_t id = 0;
+  if (step == SQLITE_ROW) {
+    id = sqlite3_column_int64(s.findFolder, 0);
+  } else if (step == SQLITE_DONE) {
+    sqlite3_reset(s.addFolder);
+    sqlite3_bind_int64(s.addFolder, 1, pathHash(folder));
+    bindBlob(s.addFolder, 2, folder);
+    if (sqlite3_step(s.addFolder) == SQLITE_DONE) id = sqlite3_last_insert_rowid(db_);
   }
-  // 0 stands for a folder not yet in the store: it is added when an entry needs it.
-  const std::int64_t id = step == SQLITE_ROW ? sqlite3_column_int64(find, 0) : 0;
-  sqlite3_reset(find);
+  sqlite3_reset(s.findFolder);
+  sqlite3_reset(s.addFolder);
   if (id != 0) folders_[folder] = id;
   return id;
 }
@@ -389,29 +425,23 @@ bool HashCache::find(const CachedFile& file, CacheSlot slot, CachedHashes* found
   if (!usable() || !file.id.known || file.changeTime == 0) return false;
   const std::int64_t volume = volumeOf(file);
   if (db_ == nullptr) return false;
-  const auto key = std::make_pair(volume, file.id.file);
-  Row loaded;
-  Row* row = nullptr;
-  const auto waiting = pending_.find(key);
-  if (waiting != pending_.end()) {
-    row = &waiting->second;
-  } else if (load(volume, file.id.file, &loaded)) {
-    row = &loaded;
-  }
-  if (row == nullptr || !row->matches(file)) {
-    absent_.insert(key);
-    return false;
-  }
-  found->stages = decodeStages(row->stagesOf(slot));
-  found->md5 = row->md5Of(slot);
+  const Key key{volume, file.size, file.id.file};
+  Row row;
+  bool pending = false;
+  if (!entryOf(key, &row, &pending) || !row.matches(file)) return false;
+  CacheValues values;
+  if (!decodeValues(row.value, &values)) return false;
+  const int s = slotIndex(slot);
+  found->stages = decodeStages(values.stages[s]);
+  found->md5 = values.md5[s];
   if (found->stages.empty() && found->md5.empty()) return false;
-  if (row == &loaded && loaded.seen != today_) {
+  if (!pending && row.seen != today_) {
     // Seen today, in the folder it is in now: pruning keeps it.
-    loaded.touchOnly = true;
-    loaded.seen = today_;
-    loaded.folderPath = utf16ToUtf8(folderOf(file.path()));
-    pendingBytes_ += kRowBytes + loaded.folderPath.size();
-    pending_.emplace(key, std::move(loaded));
+    row.touchOnly = true;
+    row.seen = today_;
+    row.folder = folderIndex(file.path());
+    pendingBytes_ += kRowBytes + row.value.size();
+    pending_.emplace(key, std::move(row));
     flushIfFull();
   }
   return true;
@@ -423,103 +453,44 @@ void HashCache::remember(const CachedFile& file, CacheSlot slot, const CachedHas
   if (file.changeTime + settle_ > runStart_ || file.lastWrite + settle_ > runStart_) return;
   const std::int64_t volume = volumeOf(file);
   if (db_ == nullptr) return;
-  const auto key = std::make_pair(volume, file.id.file);
-  auto waiting = pending_.find(key);
+  const Key key{volume, file.size, file.id.file};
   Row row;
-  if (waiting != pending_.end()) {
-    row = std::move(waiting->second);
-  } else if (absent_.count(key) != 0) {
-    row = Row{};
-  } else if (!load(volume, file.id.file, &row)) {
+  bool pending = false;
+  if (!entryOf(key, &row, &pending)) {
     if (db_ == nullptr) return;
     row = Row{};
   }
-  if (!row.matches(file)) row = Row{};
+  CacheValues values;
+  if (!row.matches(file) || !decodeValues(row.value, &values)) values = CacheValues{};
   row.size = file.size;
   row.lastWrite = file.lastWrite;
   row.changeTime = file.changeTime;
   row.seen = today_;
-  row.folderPath = utf16ToUtf8(folderOf(file.path()));
+  // A row waiting already names the folder the file is in now.
+  if (!pending || row.folder == kNoFolder) row.folder = folderIndex(file.path());
   row.touchOnly = false;
-  const std::string stages = encodeStages(hashes.stages);
-  if (stages.size() > row.stagesOf(slot).size()) row.stagesOf(slot) = stages;
-  if (!hashes.md5.empty()) row.md5Of(slot) = hashes.md5;
-  pendingBytes_ += kRowBytes + row.folderPath.size() + row.stages.size() + row.md5.size() +
-                   row.fastStages.size() + row.fastMd5.size();
+  const int s = slotIndex(slot);
+  std::string stages = encodeStages(hashes.stages);
+  if (stages.size() > values.stages[s].size()) values.stages[s] = std::move(stages);
+  if (!hashes.md5.empty() && hashes.md5.size() % 16 == 0) values.md5[s] = hashes.md5;
+  row.value = encodeValues(values);
+  pendingBytes_ += kRowBytes + row.value.size();
   pending_[key] = std::move(row);
   flushIfFull();
-}
-
-void HashCache::flushIfFull() {
-  if (!reading_ && pendingBytes_ >= kFlushBytes) flush();
 }
 
 void HashCache::beginBatch() {
   if (batches_++ > 0 || !usable()) return;
   absent_.clear();
-  reading_ = exec("BEGIN");
 }
 
 void HashCache::endBatch() {
   if (batches_ == 0 || --batches_ > 0) return;
-  if (!reading_) return;
-  reading_ = false;
-  if (exec("COMMIT")) flushIfFull();
-}
-
-bool HashCache::flush() {
-  if (db_ == nullptr || pending_.empty()) return db_ != nullptr;
-  if (!exec("BEGIN IMMEDIATE")) return false;
-  Statements& s = *statements_;
-  for (auto& [key, row] : pending_) {
-    if (!row.folderPath.empty()) {
-      row.folder = folderId(row.folderPath);
-      if (db_ == nullptr) return false;
-      if (row.folder == 0) {
-        sqlite3_reset(s.addFolder);
-        sqlite3_bind_int64(s.addFolder, 1, pathHash(row.folderPath));
-        bindBlob(s.addFolder, 2, row.folderPath);
-        if (sqlite3_step(s.addFolder) != SQLITE_DONE) return fail(nullptr);
-        row.folder = sqlite3_last_insert_rowid(db_);
-        folders_[row.folderPath] = row.folder;
-      }
-    }
-    const std::int64_t changed = signedOf(row.changeTime - row.lastWrite);
-    sqlite3_stmt* write = row.touchOnly ? s.touch : s.insert;
-    sqlite3_reset(write);
-    if (row.touchOnly) {
-      sqlite3_bind_int64(write, 1, row.seen);
-      sqlite3_bind_int64(write, 2, row.folder);
-      sqlite3_bind_int64(write, 3, key.first);
-      sqlite3_bind_int64(write, 4, signedOf(key.second));
-      sqlite3_bind_int64(write, 5, signedOf(row.size));
-      sqlite3_bind_int64(write, 6, signedOf(row.lastWrite));
-      sqlite3_bind_int64(write, 7, changed);
-    } else {
-      sqlite3_bind_int64(write, 1, key.first);
-      sqlite3_bind_int64(write, 2, signedOf(key.second));
-      sqlite3_bind_int64(write, 3, signedOf(row.size));
-      sqlite3_bind_int64(write, 4, signedOf(row.lastWrite));
-      sqlite3_bind_int64(write, 5, changed);
-      sqlite3_bind_int64(write, 6, row.seen);
-      sqlite3_bind_int64(write, 7, row.folder);
-      bindBlob(write, 8, row.stages);
-      bindBlob(write, 9, row.md5);
-      bindBlob(write, 10, row.fastStages);
-      bindBlob(write, 11, row.fastMd5);
-    }
-    if (sqlite3_step(write) != SQLITE_DONE) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return fail(nullptr);
-    }
+  if (reading_) {
+    reading_ = false;
+    if (!exec("COMMIT")) return;
   }
-  pending_.clear();
-  pendingBytes_ = 0;
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return fail(nullptr);
-  }
-  return true;
+  flushIfFull();
 }
 
 void HashCache::endRun() {
@@ -527,8 +498,9 @@ void HashCache::endRun() {
     batches_ = 1;
     endBatch();
   }
-  absent_.clear();
   if (flush()) pruneIfDue();
+  absent_.clear();
+  loaded_.clear();
 }
 
 Status defaultCachePath(Platform& platform, std::u16string* path) {
@@ -550,6 +522,7 @@ Status defaultCachePath(Platform& platform, std::u16string* path) {
 
 struct HashCache::Row {};
 struct HashCache::Statements {};
+struct HashCache::Loaded {};
 
 HashCache::HashCache(Platform& platform, std::u16string path, Warn warn)
     : platform_(platform), path_(std::move(path)), warn_(std::move(warn)) {}
@@ -558,6 +531,7 @@ bool HashCache::usable() { return false; }
 void HashCache::beginRun() {}
 bool HashCache::find(const CachedFile&, CacheSlot, CachedHashes*) { return false; }
 void HashCache::remember(const CachedFile&, CacheSlot, const CachedHashes&) {}
+void HashCache::preload(const CachedFile&, std::size_t) {}
 void HashCache::endRun() {}
 void HashCache::beginBatch() {}
 void HashCache::endBatch() {}

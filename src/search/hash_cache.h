@@ -8,7 +8,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "files/platform.h"
@@ -79,6 +81,10 @@ class HashCache {
   bool find(const CachedFile& file, CacheSlot slot, CachedHashes* found);
   // Remembers what a run computed of `file`, merged with what the entry already holds.
   void remember(const CachedFile& file, CacheSlot slot, const CachedHashes& hashes);
+  // The run will look up `files` files of the size of `file` on its file system: the store's
+  // entries of that size there are read with one query (unless they are many more), and the
+  // lookups of those files ask the store nothing more.
+  void preload(const CachedFile& file, std::size_t files);
   // Writes what is pending and prunes when due.
   void endRun();
   // The lookups of a batch share one read of the store instead of locking it each; what they
@@ -96,6 +102,16 @@ class HashCache {
  private:
   struct Row;
   struct Statements;
+  struct Loaded;
+  // What the store's entries are ordered by: volume, size, file number. A run meets its files
+  // by size, so that what it writes lands in a few places of the store, and the entries of one
+  // size group are read together.
+  struct Key {
+    std::int64_t volume = 0;
+    std::uint64_t size = 0;
+    std::uint64_t file = 0;
+    auto operator<=>(const Key&) const = default;
+  };
   void open();
   bool fail(const char* what);
   bool exec(const char* sql);
@@ -105,9 +121,20 @@ class HashCache {
   bool current();
   bool rebuild();
   std::int64_t volumeOf(const CachedFile& file);
-  bool load(std::int64_t volume, std::uint64_t file, Row* row);
+  bool load(const Key& key, Row* row);
+  // The entry of `key` as pending or stored, into `row`; false when there is none (or the store
+  // failed).
+  bool entryOf(const Key& key, Row* row, bool* pending);
+  std::uint32_t folderIndex(std::u16string_view path);
   void flushIfFull();
-  bool flush();
+  // Writes what is pending; when `aside`, on a thread of its own, which the next use of the
+  // store waits for (settle).
+  bool flush(bool aside = false);
+  // Waits for a write begun aside; false when the store is given up (that write failed).
+  bool settle();
+  // Writes `rows` (in key order) in one transaction: the reason when it fails, else empty.
+  std::string write(const std::vector<std::pair<Key, Row>>& rows,
+                    const std::vector<std::string>& folders);
   std::int64_t folderId(const std::string& folder);
   bool pruneIfDue();
 
@@ -124,15 +151,34 @@ class HashCache {
   // Device number -> the store's volume id, found once per run.
   std::unordered_map<std::uint64_t, std::int64_t> volumes_;
   std::unordered_map<std::string, std::int64_t> folders_;
+  // The folders of this run's entries, by their index in folderPaths_.
+  std::vector<std::string> folderPaths_;
+  std::unordered_map<std::string, std::uint32_t> folderIndexes_;
+  // Volume id and size -> the store's entries of that size there, read at once (preload), and
+  // how many they are in all.
+  std::map<std::pair<std::int64_t, std::uint64_t>, std::unique_ptr<Loaded>> loaded_;
+  std::size_t loadedEntries_ = 0;
   // Written at the next flush, by volume and file number.
-  std::map<std::pair<std::int64_t, std::uint64_t>, Row> pending_;
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const {
+      return std::hash<std::uint64_t>()((key.file * 0x9E3779B97F4A7C15ULL + key.size) ^
+                                        static_cast<std::uint64_t>(key.volume));
+    }
+  };
+  std::unordered_map<Key, Row, KeyHash> pending_;
+  // A write aside: its thread, its rows and their folders, and how it failed.
+  std::thread writer_;
+  std::vector<std::pair<Key, Row>> writing_;
+  std::vector<std::string> writingFolders_;
+  std::string writeFailure_;
   // About what pending_ holds, in bytes: written when it grows past kFlushBytes.
   std::size_t pendingBytes_ = 0;
-  // Batches begun and not yet ended (they nest), and whether the outermost holds a read.
+  // Batches begun and not yet ended (they nest), and whether the outermost holds a read (begun
+  // at its first query).
   int batches_ = 0;
   bool reading_ = false;
   // The last batch's lookups that found no entry of their file.
-  std::set<std::pair<std::int64_t, std::uint64_t>> absent_;
+  std::set<Key> absent_;
 };
 
 // Where the store lives unless another is asked for: $XDG_CACHE_HOME/twinnow/ (~/.cache/twinnow/

@@ -173,18 +173,22 @@ class HashCacheTest : public ::testing::Test {
 };
 
 // A second run over files that did not change reads none of them, and lists what a run without
-// the cache lists, in either mode and at every size a stage plan takes. Files read with one call
-// cost less to read than to look up: they are read every time.
+// the cache lists, in either mode and at every size a stage plan takes, files read with one call
+// included.
 TEST_F(HashCacheTest, ASecondRunReadsNothingAndListsTheSame) {
   struct Case {
     std::size_t size;
     bool fast;
-    bool remembered;
   };
-  const Case cases[] = {{1000, false, false},           {64 * 1024, false, false},
-                        {64 * 1024 + 1, false, true},   {kStaged, false, true},
-                        {3 * 1024 * 1024, false, true}, {1000, true, false},
-                        {kStaged, true, true},          {3 * 1024 * 1024, true, true}};
+  const Case cases[] = {{1, false},
+                        {1000, false},
+                        {64 * 1024, false},
+                        {64 * 1024 + 1, false},
+                        {kStaged, false},
+                        {3 * 1024 * 1024, false},
+                        {1000, true},
+                        {kStaged, true},
+                        {3 * 1024 * 1024, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + (c.fast ? " fast" : " full"));
     fs::remove_all(tree_.path() / "a");
@@ -200,7 +204,7 @@ TEST_F(HashCacheTest, ASecondRunReadsNothingAndListsTheSame) {
     EXPECT_EQ(run(true, c.fast), uncached);
     EXPECT_EQ(platform_.opened().size(), 6u);
     EXPECT_EQ(run(true, c.fast), uncached);
-    EXPECT_EQ(platform_.opened().size(), c.remembered ? 0u : 6u);
+    EXPECT_EQ(platform_.opened().size(), 0u);
   }
   EXPECT_EQ(warnings_, std::vector<std::u16string>{});
 }

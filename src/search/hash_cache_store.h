@@ -1,0 +1,66 @@
+#ifndef TWINNOW_SEARCH_HASH_CACHE_STORE_H_
+#define TWINNOW_SEARCH_HASH_CACHE_STORE_H_
+
+// What the hash cache's own files share of its store: the rows waiting to be written, the
+// entries read at once and the prepared statements. Only with SQLite.
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "search/hash_cache.h"
+#include "search/hash_cache_rows.h"
+
+namespace twinnow {
+
+// What entries waiting to be written may take: each write rewrites every page it touches, and
+// the entries of a walk come in no order of the store's, so they are written in few large
+// transactions, each on a thread of its own while the run goes on.
+inline constexpr std::size_t kFlushBytes = 16 * 1024 * 1024;
+// What an entry waiting costs besides its values.
+inline constexpr std::size_t kRowBytes = 160;
+// A row that names no folder of this run.
+inline constexpr std::uint32_t kNoFolder = UINT32_MAX;
+
+struct HashCache::Row {
+  std::uint64_t size = 0;
+  std::uint64_t lastWrite = 0;
+  std::uint64_t changeTime = 0;
+  std::int64_t seen = 0;
+  // Its folder's index in folderPaths_; kNoFolder keeps the store's.
+  std::uint32_t folder = kNoFolder;
+  // Its values as the store holds them (encodeValues).
+  std::string value;
+  // Only its seen day and folder are new: the rest is the store's already.
+  bool touchOnly = false;
+
+  bool matches(const CachedFile& file) const {
+    return size == file.size && lastWrite == file.lastWrite && changeTime == file.changeTime;
+  }
+};
+
+struct HashCache::Loaded : LoadedEntries {};
+
+struct HashCache::Statements {
+  sqlite3_stmt* select = nullptr;
+  sqlite3_stmt* scan = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_stmt* touch = nullptr;
+  sqlite3_stmt* findFolder = nullptr;
+  sqlite3_stmt* addFolder = nullptr;
+  sqlite3_stmt* findVolume = nullptr;
+  sqlite3_stmt* addVolume = nullptr;
+  ~Statements() {
+    for (sqlite3_stmt* s :
+         {select, scan, insert, touch, findFolder, addFolder, findVolume, addVolume}) {
+      sqlite3_finalize(s);
+    }
+  }
+};
+
+}  // namespace twinnow
+
+#endif  // TWINNOW_SEARCH_HASH_CACHE_STORE_H_
