@@ -47,6 +47,18 @@ std::string stageLayout() {
          std::to_string(kFastChunkLength);
 }
 
+// sqlite3_step, tried again while another connection holds a lock the busy handler is not asked
+// about (one setting a new store up), up to `milliseconds`.
+int stepPatiently(sqlite3_stmt* statement, int milliseconds) {
+  int step = SQLITE_BUSY;
+  for (int waited = 0;; waited += 10) {
+    step = sqlite3_step(statement);
+    if ((step & 0xff) != SQLITE_BUSY || waited >= milliseconds) return step;
+    sqlite3_reset(statement);
+    sqlite3_sleep(10);
+  }
+}
+
 // Days since 1970-01-01 UTC: what an entry's last sight is counted in.
 std::int64_t daysNow() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -99,7 +111,7 @@ void HashCache::open() {
   // WAL lets runs at once read while one writes.
   sqlite3_stmt* mode = nullptr;
   if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) != SQLITE_OK ||
-      sqlite3_step(mode) != SQLITE_ROW) {
+      stepPatiently(mode, busyMilliseconds_) != SQLITE_ROW) {
     sqlite3_finalize(mode);
     fail(nullptr);
     return;
@@ -139,7 +151,7 @@ int HashCache::integerOf(const char* sql) {
   sqlite3_stmt* statement = nullptr;
   int value = -1;
   if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
+      stepPatiently(statement, busyMilliseconds_) == SQLITE_ROW) {
     value = sqlite3_column_int(statement, 0);
   }
   sqlite3_finalize(statement);
@@ -152,7 +164,7 @@ bool HashCache::current() {
   bool same = false;
   if (sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE name='layout'", -1, &layout, nullptr) ==
           SQLITE_OK &&
-      sqlite3_step(layout) == SQLITE_ROW) {
+      stepPatiently(layout, busyMilliseconds_) == SQLITE_ROW) {
     same = columnBlob(layout, 0) == stageLayout();
   }
   sqlite3_finalize(layout);

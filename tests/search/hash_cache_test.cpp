@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -139,11 +140,14 @@ class HashCacheTest : public ::testing::Test {
   // The result lines of a run over `root` (the tree's own folder when empty); the files it opened
   // are in platform_.opened().
   std::vector<std::u16string> run(bool cached, bool fast = false, const std::string& root = "") {
+    return runOver(cached, fast, root.empty() ? u16(tree_.path().string()) : at(root));
+  }
+  std::vector<std::u16string> runOver(bool cached, bool fast, const std::u16string& root) {
     platform_.forget();
     RecordingObserver observer;
     CancelToken cancel;
     SearchRequest request;
-    request.roots = {root.empty() ? u16(tree_.path().string()) : at(root)};
+    request.roots = {root};
     request.fast = fast;
     request.cancel = &cancel;
     request.cache = cached ? cache_.get() : nullptr;
@@ -241,14 +245,38 @@ struct IdentityCase {
 
 void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.name; }
 
-class HashCacheIdentityTest : public HashCacheTest,
-                              public ::testing::WithParamInterface<IdentityCase> {};
+// How the store's entries of the trio's size are read: one by one (a group of three), with
+// one query for the group (more files of that size beside them), or one by one again because
+// the store holds far more entries of that size, of files outside the run, than the group has
+// files.
+enum class Lookup { kOneByOne, kGroup, kCrowded };
+
+const char* nameOf(Lookup lookup) {
+  return lookup == Lookup::kOneByOne ? "OneByOne" : lookup == Lookup::kGroup ? "Group" : "Crowded";
+}
+
+class HashCacheIdentityTest
+    : public HashCacheTest,
+      public ::testing::WithParamInterface<std::tuple<IdentityCase, Lookup>> {};
 
 // Each change against a run without the cache: the same lines, and the watched file read again
 // exactly when its identity changed.
 TEST_P(HashCacheIdentityTest, UsesAnEntryOnlyForTheSameFile) {
-  const IdentityCase& c = GetParam();
+  const auto& [c, lookup] = GetParam();
   writeTrio();
+  if (lookup != Lookup::kOneByOne) {
+    for (const std::string name : {"o1", "o2", "o3"}) {
+      tree_.writeFile("a/" + name, content(kStaged, name[1]));
+      if (lookup == Lookup::kCrowded) break;
+    }
+  }
+  if (lookup == Lookup::kCrowded) {
+    TempDir crowd;
+    for (int i = 0; i < 80; ++i) {
+      crowd.writeFile(std::to_string(i) + ".f", content(kStaged, static_cast<char>(i)));
+    }
+    runOver(true, false, u16(crowd.path().string()));
+  }
   run(true);
   c.change(*this, platform_, tree_.path());
   if (HasFatalFailure() || IsSkipped()) return;
@@ -262,59 +290,61 @@ TEST_P(HashCacheIdentityTest, UsesAnEntryOnlyForTheSameFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HashCacheIdentityTest,
-    ::testing::Values(
-        // Only the change time shows this edit: size and write time are as they were.
-        IdentityCase{"ContentChangedSizeAndWriteTimeRestored",
-                     [](HashCacheTest&, WatchPlatform&, const fs::path& tree) {
-                       const fs::file_time_type written = fs::last_write_time(tree / "a/y");
-                       std::string other = content(kStaged, 'x');
-                       other[kStaged / 2] = '?';
-                       std::ofstream(tree / "a/y", std::ios::binary | std::ios::trunc) << other;
-                       fs::last_write_time(tree / "a/y", written);
-                     },
-                     "a/y", false},
-        IdentityCase{"ReplacedByAnotherFileOnTheSameNumber",
-                     [](HashCacheTest&, WatchPlatform&, const fs::path& tree) {
-                       struct stat before;
-                       ASSERT_EQ(::stat((tree / "a/y").c_str(), &before), 0);
-                       const fs::file_time_type written = fs::last_write_time(tree / "a/y");
-                       fs::remove(tree / "a/y");
-                       std::string other = content(kStaged, 'x');
-                       other.front() = '?';
-                       std::ofstream(tree / "a/y", std::ios::binary) << other;
-                       fs::last_write_time(tree / "a/y", written);
-                       struct stat after;
-                       ASSERT_EQ(::stat((tree / "a/y").c_str(), &after), 0);
-                       if (after.st_ino != before.st_ino) {
-                         GTEST_SKIP() << "the file system gave the new file another number";
-                       }
-                     },
-                     "a/y", false},
-        // Device and file numbers, size and times all as they were: only the file system's
-        // lasting identity tells another disk.
-        IdentityCase{"SameNumbersOnAnotherFileSystem",
-                     [](HashCacheTest&, WatchPlatform& platform, const fs::path&) {
-                       platform.volume = 0x5eed;
-                     },
-                     "a/x", false},
-        IdentityCase{"FolderRenamed",
-                     [](HashCacheTest&, WatchPlatform&, const fs::path& tree) {
-                       fs::rename(tree / "a", tree / "b");
-                     },
-                     "b/x", true},
-        // The system moves a file's change time when it renames it: read once more.
-        IdentityCase{"FileRenamed",
-                     [](HashCacheTest&, WatchPlatform&, const fs::path& tree) {
-                       fs::rename(tree / "a/y", tree / "a/w");
-                     },
-                     "a/w", false},
-        IdentityCase{"HardLinkMadeSince",
-                     [](HashCacheTest&, WatchPlatform&, const fs::path& tree) {
-                       fs::create_hard_link(tree / "a/x", tree / "a/v");
-                     },
-                     "a/v", false, "a/x"}),
-    [](const ::testing::TestParamInfo<IdentityCase>& info) {
-      return std::string(info.param.name);
+    ::testing::Combine(
+        ::testing::Values(
+            // Only the change time shows this edit: size and write time are as they were.
+            IdentityCase{"ContentChangedSizeAndWriteTimeRestored",
+                         [](HashCacheTest&, WatchPlatform&, const fs::path& tree) {
+                           const fs::file_time_type written = fs::last_write_time(tree / "a/y");
+                           std::string other = content(kStaged, 'x');
+                           other[kStaged / 2] = '?';
+                           std::ofstream(tree / "a/y", std::ios::binary | std::ios::trunc) << other;
+                           fs::last_write_time(tree / "a/y", written);
+                         },
+                         "a/y", false},
+            IdentityCase{"ReplacedByAnotherFileOnTheSameNumber",
+                         [](HashCacheTest&, WatchPlatform&, const fs::path& tree) {
+                           struct stat before;
+                           ASSERT_EQ(::stat((tree / "a/y").c_str(), &before), 0);
+                           const fs::file_time_type written = fs::last_write_time(tree / "a/y");
+                           fs::remove(tree / "a/y");
+                           std::string other = content(kStaged, 'x');
+                           other.front() = '?';
+                           std::ofstream(tree / "a/y", std::ios::binary) << other;
+                           fs::last_write_time(tree / "a/y", written);
+                           struct stat after;
+                           ASSERT_EQ(::stat((tree / "a/y").c_str(), &after), 0);
+                           if (after.st_ino != before.st_ino) {
+                             GTEST_SKIP() << "the file system gave the new file another number";
+                           }
+                         },
+                         "a/y", false},
+            // Device and file numbers, size and times all as they were: only the file system's
+            // lasting identity tells another disk.
+            IdentityCase{"SameNumbersOnAnotherFileSystem",
+                         [](HashCacheTest&, WatchPlatform& platform, const fs::path&) {
+                           platform.volume = 0x5eed;
+                         },
+                         "a/x", false},
+            IdentityCase{"FolderRenamed",
+                         [](HashCacheTest&, WatchPlatform&, const fs::path& tree) {
+                           fs::rename(tree / "a", tree / "b");
+                         },
+                         "b/x", true},
+            // The system moves a file's change time when it renames it: read once more.
+            IdentityCase{"FileRenamed",
+                         [](HashCacheTest&, WatchPlatform&, const fs::path& tree) {
+                           fs::rename(tree / "a/y", tree / "a/w");
+                         },
+                         "a/w", false},
+            IdentityCase{"HardLinkMadeSince",
+                         [](HashCacheTest&, WatchPlatform&, const fs::path& tree) {
+                           fs::create_hard_link(tree / "a/x", tree / "a/v");
+                         },
+                         "a/v", false, "a/x"}),
+        ::testing::Values(Lookup::kOneByOne, Lookup::kGroup, Lookup::kCrowded)),
+    [](const ::testing::TestParamInfo<std::tuple<IdentityCase, Lookup>>& info) {
+      return std::string(std::get<0>(info.param).name) + nameOf(std::get<1>(info.param));
     });
 
 // A name of a file the store knows by another name: the link is there before the first run,
@@ -540,6 +570,30 @@ TEST_F(HashCacheTest, AStoreOfAnOlderFormatIsRebuilt) {
   EXPECT_EQ(platform_.opened().count(at("a/x")), 1u);
   run(true);
   EXPECT_EQ(platform_.opened().count(at("a/x")), 0u);
+  EXPECT_EQ(warnings_, std::vector<std::u16string>{});
+}
+
+// Values no run of ours wrote (cut short, or longer than their counts say) are taken as no
+// entry: the files are read again, listed as without the cache, and remembered anew.
+TEST_F(HashCacheTest, ValuesNoRunWroteAreTakenAsNone) {
+  for (const char* spoil : {"substr(value, 1, length(value) - 1)", "value || x'00'", "x'ff'"}) {
+    SCOPED_TRACE(spoil);
+    fs::remove_all(tree_.path() / "a");
+    writeTrio();
+    const std::vector<std::u16string> uncached = run(false);
+    run(true);
+    cache_.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(utf16ToUtf8(storePath_).c_str(), &db), SQLITE_OK);
+    const std::string sql = std::string("UPDATE files SET value = ") + spoil;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    reopen();
+    EXPECT_EQ(run(true), uncached);
+    EXPECT_EQ(platform_.opened().size(), 3u);
+    EXPECT_EQ(run(true), uncached);
+    EXPECT_EQ(platform_.opened().size(), 0u);
+  }
   EXPECT_EQ(warnings_, std::vector<std::u16string>{});
 }
 
