@@ -93,8 +93,8 @@ void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
         known.digests.size() <= cache.given[i]) {
       continue;
     }
-    store->remember(keyOf(ctx, g + static_cast<std::int32_t>(i), known.listed), slot,
-                    CachedHashes{known.digests, {}});
+    store->remember(keyOf(ctx, g + static_cast<std::int32_t>(i), known.listed), slot, known.digests,
+                    {});
   }
 }
 
@@ -120,7 +120,7 @@ void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& 
   if (!listedStateOf(ctx, k, &listed)) return;
   const StatusOr<FileStatus> now = ctx.fs.fileStatus(ctx.result.files[k].path.text());
   if (!now.ok() || !sameListedState(*now, listed)) return;
-  store->remember(keyOf(ctx, k, listed), slotOf(ctx, listed.size), CachedHashes{{}, bytes});
+  store->remember(keyOf(ctx, k, listed), slotOf(ctx, listed.size), {}, bytes);
 }
 
 }  // namespace twinnow

@@ -375,13 +375,7 @@ void HashCache::preload(const CachedFile& file, std::size_t files) {
   loaded_[where] = std::move(loaded);
 }
 
-bool HashCache::entryOf(const Key& key, Row* row, bool* pending) {
-  const auto waiting = pending_.find(key);
-  *pending = waiting != pending_.end();
-  if (*pending) {
-    *row = waiting->second;
-    return true;
-  }
+bool HashCache::storedEntryOf(const Key& key, Row* row) {
   const auto loaded = loaded_.find({key.volume, key.size});
   if (loaded != loaded_.end()) {
     const LoadedEntries::Entry* entry = loaded->second->find(key.file);
@@ -400,12 +394,12 @@ bool HashCache::entryOf(const Key& key, Row* row, bool* pending) {
 }
 
 std::uint32_t HashCache::folderIndex(std::u16string_view path) {
-  std::string folder = utf16ToUtf8(folderOf(path));
+  const std::u16string_view folder = folderOf(path);
   const auto known = folderIndexes_.find(folder);
   if (known != folderIndexes_.end()) return known->second;
   const auto index = static_cast<std::uint32_t>(folderPaths_.size());
-  folderPaths_.push_back(folder);
-  folderIndexes_.emplace(std::move(folder), index);
+  folderPaths_.push_back(utf16ToUtf8(folder));
+  folderIndexes_.emplace(std::u16string(folder), index);
   return index;
 }
 
@@ -438,42 +432,55 @@ bool HashCache::find(const CachedFile& file, CacheSlot slot, CachedHashes* found
   const std::int64_t volume = volumeOf(file);
   if (db_ == nullptr) return false;
   const Key key{volume, file.size, file.id.file};
-  Row row;
-  bool pending = false;
-  if (!entryOf(key, &row, &pending) || !row.matches(file)) return false;
+  const Row* waiting = waitingRow(key);
+  const bool pending = waiting != nullptr;
+  Row stored;
+  if (!pending && !storedEntryOf(key, &stored)) return false;
+  const Row& row = pending ? *waiting : stored;
+  if (!row.matches(file)) return false;
   CacheValues values;
   if (!decodeValues(row.value, &values)) return false;
   const int s = slotIndex(slot);
   found->stages = decodeStages(values.stages[s]);
   found->md5 = values.md5[s];
   if (found->stages.empty() && found->md5.empty()) return false;
-  if (!pending && row.seen != today_) {
+  if (!pending && stored.seen != today_) {
     // Seen today, in the folder it is in now: pruning keeps it.
-    row.touchOnly = true;
-    row.seen = today_;
-    row.folder = folderIndex(file.path());
-    pendingBytes_ += kRowBytes + row.value.size();
-    pending_.emplace(key, std::move(row));
+    stored.touchOnly = true;
+    stored.seen = today_;
+    stored.folder = folderIndex(file.path());
+    pendingBytes_ += kRowBytes + stored.value.size();
+    pending_.emplace(key, std::move(stored));
     flushIfFull();
   }
   return true;
 }
 
-void HashCache::remember(const CachedFile& file, CacheSlot slot, const CachedHashes& hashes) {
+void HashCache::remember(const CachedFile& file, CacheSlot slot,
+                         const std::vector<StageDigest>& stages, std::string_view md5) {
   if (!usable() || !file.id.known || file.changeTime == 0) return;
   // A file changed just before the run could change again without its stamps moving.
   if (file.changeTime + settle_ > runStart_ || file.lastWrite + settle_ > runStart_) return;
   const std::int64_t volume = volumeOf(file);
   if (db_ == nullptr) return;
   const Key key{volume, file.size, file.id.file};
-  Row row;
-  bool pending = false;
-  if (!entryOf(key, &row, &pending)) {
-    if (db_ == nullptr) return;
-    row = Row{};
+  auto waiting = pending_.find(key);
+  const bool pending = waiting != pending_.end();
+  if (!pending) {
+    Row stored;
+    if (const Row* written = waitingRow(key)) {
+      stored = *written;
+    } else if (!storedEntryOf(key, &stored) && db_ == nullptr) {
+      return;
+    }
+    waiting = pending_.emplace(key, std::move(stored)).first;
   }
+  Row& row = waiting->second;
   CacheValues values;
   if (!row.matches(file) || !decodeValues(row.value, &values)) values = CacheValues{};
+  const int s = slotIndex(slot);
+  if (stages.size() * 16 > values.stages[s].size()) values.stages[s] = encodeStages(stages);
+  if (!md5.empty() && md5.size() % 16 == 0) values.md5[s] = md5;
   row.size = file.size;
   row.lastWrite = file.lastWrite;
   row.changeTime = file.changeTime;
@@ -481,13 +488,8 @@ void HashCache::remember(const CachedFile& file, CacheSlot slot, const CachedHas
   // A row waiting already names the folder the file is in now.
   if (!pending || row.folder == kNoFolder) row.folder = folderIndex(file.path());
   row.touchOnly = false;
-  const int s = slotIndex(slot);
-  std::string stages = encodeStages(hashes.stages);
-  if (stages.size() > values.stages[s].size()) values.stages[s] = std::move(stages);
-  if (!hashes.md5.empty() && hashes.md5.size() % 16 == 0) values.md5[s] = hashes.md5;
   row.value = encodeValues(values);
   pendingBytes_ += kRowBytes + row.value.size();
-  pending_[key] = std::move(row);
   flushIfFull();
 }
 
@@ -542,7 +544,8 @@ HashCache::~HashCache() = default;
 bool HashCache::usable() { return false; }
 void HashCache::beginRun() {}
 bool HashCache::find(const CachedFile&, CacheSlot, CachedHashes*) { return false; }
-void HashCache::remember(const CachedFile&, CacheSlot, const CachedHashes&) {}
+void HashCache::remember(const CachedFile&, CacheSlot, const std::vector<StageDigest>&,
+                         std::string_view) {}
 void HashCache::preload(const CachedFile&, std::size_t) {}
 void HashCache::endRun() {}
 void HashCache::beginBatch() {}

@@ -79,8 +79,13 @@ class HashCache {
 
   // The entry of `file` in `slot`, when one matches it in every field.
   bool find(const CachedFile& file, CacheSlot slot, CachedHashes* found);
-  // Remembers what a run computed of `file`, merged with what the entry already holds.
-  void remember(const CachedFile& file, CacheSlot slot, const CachedHashes& hashes);
+  // Remembers what a run computed of `file` (stage digests, an MD5 text or both), merged with
+  // what the entry already holds.
+  void remember(const CachedFile& file, CacheSlot slot, const std::vector<StageDigest>& stages,
+                std::string_view md5);
+  void remember(const CachedFile& file, CacheSlot slot, const CachedHashes& hashes) {
+    remember(file, slot, hashes.stages, hashes.md5);
+  }
   // The run will look up `files` files of the size of `file` on its file system: the store's
   // entries of that size there are read with one query (unless they are many more), and the
   // lookups of those files ask the store nothing more.
@@ -122,9 +127,9 @@ class HashCache {
   bool rebuild();
   std::int64_t volumeOf(const CachedFile& file);
   bool load(const Key& key, Row* row);
-  // The entry of `key` as pending or stored, into `row`; false when there is none (or the store
-  // failed).
-  bool entryOf(const Key& key, Row* row, bool* pending);
+  // The entry of `key` as the store holds it (read at once or asked for), into `row`; false when
+  // there is none (or the store failed).
+  bool storedEntryOf(const Key& key, Row* row);
   std::uint32_t folderIndex(std::u16string_view path);
   void flushIfFull();
   // Writes what is pending; when `aside`, on a thread of its own, which the next use of the
@@ -132,9 +137,15 @@ class HashCache {
   bool flush(bool aside = false);
   // Waits for a write begun aside; false when the store is given up (that write failed).
   bool settle();
-  // Writes `rows` (in key order) in one transaction: the reason when it fails, else empty.
-  std::string write(const std::vector<std::pair<Key, Row>>& rows,
-                    const std::vector<std::string>& folders);
+  // Done with the rows written: what they make stale is forgotten.
+  void forgetWritten();
+  struct KeyHash;
+  using Rows = std::unordered_map<Key, Row, KeyHash>;
+  // Writes `rows` in one transaction, in the store's order: the reason when it fails, else
+  // empty.
+  std::string write(const Rows& rows, const std::vector<std::string>& folders);
+  // The row of `key` waiting to be written or being written, or null.
+  Row* waitingRow(const Key& key);
   std::int64_t folderId(const std::string& folder);
   bool pruneIfDue();
 
@@ -153,7 +164,14 @@ class HashCache {
   std::unordered_map<std::string, std::int64_t> folders_;
   // The folders of this run's entries, by their index in folderPaths_.
   std::vector<std::string> folderPaths_;
-  std::unordered_map<std::string, std::uint32_t> folderIndexes_;
+  // Found by the folder part of a path without a copy.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view text) const {
+      return std::hash<std::u16string_view>()(text);
+    }
+  };
+  std::unordered_map<std::u16string, std::uint32_t, TextHash, std::equal_to<>> folderIndexes_;
   // Volume id and size -> the store's entries of that size there, read at once (preload), and
   // how many they are in all.
   std::map<std::pair<std::int64_t, std::uint64_t>, std::unique_ptr<Loaded>> loaded_;
@@ -165,10 +183,11 @@ class HashCache {
                                         static_cast<std::uint64_t>(key.volume));
     }
   };
-  std::unordered_map<Key, Row, KeyHash> pending_;
-  // A write aside: its thread, its rows and their folders, and how it failed.
+  Rows pending_;
+  // A write aside: its thread, its rows (looked up meanwhile, changed by neither thread) and
+  // their folders, and how it failed.
   std::thread writer_;
-  std::vector<std::pair<Key, Row>> writing_;
+  Rows writing_;
   std::vector<std::string> writingFolders_;
   std::string writeFailure_;
   // About what pending_ holds, in bytes: written when it grows past kFlushBytes.

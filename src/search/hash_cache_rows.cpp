@@ -52,11 +52,16 @@ bool takeCount(std::string_view& in, std::size_t* count) {
 std::string encodeValues(const CacheValues& values) {
   const int slots = values.stages[1].empty() && values.md5[1].empty() ? 1 : 2;
   std::string out;
+  out.reserve(8 + values.stages[0].size() + values.md5[0].size() + values.stages[1].size() +
+              values.md5[1].size());
   for (int s = 0; s < slots; ++s) {
     putCount(out, values.stages[s].size() / 16);
     putCount(out, values.md5[s].size() / 16);
   }
-  for (int s = 0; s < slots; ++s) out += values.stages[s] + values.md5[s];
+  for (int s = 0; s < slots; ++s) {
+    out += values.stages[s];
+    out += values.md5[s];
+  }
   return out;
 }
 

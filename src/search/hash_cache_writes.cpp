@@ -20,51 +20,48 @@ void HashCache::flushIfFull() {
 bool HashCache::settle() {
   if (!writer_.joinable()) return db_ != nullptr;
   writer_.join();
-  writing_.clear();
-  writingFolders_.clear();
+  forgetWritten();
   if (writeFailure_.empty()) return db_ != nullptr;
   const std::string why = std::exchange(writeFailure_, std::string{});
   return fail(why.c_str());
 }
 
+void HashCache::forgetWritten() {
+  // What was read at once, and what was found missing, is the store's no longer: asked for
+  // again when needed. The run is past the sizes it has written by now, mostly.
+  loaded_.clear();
+  loadedEntries_ = 0;
+  absent_.clear();
+  writing_.clear();
+  writingFolders_.clear();
+}
+
+HashCache::Row* HashCache::waitingRow(const Key& key) {
+  auto found = pending_.find(key);
+  if (found != pending_.end()) return &found->second;
+  found = writing_.find(key);
+  return found != writing_.end() ? &found->second : nullptr;
+}
+
 bool HashCache::flush(bool aside) {
   if (!settle()) return false;
   if (pending_.empty()) return true;
-  writing_.assign(std::make_move_iterator(pending_.begin()),
-                  std::make_move_iterator(pending_.end()));
+  writing_ = std::move(pending_);
   pending_.clear();
   pendingBytes_ = 0;
-  // In the store's order, so that each page is written once.
-  std::sort(writing_.begin(), writing_.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [key, row] : writing_) {
-    // What is read at once, and what was found missing, stays what the store holds.
-    absent_.erase(key);
-    const auto loaded = loaded_.find({key.volume, key.size});
-    if (loaded == loaded_.end()) continue;
-    LoadedEntries::Entry entry;
-    entry.file = key.file;
-    entry.size = row.size;
-    entry.lastWrite = row.lastWrite;
-    entry.changeTime = row.changeTime;
-    entry.seen = row.seen;
-    loaded->second->put(entry, row.value);
-  }
   writingFolders_ = folderPaths_;
   if (aside) {
     writer_ = std::thread([this] { writeFailure_ = write(writing_, writingFolders_); });
     return true;
   }
   writeFailure_ = write(writing_, writingFolders_);
-  writing_.clear();
-  writingFolders_.clear();
+  forgetWritten();
   if (writeFailure_.empty()) return true;
   const std::string why = std::exchange(writeFailure_, std::string{});
   return fail(why.c_str());
 }
 
-std::string HashCache::write(const std::vector<std::pair<Key, Row>>& rows,
-                             const std::vector<std::string>& folders) {
+std::string HashCache::write(const Rows& rows, const std::vector<std::string>& folders) {
   const auto failed = [this](bool begun) {
     std::string why = sqlite3_errmsg(db_);
     if (begun) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -74,8 +71,16 @@ std::string HashCache::write(const std::vector<std::pair<Key, Row>>& rows,
     return failed(false);
   }
   Statements& s = *statements_;
+  // In the store's order, so that each page is written once.
+  std::vector<const Rows::value_type*> ordered;
+  ordered.reserve(rows.size());
+  for (const auto& one : rows) ordered.push_back(&one);
+  std::sort(ordered.begin(), ordered.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
   std::vector<std::int64_t> folderIds(folders.size(), 0);
-  for (const auto& [key, row] : rows) {
+  for (const auto* one : ordered) {
+    const Key& key = one->first;
+    const Row& row = one->second;
     std::int64_t folder = 0;
     if (row.folder != kNoFolder) {
       std::int64_t& id = folderIds[row.folder];
