@@ -175,6 +175,7 @@ HashCache::~HashCache() {
   if (db_ != nullptr) flush();
   if (writer_.joinable()) writer_.join();
   statements_.reset();
+  sqlite3_close_v2(reader_);
   sqlite3_close_v2(db_);
 }
 
@@ -182,6 +183,8 @@ bool HashCache::fail(const char* what) {
   if (writer_.joinable()) writer_.join();
   std::string reason = what != nullptr ? what : db_ != nullptr ? sqlite3_errmsg(db_) : "no memory";
   statements_.reset();
+  sqlite3_close_v2(reader_);
+  reader_ = nullptr;
   sqlite3_close_v2(db_);
   db_ = nullptr;
   reading_ = false;
@@ -189,6 +192,11 @@ bool HashCache::fail(const char* what) {
   pendingBytes_ = 0;
   if (warn_) warn_(u"hash cache " + path_ + u" not used: " + utf8ToUtf16(reason));
   return false;
+}
+
+bool HashCache::failRead() {
+  const std::string why = reader_ != nullptr ? sqlite3_errmsg(reader_) : "no memory";
+  return fail(why.c_str());
 }
 
 bool HashCache::exec(const char* sql) {
@@ -232,13 +240,29 @@ bool HashCache::rebuild() {
 bool HashCache::prepare() {
   statements_ = std::make_unique<Statements>();
   Statements& s = *statements_;
+  if (sqlite3_open_v2(utf16ToUtf8(path_).c_str(), &reader_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    return failRead();
+  }
+  sqlite3_busy_timeout(reader_, busyMilliseconds_);
+  const struct {
+    sqlite3_stmt** statement;
+    const char* sql;
+  } reads[] = {
+      {&s.select,
+       "SELECT written, changed, seen, value FROM files WHERE volume=? AND size=? AND file=?"},
+      {&s.scan, "SELECT file, written, changed, seen, value FROM files WHERE volume=? AND size=?"},
+  };
+  for (const auto& one : reads) {
+    if (sqlite3_prepare_v3(reader_, one.sql, -1, SQLITE_PREPARE_PERSISTENT, one.statement,
+                           nullptr) != SQLITE_OK) {
+      return failRead();
+    }
+  }
   const struct {
     sqlite3_stmt** statement;
     const char* sql;
   } all[] = {
-      {&s.select,
-       "SELECT written, changed, seen, value FROM files WHERE volume=? AND size=? AND file=?"},
-      {&s.scan, "SELECT file, written, changed, seen, value FROM files WHERE volume=? AND size=?"},
       {&s.insert, "INSERT OR REPLACE INTO files VALUES(?,?,?,?,?,?,?,?)"},
       {&s.touch,
        "UPDATE files SET seen=?, folder=? WHERE volume=? AND file=? AND size=? AND written=?"
@@ -311,9 +335,12 @@ std::int64_t HashCache::volumeOf(const CachedFile& file) {
 }
 
 bool HashCache::load(const Key& key, Row* row) {
-  if (!settle()) return false;
+  if (db_ == nullptr) return false;
   // The lookups of a batch share one read.
-  if (batches_ > 0 && !reading_ && !(reading_ = exec("BEGIN"))) return false;
+  if (batches_ > 0 && !reading_) {
+    if (sqlite3_exec(reader_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return failRead();
+    reading_ = true;
+  }
   sqlite3_stmt* select = statements_->select;
   sqlite3_reset(select);
   sqlite3_bind_int64(select, 1, key.volume);
@@ -321,7 +348,7 @@ bool HashCache::load(const Key& key, Row* row) {
   sqlite3_bind_int64(select, 3, signedOf(key.file));
   const int step = sqlite3_step(select);
   if (step == SQLITE_DONE) return false;
-  if (step != SQLITE_ROW) return fail(nullptr);
+  if (step != SQLITE_ROW) return failRead();
   row->size = key.size;
   row->lastWrite = static_cast<std::uint64_t>(sqlite3_column_int64(select, 0));
   row->changeTime = row->lastWrite + static_cast<std::uint64_t>(sqlite3_column_int64(select, 1));
@@ -335,7 +362,7 @@ void HashCache::preload(const CachedFile& file, std::size_t files) {
   if (files < kPreloadFrom || !usable() || !file.id.known || file.changeTime == 0) return;
   const std::int64_t volume = volumeOf(file);
   const std::pair<std::int64_t, std::uint64_t> where{volume, file.size};
-  if (loaded_.count(where) != 0 || !settle()) return;
+  if (loaded_.count(where) != 0 || db_ == nullptr) return;
   // What the lookups take is forgotten once much is held: a run meets each size once.
   if (loadedEntries_ > kLoadedMost) {
     loaded_.clear();
@@ -365,7 +392,7 @@ void HashCache::preload(const CachedFile& file, std::size_t files) {
   }
   sqlite3_reset(scan);
   if (step != SQLITE_ROW && step != SQLITE_DONE) {
-    fail(nullptr);
+    failRead();
     return;
   }
   // Far more entries of this size than files to look up: those are asked for one by one.
@@ -502,7 +529,10 @@ void HashCache::endBatch() {
   if (batches_ == 0 || --batches_ > 0) return;
   if (reading_) {
     reading_ = false;
-    if (!exec("COMMIT")) return;
+    if (sqlite3_exec(reader_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      failRead();
+      return;
+    }
   }
   flushIfFull();
 }

@@ -154,6 +154,10 @@ class HashCache {
   Warn warn_;
   bool opened_ = false;
   sqlite3* db_ = nullptr;
+  // A second connection for the run's lookups, so that they need not wait for a write aside.
+  sqlite3* reader_ = nullptr;
+  // A failure of the reader: one warning, as any other.
+  bool failRead();
   std::unique_ptr<Statements> statements_;
   std::uint64_t settle_ = 3 * 10000000ULL;
   int busyMilliseconds_ = 10000;

@@ -16,10 +16,10 @@
 
 namespace twinnow {
 
-// What entries waiting to be written may take: each write rewrites every page it touches, and
-// the entries of a walk come in no order of the store's, so they are written in few large
-// transactions, each on a thread of its own while the run goes on.
-inline constexpr std::size_t kFlushBytes = 16 * 1024 * 1024;
+// What entries waiting to be written may take before they are written, on a thread of their
+// own while the run goes on. A run meets its files by size, as the store orders them, so each
+// write adds pages at few places; what is left at the end of the run is written on its thread.
+inline constexpr std::size_t kFlushBytes = 4 * 1024 * 1024;
 // What an entry waiting costs besides its values.
 inline constexpr std::size_t kRowBytes = 160;
 // A row that names no folder of this run.

@@ -48,6 +48,8 @@ bool HashCache::flush(bool aside) {
   if (pending_.empty()) return true;
   writing_ = std::move(pending_);
   pending_.clear();
+  // As many again are likely to come: grown once, not step by step.
+  pending_.reserve(writing_.size());
   pendingBytes_ = 0;
   writingFolders_ = folderPaths_;
   if (aside) {
