@@ -105,7 +105,11 @@ std::u16string cachedHashText(SearchContext& ctx, std::int32_t k) {
   if (!listedStateOf(ctx, k, &listed)) return {};
   CachedHashes found;
   if (!store->find(keyOf(ctx, k, listed), slotOf(ctx, listed.size), &found)) return {};
-  return std::u16string(found.md5.begin(), found.md5.end());
+  // One character a byte, as the run's own texts: a byte of 0x80 and up is no negative char.
+  std::u16string text;
+  text.reserve(found.md5.size());
+  for (const char c : found.md5) text.push_back(static_cast<unsigned char>(c));
+  return text;
 }
 
 void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& text) {

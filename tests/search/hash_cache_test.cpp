@@ -213,6 +213,24 @@ TEST_F(HashCacheTest, ASecondRunReadsNothingAndListsTheSame) {
   EXPECT_EQ(warnings_, std::vector<std::u16string>{});
 }
 
+// Runs of one size ordered by MD5 texts some of which the store gives and some a run hashes
+// now (a pair added since): the same order as without the cache. Texts hold bytes of 0x80 and up.
+TEST_F(HashCacheTest, TextsFromTheStoreOrderAsTextsHashedNow) {
+  const auto pair = [this](char seed) {
+    std::string text = content(1000, 'k');
+    text.back() = seed;
+    tree_.writeFile(std::string("a/") + seed + "1", text);
+    tree_.writeFile(std::string("a/") + seed + "2", text);
+  };
+  for (const char seed : {'p', 'q', 'r', 's', 't', 'u', 'v', 'w'}) pair(seed);
+  run(true);
+  for (const char seed : {'b', 'c', 'd', 'e'}) pair(seed);
+  const std::vector<std::u16string> uncached = run(false);
+  ASSERT_EQ(uncached.size(), 24u);
+  EXPECT_EQ(run(true), uncached);
+  EXPECT_EQ(warnings_, std::vector<std::u16string>{});
+}
+
 // Files shorter than two fast chunks are compared and hashed alike in both modes: a run in one
 // mode answers the other from the store; longer files are read again.
 TEST_F(HashCacheTest, ShortFilesShareTheirEntryBetweenModes) {
