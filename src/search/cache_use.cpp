@@ -20,6 +20,19 @@ bool worthRemembering(SearchContext& ctx, std::uint64_t size) {
   return ctx.request.cache != nullptr && size > 0 && ctx.request.cache->usable();
 }
 
+// A hash text as the store keeps it, one byte a character; empty for a failure or a text that
+// is no digest.
+std::string textBytes(const std::u16string& text) {
+  if (text == kHashFailureText) return {};
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (const char16_t c : text) {
+    if (c > 0xff) return {};
+    bytes.push_back(static_cast<char>(c));
+  }
+  return bytes;
+}
+
 CacheSlot slotOf(SearchContext& ctx, std::uint64_t size) {
   return cacheSlot(size, ctx.request.fast, fastChunkLength(kFastChunkLength, ctx.granularity));
 }
@@ -93,8 +106,10 @@ void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
         known.digests.size() <= cache.given[i]) {
       continue;
     }
+    // A text the comparison made of the same read is as steady as its digests.
+    const std::string text = found.texts.empty() ? std::string() : textBytes(found.texts[i]);
     store->remember(keyOf(ctx, g + static_cast<std::int32_t>(i), known.listed), slot, known.digests,
-                    {});
+                    text);
   }
 }
 
@@ -114,12 +129,9 @@ std::u16string cachedHashText(SearchContext& ctx, std::int32_t k) {
 
 void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& text) {
   HashCache* store = ctx.request.cache;
-  if (!worthRemembering(ctx, ctx.result.files[k].size) || text == kHashFailureText) return;
-  std::string bytes;
-  for (const char16_t c : text) {
-    if (c > 0xff) return;
-    bytes.push_back(static_cast<char>(c));
-  }
+  if (!worthRemembering(ctx, ctx.result.files[k].size)) return;
+  const std::string bytes = textBytes(text);
+  if (bytes.empty()) return;
   FileStatus listed;
   if (!listedStateOf(ctx, k, &listed)) return;
   const StatusOr<FileStatus> now = ctx.fs.fileStatus(ctx.result.files[k].path.text());

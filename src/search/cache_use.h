@@ -23,7 +23,8 @@ struct GroupCache {
 
 // Looks up files[g..e] (all of one size). On the run's thread.
 GroupCache lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e);
-// Remembers the stages the comparison read of files[g..] that stayed as they were listed.
+// Remembers the stages the comparison read of files[g..] that stayed as they were listed, with
+// the hash texts it made of the same reads.
 void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
                     const ContentClasses& found);
 

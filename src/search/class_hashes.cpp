@@ -106,7 +106,8 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
       for (std::size_t i = 0; i < round.size(); ++i) {
         const std::size_t c = round[i];
         const std::int32_t k = members[c][tried[c]++];
-        if (!remembered[i]) rememberHashText(ctx, k, hashed[i]);
+        // A text the comparison made went to the cache with its digests.
+        if (!remembered[i] && !given[i]) rememberHashText(ctx, k, hashed[i]);
         if (hashed[i] == kHashFailureText) {
           fail(k);
           members[c].erase(std::find(members[c].begin(), members[c].end(), k));
