@@ -48,8 +48,9 @@ struct CachedFile {
 // Digests remembered between runs in an SQLite store, keyed by the file's identity: a lasting
 // identity of its file system, its file number, size, write time and change time. Entries of
 // files not seen for kKeepDays, or whose folder is gone, are pruned once a day. Used by one
-// thread at a time. A store that cannot be opened, read or written is given up for the rest of
-// the run with one warning; every call is then a miss or does nothing.
+// thread at a time; its writes go on a thread of their own. A store that cannot be opened, read or
+// written is given up for the rest of the run with one warning; every call is then a miss or does
+// nothing.
 class HashCache {
  public:
   using Warn = std::function<void(const std::u16string& text)>;
