@@ -9,9 +9,8 @@ namespace twinnow {
 namespace {
 
 CachedFile keyOf(SearchContext& ctx, std::int32_t k, const FileStatus& listed) {
-  const RecordTable& files = ctx.result.files;
-  return CachedFile{[&files, k] { return files[k].path.text(); }, listed.id, listed.size,
-                    listed.lastWrite, listed.changeTime};
+  return CachedFile{&ctx.result.files[k].path, listed.id, listed.size, listed.lastWrite,
+                    listed.changeTime};
 }
 
 // Whether files of `size` bytes are looked up and remembered at all: an empty file has nothing
@@ -20,17 +19,19 @@ bool worthRemembering(SearchContext& ctx, std::uint64_t size) {
   return ctx.request.cache != nullptr && size > 0 && ctx.request.cache->usable();
 }
 
-// A hash text as the store keeps it, one byte a character; empty for a failure or a text that
-// is no digest.
-std::string textBytes(const std::u16string& text) {
-  if (text == kHashFailureText) return {};
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (const char16_t c : text) {
-    if (c > 0xff) return {};
-    bytes.push_back(static_cast<char>(c));
+// A hash text as the store keeps it, one byte a character, into `bytes`; empty for a failure
+// or a text that is no digest.
+void textBytes(const std::u16string& text, std::string* bytes) {
+  bytes->clear();
+  if (text == kHashFailureText) return;
+  bytes->resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] > 0xff) {
+      bytes->clear();
+      return;
+    }
+    (*bytes)[i] = static_cast<char>(text[i]);
   }
-  return bytes;
 }
 
 CacheSlot slotOf(SearchContext& ctx, std::uint64_t size) {
@@ -100,6 +101,7 @@ void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
   HashCache* store = ctx.request.cache;
   if (cache.known.empty() || found.cancelled || store == nullptr) return;
   const CacheSlot slot = slotOf(ctx, ctx.result.files[g].size);
+  std::string text;
   for (std::size_t i = 0; i < cache.known.size(); ++i) {
     const KnownStages& known = cache.known[i];
     if (!known.check || !known.steady || found.classOf[i] == kUnreadable ||
@@ -107,7 +109,8 @@ void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
       continue;
     }
     // A text the comparison made of the same read is as steady as its digests.
-    const std::string text = found.texts.empty() ? std::string() : textBytes(found.texts[i]);
+    text.clear();
+    if (!found.texts.empty()) textBytes(found.texts[i], &text);
     store->remember(keyOf(ctx, g + static_cast<std::int32_t>(i), known.listed), slot, known.digests,
                     text);
   }
@@ -127,15 +130,25 @@ std::u16string cachedHashText(SearchContext& ctx, std::int32_t k) {
   return text;
 }
 
+bool remembersHashes(SearchContext& ctx) {
+  return ctx.request.cache != nullptr && ctx.request.cache->usable();
+}
+
+bool stillAsListed(SearchContext& ctx, std::int32_t k) {
+  FileStatus listed;
+  if (!listedStateOf(ctx, k, &listed)) return false;
+  const StatusOr<FileStatus> now = ctx.fs.fileStatus(ctx.result.files[k].path.text());
+  return now.ok() && sameListedState(*now, listed);
+}
+
 void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& text) {
   HashCache* store = ctx.request.cache;
   if (!worthRemembering(ctx, ctx.result.files[k].size)) return;
-  const std::string bytes = textBytes(text);
+  std::string bytes;
+  textBytes(text, &bytes);
   if (bytes.empty()) return;
   FileStatus listed;
   if (!listedStateOf(ctx, k, &listed)) return;
-  const StatusOr<FileStatus> now = ctx.fs.fileStatus(ctx.result.files[k].path.text());
-  if (!now.ok() || !sameListedState(*now, listed)) return;
   store->remember(keyOf(ctx, k, listed), slotOf(ctx, listed.size), {}, bytes);
 }
 

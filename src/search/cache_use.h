@@ -34,7 +34,12 @@ bool listedStateOf(SearchContext& ctx, std::int32_t k, FileStatus* listed);
 
 // The MD5 hash text of record `k` the cache holds, or empty.
 std::u16string cachedHashText(SearchContext& ctx, std::int32_t k);
-// Remembers the text hashed of record `k`, when its file is still as it was listed.
+// Whether the run remembers what it hashes. On the run's thread.
+bool remembersHashes(SearchContext& ctx);
+// Whether the file of record `k` is still as it was listed, asked once it is hashed. On any
+// thread: the worker that hashed it asks.
+bool stillAsListed(SearchContext& ctx, std::int32_t k);
+// Remembers the text hashed of record `k`, whose file was still as listed once hashed.
 void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& text);
 
 }  // namespace twinnow

@@ -264,6 +264,7 @@ bool HashCache::prepare() {
     const char* sql;
   } all[] = {
       {&s.insert, "INSERT OR REPLACE INTO files VALUES(?,?,?,?,?,?,?,?)"},
+      {&s.own, "SELECT written, changed, value FROM files WHERE volume=? AND size=? AND file=?"},
       {&s.touch,
        "UPDATE files SET seen=?, folder=? WHERE volume=? AND file=? AND size=? AND written=?"
        " AND changed=?"},
@@ -289,21 +290,26 @@ void HashCache::beginRun() {
   const auto units = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
   runStart_ = static_cast<std::uint64_t>(units) + kSecondsFrom1601To1970 * kFileTimeUnitsPerSecond;
   today_ = daysNow();
+  heldNone_ = -1;
   volumes_.clear();
+  lastVolume_ = {};
   folders_.clear();
-  folderPaths_.clear();
-  folderIndexes_.clear();
   loaded_.clear();
   loadedEntries_ = 0;
 }
 
 std::int64_t HashCache::volumeOf(const CachedFile& file) {
+  // Mostly the one asked for last.
+  if (lastVolume_.second != 0 && lastVolume_.first == file.id.volume) return lastVolume_.second;
   const auto known = volumes_.find(file.id.volume);
-  if (known != volumes_.end()) return known->second;
+  if (known != volumes_.end()) {
+    lastVolume_ = *known;
+    return known->second;
+  }
   // The file system's lasting identity; the device number where it has none.
   std::uint64_t identity = 0;
   std::int64_t kind = 1;
-  if (!platform_.volumeIdentity(file.path(), &identity).ok()) {
+  if (file.path == nullptr || !platform_.volumeIdentity(file.path->text(), &identity).ok()) {
     identity = file.id.volume;
     kind = 0;
   }
@@ -360,8 +366,22 @@ bool HashCache::load(const Key& key, Row* row) {
   return true;
 }
 
+bool HashCache::heldNone() {
+  if (heldNone_ < 0 && reader_ != nullptr) {
+    sqlite3_stmt* any = nullptr;
+    heldNone_ = 0;
+    if (sqlite3_prepare_v2(reader_, "SELECT 1 FROM files LIMIT 1", -1, &any, nullptr) == SQLITE_OK &&
+        sqlite3_step(any) == SQLITE_DONE) {
+      heldNone_ = 1;
+    }
+    sqlite3_finalize(any);
+  }
+  return heldNone_ == 1;
+}
+
 void HashCache::preload(const CachedFile& file, std::size_t files) {
   if (files < kPreloadFrom || !usable() || !file.id.known || file.changeTime == 0) return;
+  if (heldNone()) return;
   const std::int64_t volume = volumeOf(file);
   const std::pair<std::int64_t, std::uint64_t> where{volume, file.size};
   if (loaded_.count(where) != 0 || db_ == nullptr) return;
@@ -422,16 +442,6 @@ bool HashCache::storedEntryOf(const Key& key, Row* row) {
   return false;
 }
 
-std::uint32_t HashCache::folderIndex(std::u16string_view path) {
-  const std::u16string_view folder = folderOf(path);
-  const auto known = folderIndexes_.find(folder);
-  if (known != folderIndexes_.end()) return known->second;
-  const auto index = static_cast<std::uint32_t>(folderPaths_.size());
-  folderPaths_.push_back(utf16ToUtf8(folder));
-  folderIndexes_.emplace(std::u16string(folder), index);
-  return index;
-}
-
 std::int64_t HashCache::folderId(const std::string& folder) {
   const auto known = folders_.find(folder);
   if (known != folders_.end()) return known->second;
@@ -457,68 +467,68 @@ std::int64_t HashCache::folderId(const std::string& folder) {
 }
 
 bool HashCache::find(const CachedFile& file, CacheSlot slot, CachedHashes* found) {
-  if (!usable() || !file.id.known || file.changeTime == 0) return false;
+  if (!usable() || !file.id.known || file.changeTime == 0 || heldNone()) return false;
   const std::int64_t volume = volumeOf(file);
   if (db_ == nullptr) return false;
   const Key key{volume, file.size, file.id.file};
-  const Row* waiting = waitingRow(key);
-  const bool pending = waiting != nullptr;
   Row stored;
-  if (!pending && !storedEntryOf(key, &stored)) return false;
-  const Row& row = pending ? *waiting : stored;
-  if (!row.matches(file)) return false;
+  if (!storedEntryOf(key, &stored) || !stored.matches(file)) return false;
   CacheValues values;
-  if (!decodeValues(row.value, &values)) return false;
+  if (!decodeValues(stored.value, &values)) return false;
   const int s = slotIndex(slot);
   found->stages = decodeStages(values.stages[s]);
   found->md5 = values.md5[s];
   if (found->stages.empty() && found->md5.empty()) return false;
-  if (!pending && stored.seen != today_) {
-    // Seen today, in the folder it is in now: pruning keeps it.
-    stored.touchOnly = true;
-    stored.seen = today_;
-    stored.folder = folderIndex(file.path());
-    pendingBytes_ += kRowBytes + stored.value.size();
-    pending_.emplace(key, std::move(stored));
-    flushIfFull();
-  }
+  // Seen today, in the folder it is in now: pruning keeps it.
+  if (stored.seen != today_) hand(key, file, s, {}, {}, true);
   return true;
 }
 
 void HashCache::remember(const CachedFile& file, CacheSlot slot,
-                         const std::vector<StageDigest>& stages, std::string_view md5) {
+                         std::span<const StageDigest> stages, std::string_view md5) {
   if (!usable() || !file.id.known || file.changeTime == 0) return;
   // A file changed just before the run could change again without its stamps moving.
   if (file.changeTime + settle_ > runStart_ || file.lastWrite + settle_ > runStart_) return;
   const std::int64_t volume = volumeOf(file);
   if (db_ == nullptr) return;
-  const Key key{volume, file.size, file.id.file};
-  auto waiting = pending_.find(key);
-  const bool pending = waiting != pending_.end();
-  if (!pending) {
-    Row stored;
-    if (const Row* written = waitingRow(key)) {
-      stored = *written;
-    } else if (!storedEntryOf(key, &stored) && db_ == nullptr) {
-      return;
+  if (md5.size() % 16 != 0) md5 = {};
+  if (stages.empty() && md5.empty()) return;
+  hand(Key{volume, file.size, file.id.file}, file, slotIndex(slot), stages, md5, false);
+}
+
+void HashCache::hand(const Key& key, const CachedFile& file, int slot,
+                     std::span<const StageDigest> stages, std::string_view md5, bool touch) {
+  Handover& h = pending_;
+  Handed one;
+  one.key = key;
+  one.lastWrite = file.lastWrite;
+  one.changeTime = file.changeTime;
+  one.slot = slot;
+  one.touch = touch;
+  one.stagesAt = static_cast<std::uint32_t>(h.stages.size());
+  one.stageCount = static_cast<std::uint32_t>(stages.size());
+  h.stages.insert(h.stages.end(), stages.begin(), stages.end());
+  one.textAt = static_cast<std::uint32_t>(h.texts.size());
+  one.textLength = static_cast<std::uint32_t>(md5.size());
+  h.texts.append(md5);
+  // Its folder, kept once when the file before it was in the same one.
+  const std::size_t at = h.folders.size();
+  if (file.path != nullptr) file.path->appendTo(&h.folders);
+  h.folders.resize(at + folderOf(std::u16string_view(h.folders).substr(at)).size());
+  one.folderAt = static_cast<std::uint32_t>(at);
+  one.folderLength = static_cast<std::uint32_t>(h.folders.size() - at);
+  if (!h.files.empty()) {
+    const Handed& last = h.files.back();
+    if (last.folderLength == one.folderLength &&
+        h.folders.compare(last.folderAt, last.folderLength, h.folders, at, one.folderLength) ==
+            0) {
+      h.folders.resize(at);
+      one.folderAt = last.folderAt;
     }
-    waiting = pending_.emplace(key, std::move(stored)).first;
   }
-  Row& row = waiting->second;
-  CacheValues values;
-  if (!row.matches(file) || !decodeValues(row.value, &values)) values = CacheValues{};
-  const int s = slotIndex(slot);
-  if (stages.size() * 16 > values.stages[s].size()) values.stages[s] = encodeStages(stages);
-  if (!md5.empty() && md5.size() % 16 == 0) values.md5[s] = md5;
-  row.size = file.size;
-  row.lastWrite = file.lastWrite;
-  row.changeTime = file.changeTime;
-  row.seen = today_;
-  // A row waiting already names the folder the file is in now.
-  if (!pending || row.folder == kNoFolder) row.folder = folderIndex(file.path());
-  row.touchOnly = false;
-  row.value = encodeValues(values);
-  pendingBytes_ += kRowBytes + row.value.size();
+  h.files.push_back(one);
+  pendingBytes_ += sizeof(Handed) + stages.size() * sizeof(StageDigest) + md5.size() +
+                   one.folderLength * sizeof(char16_t);
   flushIfFull();
 }
 
@@ -576,7 +586,7 @@ HashCache::~HashCache() = default;
 bool HashCache::usable() { return false; }
 void HashCache::beginRun() {}
 bool HashCache::find(const CachedFile&, CacheSlot, CachedHashes*) { return false; }
-void HashCache::remember(const CachedFile&, CacheSlot, const std::vector<StageDigest>&,
+void HashCache::remember(const CachedFile&, CacheSlot, std::span<const StageDigest>,
                          std::string_view) {}
 void HashCache::preload(const CachedFile&, std::size_t) {}
 void HashCache::endRun() {}

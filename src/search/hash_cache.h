@@ -1,11 +1,13 @@
 #ifndef TWINNOW_SEARCH_HASH_CACHE_H_
 #define TWINNOW_SEARCH_HASH_CACHE_H_
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -15,6 +17,7 @@
 
 #include "files/platform.h"
 #include "search/content_classes.h"
+#include "search/record_path.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -36,9 +39,9 @@ CacheSlot cacheSlot(std::uint64_t size, bool fast, std::uint64_t fastChunk);
 
 // What the walk saw of a file: an entry is used only when all of it matches.
 struct CachedFile {
-  // Its path, long-path form, asked for only when needed (its file system's identity, and its
-  // folder, kept for pruning).
-  std::function<std::u16string()> path;
+  // Its path, long-path form (its file system's identity, and its folder, kept for pruning):
+  // read during the call only.
+  const RecordPath* path = nullptr;
   FileIdentity id;  // device and file number as the walk gave them
   std::uint64_t size = 0;
   std::uint64_t lastWrite = 0;   // FILETIME units
@@ -82,7 +85,7 @@ class HashCache {
   bool find(const CachedFile& file, CacheSlot slot, CachedHashes* found);
   // Remembers what a run computed of `file` (stage digests, an MD5 text or both), merged with
   // what the entry already holds.
-  void remember(const CachedFile& file, CacheSlot slot, const std::vector<StageDigest>& stages,
+  void remember(const CachedFile& file, CacheSlot slot, std::span<const StageDigest> stages,
                 std::string_view md5);
   void remember(const CachedFile& file, CacheSlot slot, const CachedHashes& hashes) {
     remember(file, slot, hashes.stages, hashes.md5);
@@ -131,7 +134,40 @@ class HashCache {
   // The entry of `key` as the store holds it (read at once or asked for), into `row`; false when
   // there is none (or the store failed).
   bool storedEntryOf(const Key& key, Row* row);
-  std::uint32_t folderIndex(std::u16string_view path);
+  // What the run's thread hands the writing thread of one file it remembered or found, with no
+  // allocation of its own: the rows, their folders and what the store holds already are worked
+  // out there.
+  struct Handed {
+    Key key;
+    std::uint64_t lastWrite = 0;
+    std::uint64_t changeTime = 0;
+    // Where its stage digests, MD5 text and folder are in the handover's shared buffers.
+    std::uint32_t stagesAt = 0;
+    std::uint32_t stageCount = 0;
+    std::uint32_t textAt = 0;
+    std::uint32_t textLength = 0;
+    std::uint32_t folderAt = 0;
+    std::uint32_t folderLength = 0;
+    int slot = 0;
+    // Found, not computed: only the day it was seen and its folder are new.
+    bool touch = false;
+  };
+  struct Handover {
+    std::vector<Handed> files;
+    std::vector<StageDigest> stages;
+    std::string texts;
+    std::u16string folders;
+    bool empty() const { return files.empty(); }
+    // Keeps what the buffers have grown to: the next handover is about as large.
+    void clear() {
+      files.clear();
+      stages.clear();
+      texts.clear();
+      folders.clear();
+    }
+  };
+  void hand(const Key& key, const CachedFile& file, int slot, std::span<const StageDigest> stages,
+            std::string_view md5, bool touch);
   void flushIfFull();
   // Writes what is pending; when `aside`, on a thread of its own, which the next use of the
   // store waits for (settle).
@@ -142,13 +178,16 @@ class HashCache {
   void forgetWritten();
   struct KeyHash;
   using Rows = std::unordered_map<Key, Row, KeyHash>;
-  // Writes `rows` in one transaction, in the store's order: the reason when it fails, else
-  // empty.
-  std::string write(const Rows& rows, const std::vector<std::string>& folders);
-  // The row of `key` waiting to be written or being written, or null.
-  Row* waitingRow(const Key& key);
+  // Writes what `handed` holds in one transaction, in the store's order, merged with the
+  // store's entries of the same files: the reason when it fails, else empty.
+  std::string write(const Handover& handed);
+  // The rows of `handed`, one a file; false when a folder cannot be added.
+  bool rowsOf(const Handover& handed, Rows* rows);
   std::int64_t folderId(const std::string& folder);
   bool pruneIfDue();
+  // Whether the store held no entry when the run first asked it: the run's lookups are then all
+  // misses, which it need not ask for.
+  bool heldNone();
 
   Platform& platform_;
   std::u16string path_;
@@ -164,36 +203,31 @@ class HashCache {
   int busyMilliseconds_ = 10000;
   std::uint64_t runStart_ = 0;
   std::int64_t today_ = 0;
+  // heldNone(): unknown (-1), false (0) or true (1).
+  int heldNone_ = -1;
   // Device number -> the store's volume id, found once per run.
   std::unordered_map<std::uint64_t, std::int64_t> volumes_;
+  std::pair<std::uint64_t, std::int64_t> lastVolume_;
+  // The store's folder ids, on the writing thread.
   std::unordered_map<std::string, std::int64_t> folders_;
-  // The folders of this run's entries, by their index in folderPaths_.
-  std::vector<std::string> folderPaths_;
-  // Found by the folder part of a path without a copy.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::u16string_view text) const {
-      return std::hash<std::u16string_view>()(text);
-    }
-  };
-  std::unordered_map<std::u16string, std::uint32_t, TextHash, std::equal_to<>> folderIndexes_;
   // Volume id and size -> the store's entries of that size there, read at once (preload), and
   // how many they are in all.
   std::map<std::pair<std::int64_t, std::uint64_t>, std::unique_ptr<Loaded>> loaded_;
   std::size_t loadedEntries_ = 0;
-  // Written at the next flush, by volume and file number.
+  // The rows a write makes, by volume and file number.
   struct KeyHash {
     std::size_t operator()(const Key& key) const {
       return std::hash<std::uint64_t>()((key.file * 0x9E3779B97F4A7C15ULL + key.size) ^
                                         static_cast<std::uint64_t>(key.volume));
     }
   };
-  Rows pending_;
-  // A write aside: its thread, its rows (looked up meanwhile, changed by neither thread) and
-  // their folders, and how it failed.
+  // Written at the next flush.
+  Handover pending_;
+  // A write aside: its thread, what it writes (changed by neither thread meanwhile), whether it
+  // is done and how it failed.
   std::thread writer_;
-  Rows writing_;
-  std::vector<std::string> writingFolders_;
+  Handover writing_;
+  std::atomic<bool> written_{true};
   std::string writeFailure_;
   // About what pending_ holds, in bytes: written when it grows past kFlushBytes.
   std::size_t pendingBytes_ = 0;

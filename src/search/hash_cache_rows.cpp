@@ -2,7 +2,7 @@
 
 namespace twinnow {
 
-std::string encodeStages(const std::vector<StageDigest>& stages) {
+std::string encodeStages(std::span<const StageDigest> stages) {
   std::string bytes;
   bytes.reserve(stages.size() * 16);
   for (const StageDigest& d : stages) {
@@ -85,6 +85,18 @@ bool decodeValues(std::string_view blob, CacheValues* values) {
     blob.remove_prefix(counts[p] * 16);
   }
   return true;
+}
+
+std::string mergeValues(std::string_view older, std::string_view newer) {
+  CacheValues old;
+  CacheValues now;
+  if (!decodeValues(older, &old)) return std::string(newer);
+  if (!decodeValues(newer, &now)) return std::string(older);
+  for (int s = 0; s < 2; ++s) {
+    if (old.stages[s].size() > now.stages[s].size()) now.stages[s] = std::move(old.stages[s]);
+    if (now.md5[s].empty()) now.md5[s] = std::move(old.md5[s]);
+  }
+  return encodeValues(now);
 }
 
 void LoadedEntries::add(const Entry& entry, std::string_view value) {

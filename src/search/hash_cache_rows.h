@@ -4,6 +4,7 @@
 // The hash cache's entries as they are kept in memory and encoded in the store.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,7 @@ namespace twinnow {
 
 inline std::int64_t signedOf(std::uint64_t value) { return static_cast<std::int64_t>(value); }
 
-std::string encodeStages(const std::vector<StageDigest>& stages);
+std::string encodeStages(std::span<const StageDigest> stages);
 std::vector<StageDigest> decodeStages(std::string_view bytes);
 
 // An entry's values: per slot (0 for kBoth and kFull, 1 for kFast) the encoded stage digests
@@ -32,6 +33,9 @@ inline int slotIndex(CacheSlot slot) { return slot == CacheSlot::kFast ? 1 : 0; 
 std::string encodeValues(const CacheValues& values);
 // False for a blob no run of ours wrote, which is then taken as no entry.
 bool decodeValues(std::string_view blob, CacheValues* values);
+// The values of `newer` over those of `older` (both of the same file): per slot the longer
+// stages, and newer's MD5 text where it has one. A blob no run wrote counts as none.
+std::string mergeValues(std::string_view older, std::string_view newer);
 
 // The entries of one size on one file system, read from the store at once, found by file
 // number: a file of that size that is not here has no entry.

@@ -6,7 +6,6 @@
 
 #include <sqlite3.h>
 
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,26 +15,26 @@
 
 namespace twinnow {
 
-// What entries waiting to be written may take before they are written, on a thread of their
-// own while the run goes on. A run meets its files by size, as the store orders them, so each
-// write adds pages at few places; what is left at the end of the run is written on its thread.
-inline constexpr std::size_t kFlushBytes = 4 * 1024 * 1024;
-// What an entry waiting costs besides its values.
-inline constexpr std::size_t kRowBytes = 160;
-// A row that names no folder of this run.
-inline constexpr std::uint32_t kNoFolder = UINT32_MAX;
+// What files handed over may take before they are written, on a thread of their own while the
+// run goes on (about 10000 files). A run meets its files by size, as the store orders them, so
+// each write adds pages at few places; what is left at the end of the run is written on its
+// thread, which waits for it: so the writes are not much larger.
+inline constexpr std::size_t kFlushBytes = 1024 * 1024;
 
 struct HashCache::Row {
   std::uint64_t size = 0;
   std::uint64_t lastWrite = 0;
   std::uint64_t changeTime = 0;
   std::int64_t seen = 0;
-  // Its folder's index in folderPaths_; kNoFolder keeps the store's.
-  std::uint32_t folder = kNoFolder;
+  // Its folder's id in the store.
+  std::int64_t folder = 0;
   // Its values as the store holds them (encodeValues).
   std::string value;
   // Only its seen day and folder are new: the rest is the store's already.
   bool touchOnly = false;
+  // The store was not read for it: what the store holds of the same file is merged in as it is
+  // written.
+  bool unmerged = false;
 
   bool matches(const CachedFile& file) const {
     return size == file.size && lastWrite == file.lastWrite && changeTime == file.changeTime;
@@ -48,6 +47,8 @@ struct HashCache::Statements {
   sqlite3_stmt* select = nullptr;
   sqlite3_stmt* scan = nullptr;
   sqlite3_stmt* insert = nullptr;
+  // The entry of a key on the writing connection, for a row to merge with.
+  sqlite3_stmt* own = nullptr;
   sqlite3_stmt* touch = nullptr;
   sqlite3_stmt* findFolder = nullptr;
   sqlite3_stmt* addFolder = nullptr;
@@ -55,7 +56,7 @@ struct HashCache::Statements {
   sqlite3_stmt* addVolume = nullptr;
   ~Statements() {
     for (sqlite3_stmt* s :
-         {select, scan, insert, touch, findFolder, addFolder, findVolume, addVolume}) {
+         {select, scan, insert, own, touch, findFolder, addFolder, findVolume, addVolume}) {
       sqlite3_finalize(s);
     }
   }

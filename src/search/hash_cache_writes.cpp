@@ -6,15 +6,23 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
+#include <string_view>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "search/hash_cache_store.h"
+#include "search/sqlite_values.h"
+#include "util/utf8.h"
 
 namespace twinnow {
 
 void HashCache::flushIfFull() {
-  if (!reading_ && pendingBytes_ >= kFlushBytes) flush(true);
+  if (reading_ || pendingBytes_ < kFlushBytes) return;
+  // A write still going on is not waited for unless what waits has grown far past it.
+  if (!written_.load(std::memory_order_acquire) && pendingBytes_ < kFlushBytes * 8) return;
+  flush(true);
 }
 
 bool HashCache::settle() {
@@ -33,37 +41,79 @@ void HashCache::forgetWritten() {
   loadedEntries_ = 0;
   absent_.clear();
   writing_.clear();
-  writingFolders_.clear();
-}
-
-HashCache::Row* HashCache::waitingRow(const Key& key) {
-  auto found = pending_.find(key);
-  if (found != pending_.end()) return &found->second;
-  found = writing_.find(key);
-  return found != writing_.end() ? &found->second : nullptr;
 }
 
 bool HashCache::flush(bool aside) {
   if (!settle()) return false;
   if (pending_.empty()) return true;
-  writing_ = std::move(pending_);
+  // The buffers swap: each keeps what it has grown to.
+  std::swap(writing_, pending_);
   pending_.clear();
-  // As many again are likely to come: grown once, not step by step.
-  pending_.reserve(writing_.size());
   pendingBytes_ = 0;
-  writingFolders_ = folderPaths_;
   if (aside) {
-    writer_ = std::thread([this] { writeFailure_ = write(writing_, writingFolders_); });
+    written_.store(false, std::memory_order_relaxed);
+    writer_ = std::thread([this] {
+      writeFailure_ = write(writing_);
+      written_.store(true, std::memory_order_release);
+    });
     return true;
   }
-  writeFailure_ = write(writing_, writingFolders_);
+  writeFailure_ = write(writing_);
   forgetWritten();
   if (writeFailure_.empty()) return true;
   const std::string why = std::exchange(writeFailure_, std::string{});
   return fail(why.c_str());
 }
 
-std::string HashCache::write(const Rows& rows, const std::vector<std::string>& folders) {
+bool HashCache::rowsOf(const Handover& handed, Rows* rows) {
+  rows->reserve(handed.files.size());
+  // A folder's id by its text in the handover: looked up in the store once a write.
+  std::unordered_map<std::u16string_view, std::int64_t> folderIds;
+  for (const Handed& one : handed.files) {
+    const std::u16string_view folderText =
+        std::u16string_view(handed.folders).substr(one.folderAt, one.folderLength);
+    auto [named, newFolder] = folderIds.try_emplace(folderText, 0);
+    if (newFolder) named->second = folderId(utf16ToUtf8(folderText));
+    if (named->second == 0) return false;
+    auto [entry, fresh] = rows->try_emplace(one.key);
+    Row& row = entry->second;
+    const bool same = !fresh && row.size == one.key.size && row.lastWrite == one.lastWrite &&
+                      row.changeTime == one.changeTime;
+    if (fresh) {
+      row.size = one.key.size;
+      row.lastWrite = one.lastWrite;
+      row.changeTime = one.changeTime;
+      row.touchOnly = one.touch;
+    }
+    if (one.touch) {
+      if (fresh || same) {
+        row.seen = today_;
+        row.folder = named->second;
+      }
+      continue;
+    }
+    CacheValues values;
+    if (!same || !decodeValues(row.value, &values)) values = CacheValues{};
+    // The store was not read for this file: its entry there is merged in as the row is written.
+    if (!same || row.touchOnly) row.unmerged = true;
+    const int s = one.slot;
+    if (one.stageCount * 16 > values.stages[s].size()) {
+      values.stages[s] = encodeStages(
+          std::span<const StageDigest>(handed.stages).subspan(one.stagesAt, one.stageCount));
+    }
+    if (one.textLength > 0) values.md5[s] = handed.texts.substr(one.textAt, one.textLength);
+    row.size = one.key.size;
+    row.lastWrite = one.lastWrite;
+    row.changeTime = one.changeTime;
+    row.seen = today_;
+    row.folder = named->second;
+    row.touchOnly = false;
+    row.value = encodeValues(values);
+  }
+  return true;
+}
+
+std::string HashCache::write(const Handover& handed) {
   const auto failed = [this](bool begun) {
     std::string why = sqlite3_errmsg(db_);
     if (begun) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -72,6 +122,8 @@ std::string HashCache::write(const Rows& rows, const std::vector<std::string>& f
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return failed(false);
   }
+  Rows rows;
+  if (!rowsOf(handed, &rows)) return failed(true);
   Statements& s = *statements_;
   // In the store's order, so that each page is written once.
   std::vector<const Rows::value_type*> ordered;
@@ -79,23 +131,31 @@ std::string HashCache::write(const Rows& rows, const std::vector<std::string>& f
   for (const auto& one : rows) ordered.push_back(&one);
   std::sort(ordered.begin(), ordered.end(),
             [](const auto* a, const auto* b) { return a->first < b->first; });
-  std::vector<std::int64_t> folderIds(folders.size(), 0);
   for (const auto* one : ordered) {
     const Key& key = one->first;
     const Row& row = one->second;
-    std::int64_t folder = 0;
-    if (row.folder != kNoFolder) {
-      std::int64_t& id = folderIds[row.folder];
-      if (id == 0) id = folderId(folders[row.folder]);
-      if (id == 0) return failed(true);
-      folder = id;
-    }
     const std::int64_t changed = signedOf(row.changeTime - row.lastWrite);
+    std::string merged;
+    if (row.unmerged) {
+      sqlite3_reset(s.own);
+      sqlite3_bind_int64(s.own, 1, key.volume);
+      sqlite3_bind_int64(s.own, 2, signedOf(key.size));
+      sqlite3_bind_int64(s.own, 3, signedOf(key.file));
+      const int found = sqlite3_step(s.own);
+      if (found != SQLITE_ROW && found != SQLITE_DONE) return failed(true);
+      if (found == SQLITE_ROW &&
+          static_cast<std::uint64_t>(sqlite3_column_int64(s.own, 0)) == row.lastWrite &&
+          sqlite3_column_int64(s.own, 1) == changed) {
+        merged = mergeValues(columnBlob(s.own, 2), row.value);
+      }
+      sqlite3_reset(s.own);
+    }
+    const std::string& value = merged.empty() ? row.value : merged;
     sqlite3_stmt* step = row.touchOnly ? s.touch : s.insert;
     sqlite3_reset(step);
     if (row.touchOnly) {
       sqlite3_bind_int64(step, 1, row.seen);
-      sqlite3_bind_int64(step, 2, folder);
+      sqlite3_bind_int64(step, 2, row.folder);
       sqlite3_bind_int64(step, 3, key.volume);
       sqlite3_bind_int64(step, 4, signedOf(key.file));
       sqlite3_bind_int64(step, 5, signedOf(row.size));
@@ -108,9 +168,8 @@ std::string HashCache::write(const Rows& rows, const std::vector<std::string>& f
       sqlite3_bind_int64(step, 4, signedOf(row.lastWrite));
       sqlite3_bind_int64(step, 5, changed);
       sqlite3_bind_int64(step, 6, row.seen);
-      sqlite3_bind_int64(step, 7, folder);
-      sqlite3_bind_blob(step, 8, row.value.data(), static_cast<int>(row.value.size()),
-                        SQLITE_STATIC);
+      sqlite3_bind_int64(step, 7, row.folder);
+      sqlite3_bind_blob(step, 8, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
     }
     if (sqlite3_step(step) != SQLITE_DONE) return failed(true);
   }

@@ -96,6 +96,16 @@ std::u16string_view RecordPath::view(std::u16string& scratch) const {
   return scratch;
 }
 
+void RecordPath::appendTo(std::u16string* out) const {
+  if (block_ == nullptr) return;
+  const Header* h = header();
+  if (h->wide) {
+    out->append(h->units(), h->length);
+  } else {
+    out->append(h->bytes(), h->bytes() + h->length);
+  }
+}
+
 int RecordPath::compare(const RecordPath& other) const {
   if (block_ == nullptr || other.block_ == nullptr) return sign(size(), other.size());
   const Header* a = header();

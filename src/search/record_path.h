@@ -31,6 +31,8 @@ class RecordPath {
   // The text without a copy where it is stored in two bytes a unit; else spelt into `scratch`,
   // which the view then points into.
   std::u16string_view view(std::u16string& scratch) const;
+  // Appends the text to `out`.
+  void appendTo(std::u16string* out) const;
 
   // <0, 0 or >0 as the texts compare code unit by code unit.
   int compare(const RecordPath& other) const;
