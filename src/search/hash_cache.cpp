@@ -370,7 +370,8 @@ bool HashCache::heldNone() {
   if (heldNone_ < 0 && reader_ != nullptr) {
     sqlite3_stmt* any = nullptr;
     heldNone_ = 0;
-    if (sqlite3_prepare_v2(reader_, "SELECT 1 FROM files LIMIT 1", -1, &any, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(reader_, "SELECT 1 FROM files LIMIT 1", -1, &any, nullptr) ==
+            SQLITE_OK &&
         sqlite3_step(any) == SQLITE_DONE) {
       heldNone_ = 1;
     }
@@ -520,8 +521,7 @@ void HashCache::hand(const Key& key, const CachedFile& file, int slot,
   if (!h.files.empty()) {
     const Handed& last = h.files.back();
     if (last.folderLength == one.folderLength &&
-        h.folders.compare(last.folderAt, last.folderLength, h.folders, at, one.folderLength) ==
-            0) {
+        h.folders.compare(last.folderAt, last.folderLength, h.folders, at, one.folderLength) == 0) {
       h.folders.resize(at);
       one.folderAt = last.folderAt;
     }
