@@ -141,10 +141,10 @@ void HashCache::open() {
     return;
   }
   if (format == kFormat && current()) {
-    prepare();
+    if (prepare()) prunedDay_ = integerOf("SELECT value FROM meta WHERE name='pruned'");
     return;
   }
-  if (rebuild()) prepare();
+  if (rebuild() && prepare()) prunedDay_ = daysNow();
 }
 
 int HashCache::integerOf(const char* sql) {
@@ -554,9 +554,13 @@ void HashCache::endRun() {
     batches_ = 1;
     endBatch();
   }
-  if (flush()) pruneIfDue();
   absent_.clear();
   loaded_.clear();
+  if (prunedDay_ < today_) {
+    if (flush()) pruneIfDue();
+  } else {
+    flush(true);
+  }
 }
 
 Status defaultCachePath(Platform& platform, std::u16string* path) {

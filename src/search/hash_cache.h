@@ -94,7 +94,8 @@ class HashCache {
   // entries of that size there are read with one query (unless they are many more), and the
   // lookups of those files ask the store nothing more.
   void preload(const CachedFile& file, std::size_t files);
-  // Writes what is pending and prunes when due.
+  // Writes what is pending, on a thread of its own which the next use of the store (or its
+  // close) waits for; prunes when due, and then waits for the write.
   void endRun();
   // The lookups of a batch share one read of the store instead of locking it each; what they
   // leave to write waits for the end. Batches nest: only the outermost counts. A batch's misses are
@@ -185,6 +186,8 @@ class HashCache {
   bool rowsOf(const Handover& handed, Rows* rows);
   std::int64_t folderId(const std::string& folder);
   bool pruneIfDue();
+  // The day the store was last pruned, as last read; pruning is due on a later day.
+  std::int64_t prunedDay_ = 0;
   // Whether the store held no entry when the run first asked it: the run's lookups are then all
   // misses, which it need not ask for.
   bool heldNone();
