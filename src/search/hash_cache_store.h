@@ -16,10 +16,10 @@
 namespace twinnow {
 
 // What files handed over may take before they are written, on a thread of their own while the
-// run goes on (about 10000 files). A run meets its files by size, as the store orders them, so
+// run goes on (about 2500 files). A run meets its files by size, as the store orders them, so
 // each write adds pages at few places; what is left at the end of the run is written on its
 // thread, which waits for it: so the writes are not much larger.
-inline constexpr std::size_t kFlushBytes = 1024 * 1024;
+inline constexpr std::size_t kFlushBytes = 256 * 1024;
 
 struct HashCache::Row {
   std::uint64_t size = 0;

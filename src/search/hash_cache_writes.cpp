@@ -21,7 +21,7 @@ namespace twinnow {
 void HashCache::flushIfFull() {
   if (reading_ || pendingBytes_ < kFlushBytes) return;
   // A write still going on is not waited for unless what waits has grown far past it.
-  if (!written_.load(std::memory_order_acquire) && pendingBytes_ < kFlushBytes * 8) return;
+  if (!written_.load(std::memory_order_acquire) && pendingBytes_ < kFlushBytes * 16) return;
   flush(true);
 }
 
