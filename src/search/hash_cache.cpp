@@ -239,6 +239,23 @@ bool HashCache::rebuild() {
 
 bool HashCache::prepare() {
   statements_ = std::make_unique<Statements>();
+  const auto merge = [](sqlite3_context* context, int, sqlite3_value** values) {
+    const auto blob = [](sqlite3_value* value) {
+      const void* bytes = sqlite3_value_blob(value);
+      const int length = sqlite3_value_bytes(value);
+      return bytes == nullptr || length <= 0
+                 ? std::string_view{}
+                 : std::string_view(static_cast<const char*>(bytes),
+                                    static_cast<std::size_t>(length));
+    };
+    const std::string merged = mergeValues(blob(values[0]), blob(values[1]));
+    sqlite3_result_blob(context, merged.data(), static_cast<int>(merged.size()),
+                        SQLITE_TRANSIENT);
+  };
+  if (sqlite3_create_function_v2(db_, "merge_values", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                 nullptr, merge, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return fail(nullptr);
+  }
   Statements& s = *statements_;
   if (sqlite3_open_v2(utf16ToUtf8(path_).c_str(), &reader_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -263,8 +280,13 @@ bool HashCache::prepare() {
     sqlite3_stmt** statement;
     const char* sql;
   } all[] = {
-      {&s.insert, "INSERT OR REPLACE INTO files VALUES(?,?,?,?,?,?,?,?)"},
-      {&s.own, "SELECT written, changed, value FROM files WHERE volume=? AND size=? AND file=?"},
+      // What the store holds of the same file, as the row has it, is merged in.
+      {&s.insert,
+       "INSERT INTO files VALUES(?,?,?,?,?,?,?,?) ON CONFLICT(volume, size, file) DO UPDATE SET"
+       " value=CASE WHEN written=excluded.written AND changed=excluded.changed"
+       " THEN merge_values(value, excluded.value) ELSE excluded.value END,"
+       " written=excluded.written, changed=excluded.changed, seen=excluded.seen,"
+       " folder=excluded.folder"},
       {&s.touch,
        "UPDATE files SET seen=?, folder=? WHERE volume=? AND file=? AND size=? AND written=?"
        " AND changed=?"},

@@ -32,9 +32,6 @@ struct HashCache::Row {
   std::string value;
   // Only its seen day and folder are new: the rest is the store's already.
   bool touchOnly = false;
-  // The store was not read for it: what the store holds of the same file is merged in as it is
-  // written.
-  bool unmerged = false;
 
   bool matches(const CachedFile& file) const {
     return size == file.size && lastWrite == file.lastWrite && changeTime == file.changeTime;
@@ -47,8 +44,6 @@ struct HashCache::Statements {
   sqlite3_stmt* select = nullptr;
   sqlite3_stmt* scan = nullptr;
   sqlite3_stmt* insert = nullptr;
-  // The entry of a key on the writing connection, for a row to merge with.
-  sqlite3_stmt* own = nullptr;
   sqlite3_stmt* touch = nullptr;
   sqlite3_stmt* findFolder = nullptr;
   sqlite3_stmt* addFolder = nullptr;
@@ -56,7 +51,7 @@ struct HashCache::Statements {
   sqlite3_stmt* addVolume = nullptr;
   ~Statements() {
     for (sqlite3_stmt* s :
-         {select, scan, insert, own, touch, findFolder, addFolder, findVolume, addVolume}) {
+         {select, scan, insert, touch, findFolder, addFolder, findVolume, addVolume}) {
       sqlite3_finalize(s);
     }
   }

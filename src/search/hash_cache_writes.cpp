@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "search/hash_cache_store.h"
-#include "search/sqlite_values.h"
 #include "util/utf8.h"
 
 namespace twinnow {
@@ -92,10 +91,9 @@ bool HashCache::rowsOf(const Handover& handed, Rows* rows) {
       }
       continue;
     }
+    // What the store holds of the file is merged in as the row is written.
     CacheValues values;
     if (!same || !decodeValues(row.value, &values)) values = CacheValues{};
-    // The store was not read for this file: its entry there is merged in as the row is written.
-    if (!same || row.touchOnly) row.unmerged = true;
     const int s = one.slot;
     if (one.stageCount * 16 > values.stages[s].size()) {
       values.stages[s] = encodeStages(
@@ -135,22 +133,6 @@ std::string HashCache::write(const Handover& handed) {
     const Key& key = one->first;
     const Row& row = one->second;
     const std::int64_t changed = signedOf(row.changeTime - row.lastWrite);
-    std::string merged;
-    if (row.unmerged) {
-      sqlite3_reset(s.own);
-      sqlite3_bind_int64(s.own, 1, key.volume);
-      sqlite3_bind_int64(s.own, 2, signedOf(key.size));
-      sqlite3_bind_int64(s.own, 3, signedOf(key.file));
-      const int found = sqlite3_step(s.own);
-      if (found != SQLITE_ROW && found != SQLITE_DONE) return failed(true);
-      if (found == SQLITE_ROW &&
-          static_cast<std::uint64_t>(sqlite3_column_int64(s.own, 0)) == row.lastWrite &&
-          sqlite3_column_int64(s.own, 1) == changed) {
-        merged = mergeValues(columnBlob(s.own, 2), row.value);
-      }
-      sqlite3_reset(s.own);
-    }
-    const std::string& value = merged.empty() ? row.value : merged;
     sqlite3_stmt* step = row.touchOnly ? s.touch : s.insert;
     sqlite3_reset(step);
     if (row.touchOnly) {
@@ -169,7 +151,8 @@ std::string HashCache::write(const Handover& handed) {
       sqlite3_bind_int64(step, 5, changed);
       sqlite3_bind_int64(step, 6, row.seen);
       sqlite3_bind_int64(step, 7, row.folder);
-      sqlite3_bind_blob(step, 8, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+      sqlite3_bind_blob(step, 8, row.value.data(), static_cast<int>(row.value.size()),
+                        SQLITE_STATIC);
     }
     if (sqlite3_step(step) != SQLITE_DONE) return failed(true);
   }
