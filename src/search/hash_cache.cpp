@@ -72,12 +72,6 @@ std::int64_t pathHash(const std::string& path) {
   return signedOf(hash);
 }
 
-// The folder part of a path, separator included.
-std::u16string_view folderOf(std::u16string_view path) {
-  const std::size_t cut = path.find_last_of(u"/\\");
-  return cut == std::u16string_view::npos ? std::u16string_view{} : path.substr(0, cut + 1);
-}
-
 }  // namespace
 
 HashCache::HashCache(Platform& platform, std::u16string path, Warn warn)
@@ -243,14 +237,12 @@ bool HashCache::prepare() {
     const auto blob = [](sqlite3_value* value) {
       const void* bytes = sqlite3_value_blob(value);
       const int length = sqlite3_value_bytes(value);
-      return bytes == nullptr || length <= 0
-                 ? std::string_view{}
-                 : std::string_view(static_cast<const char*>(bytes),
-                                    static_cast<std::size_t>(length));
+      return bytes == nullptr || length <= 0 ? std::string_view{}
+                                             : std::string_view(static_cast<const char*>(bytes),
+                                                                static_cast<std::size_t>(length));
     };
     const std::string merged = mergeValues(blob(values[0]), blob(values[1]));
-    sqlite3_result_blob(context, merged.data(), static_cast<int>(merged.size()),
-                        SQLITE_TRANSIENT);
+    sqlite3_result_blob(context, merged.data(), static_cast<int>(merged.size()), SQLITE_TRANSIENT);
   };
   if (sqlite3_create_function_v2(db_, "merge_values", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                  nullptr, merge, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -536,8 +528,7 @@ void HashCache::hand(const Key& key, const CachedFile& file, int slot,
   h.texts.append(md5);
   // Its folder, kept once when the file before it was in the same one.
   const std::size_t at = h.folders.size();
-  if (file.path != nullptr) file.path->appendTo(&h.folders);
-  h.folders.resize(at + folderOf(std::u16string_view(h.folders).substr(at)).size());
+  if (file.path != nullptr) file.path->appendTo(&h.folders, file.path->folderLength());
   one.folderAt = static_cast<std::uint32_t>(at);
   one.folderLength = static_cast<std::uint32_t>(h.folders.size() - at);
   if (!h.files.empty()) {
