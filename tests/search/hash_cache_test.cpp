@@ -83,6 +83,26 @@ TEST_F(HashCacheTest, ShortFilesShareTheirEntryBetweenModes) {
   }
 }
 
+// What a run in one mode remembers of a file is kept when a run in the other mode remembers its
+// own: afterwards neither mode reads the files again.
+TEST_F(HashCacheTest, AnEntryKeepsWhatEachModeRemembered) {
+  for (const char seed : {'p', 'q'}) {
+    std::string text = content(3 * 1024 * 1024, 'k');
+    text.back() = seed;
+    tree_.writeFile(std::string("a/") + seed + "1", text);
+    tree_.writeFile(std::string("a/") + seed + "2", text);
+  }
+  const std::vector<std::u16string> full = run(false, false);
+  const std::vector<std::u16string> fast = run(false, true);
+  run(true, true);
+  run(true, false);
+  EXPECT_EQ(run(true, true), fast);
+  EXPECT_EQ(platform_.opened().size(), 0u);
+  EXPECT_EQ(run(true, false), full);
+  EXPECT_EQ(platform_.opened().size(), 0u);
+  EXPECT_EQ(warnings_, std::vector<std::u16string>{});
+}
+
 struct IdentityCase {
   const char* name;
   // Changes the tree (x, y and z in a/) after a run remembered it.
