@@ -102,7 +102,14 @@ void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
   if (cache.known.empty() || found.cancelled || store == nullptr) return;
   const CacheSlot slot = slotOf(ctx, ctx.result.files[g].size);
   std::string text;
+  // Each file's path and digests are a block of their own, out of the processor's cache by now:
+  // fetched a few files ahead, so that the run's thread does not wait for each.
+  constexpr std::size_t kAhead = 16;
   for (std::size_t i = 0; i < cache.known.size(); ++i) {
+    if (i + kAhead < cache.known.size()) {
+      __builtin_prefetch(cache.known[i + kAhead].digests.data());
+      ctx.result.files[g + static_cast<std::int32_t>(i + kAhead)].path.prefetch();
+    }
     const KnownStages& known = cache.known[i];
     if (!known.check || !known.steady || found.classOf[i] == kUnreadable ||
         known.digests.size() <= cache.given[i]) {
