@@ -13,10 +13,12 @@ CachedFile keyOf(SearchContext& ctx, std::int32_t k, const FileStatus& listed) {
                     listed.changeTime};
 }
 
-// Whether files of `size` bytes are looked up and remembered at all: an empty file has nothing
-// to read.
+// Whether files of `size` bytes are looked up and remembered at all. One of up to
+// kWholeFileBytes is read whole, in batches that open no descriptor where the system allows,
+// which costs less than its lookup, its entry and the check of the file once read
+// (bench/README.md, the hash cache): a run over many small files would only get slower.
 bool worthRemembering(SearchContext& ctx, std::uint64_t size) {
-  return ctx.request.cache != nullptr && size > 0 && ctx.request.cache->usable();
+  return ctx.request.cache != nullptr && size > kWholeFileBytes && ctx.request.cache->usable();
 }
 
 // A hash text as the store keeps it, one byte a character, into `bytes`; empty for a failure

@@ -10,22 +10,23 @@ namespace twinnow::testing {
 namespace {
 
 // A second run over files that did not change reads none of them, and lists what a run without
-// the cache lists, in either mode and at every size a stage plan takes, files read with one call
-// included.
+// the cache lists, in either mode and at every size a stage plan takes. Files read whole (up to
+// 64 KiB) are not remembered: the second run reads them again and still lists the same.
 TEST_F(HashCacheTest, ASecondRunReadsNothingAndListsTheSame) {
   struct Case {
     std::size_t size;
     bool fast;
+    bool remembered;
   };
-  const Case cases[] = {{1, false},
-                        {1000, false},
-                        {64 * 1024, false},
-                        {64 * 1024 + 1, false},
-                        {kStaged, false},
-                        {3 * 1024 * 1024, false},
-                        {1000, true},
-                        {kStaged, true},
-                        {3 * 1024 * 1024, true}};
+  const Case cases[] = {{1, false, false},
+                        {1000, false, false},
+                        {64 * 1024, false, false},
+                        {64 * 1024 + 1, false, true},
+                        {kStaged, false, true},
+                        {3 * 1024 * 1024, false, true},
+                        {1000, true, false},
+                        {kStaged, true, true},
+                        {3 * 1024 * 1024, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + (c.fast ? " fast" : " full"));
     fs::remove_all(tree_.path() / "a");
@@ -41,16 +42,17 @@ TEST_F(HashCacheTest, ASecondRunReadsNothingAndListsTheSame) {
     EXPECT_EQ(run(true, c.fast), uncached);
     EXPECT_EQ(platform_.opened().size(), 6u);
     EXPECT_EQ(run(true, c.fast), uncached);
-    EXPECT_EQ(platform_.opened().size(), 0u);
+    EXPECT_EQ(platform_.opened().size(), c.remembered ? 0u : 6u);
   }
   EXPECT_EQ(warnings_, std::vector<std::u16string>{});
 }
 
 // Runs of one size ordered by MD5 texts some of which the store gives and some a run hashes
 // now (a pair added since): the same order as without the cache. Texts hold bytes of 0x80 and up.
+// The files are larger than those read whole, which are not remembered.
 TEST_F(HashCacheTest, TextsFromTheStoreOrderAsTextsHashedNow) {
   const auto pair = [this](char seed) {
-    std::string text = content(1000, 'k');
+    std::string text = content(64 * 1024 + 1000, 'k');
     text.back() = seed;
     tree_.writeFile(std::string("a/") + seed + "1", text);
     tree_.writeFile(std::string("a/") + seed + "2", text);
