@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The hash cache's figures on the trees given, warm: the median wall time of RUNS runs each with
 # --no-cache, with an empty store (made anew before each run) and with the store the first runs
-# left (the second run over an unchanged tree), then what the store holds.
+# left (the second run over an unchanged tree), then what the store holds. With one DIR and
+# walk_bench beside SCAN, also the walk alone (walk_bench, its fastest thread count, median).
 #
 #   bench/cache_bench.sh SCAN RUNS DIR ...
 #
@@ -32,3 +33,9 @@ second=$(for _ in $(seq "$runs"); do seconds "$scan" -q --no-zero --cache="$stor
   median)
 echo "no-cache $nocache s, first $first s, second $second s"
 "$scan" --cache="$store" --cache-stats
+walk=$(dirname "$scan")/walk_bench
+if [[ $# -eq 1 && -x $walk ]]; then
+  TWINNOW_BENCH_TREE=$1 "$walk" --benchmark_repetitions="$runs" \
+    --benchmark_report_aggregates_only=true 2>/dev/null |
+    awk '/_median/ { ms = $2; if (best == "" || ms < best) best = ms } END { print "walk alone " best " ms" }'
+fi

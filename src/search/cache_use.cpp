@@ -1,5 +1,7 @@
 #include "search/cache_use.h"
 
+#include <unordered_map>
+
 #include "search/hash.h"
 
 namespace twinnow {
@@ -7,17 +9,31 @@ namespace twinnow {
 namespace {
 
 CachedFile keyOf(SearchContext& ctx, std::int32_t k, const FileStatus& listed) {
-  const RecordTable& files = ctx.result.files;
-  return CachedFile{[&files, k] { return files[k].path.text(); }, listed.id, listed.size,
-                    listed.lastWrite, listed.changeTime};
+  return CachedFile{&ctx.result.files[k].path, listed.id, listed.size, listed.lastWrite,
+                    listed.changeTime};
 }
 
 // Whether files of `size` bytes are looked up and remembered at all. One of up to
-// kWholeReadLimit bytes is read with one call, which on the page cache costs less than its
-// lookup and entry (bench/README.md, the hash cache): a run over many small files would only
-// get slower.
+// kWholeFileBytes is read whole, in batches that open no descriptor where the system allows,
+// which costs less than its lookup, its entry and the check of the file once read
+// (bench/README.md, the hash cache): a run over many small files would only get slower.
 bool worthRemembering(SearchContext& ctx, std::uint64_t size) {
-  return ctx.request.cache != nullptr && size > kWholeReadLimit && ctx.request.cache->usable();
+  return ctx.request.cache != nullptr && size > kWholeFileBytes && ctx.request.cache->usable();
+}
+
+// A hash text as the store keeps it, one byte a character, into `bytes`; empty for a failure
+// or a text that is no digest.
+void textBytes(const std::u16string& text, std::string* bytes) {
+  bytes->clear();
+  if (text == kHashFailureText) return;
+  bytes->resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] > 0xff) {
+      bytes->clear();
+      return;
+    }
+    (*bytes)[i] = static_cast<char>(text[i]);
+  }
 }
 
 CacheSlot slotOf(SearchContext& ctx, std::uint64_t size) {
@@ -54,11 +70,24 @@ GroupCache lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e) {
   cache.given.assign(count, 0);
   const CacheSlot slot = slotOf(ctx, ctx.result.files[g].size);
   store->beginBatch();
+  // The store's entries of the group's size on each file system it is on, in one query: per
+  // device number, how many files and the first.
+  std::unordered_map<std::uint64_t, std::pair<std::size_t, std::size_t>> devices;
+  for (std::size_t i = 0; i < count; ++i) {
+    KnownStages& known = cache.known[i];
+    if (!listedStateOf(ctx, g + static_cast<std::int32_t>(i), &known.listed)) continue;
+    known.check = true;
+    auto& on = devices.try_emplace(known.listed.id.volume, 0, i).first->second;
+    ++on.first;
+  }
+  for (const auto& [device, on] : devices) {
+    const std::int32_t k = g + static_cast<std::int32_t>(on.second);
+    store->preload(keyOf(ctx, k, cache.known[on.second].listed), on.first);
+  }
   for (std::size_t i = 0; i < count; ++i) {
     KnownStages& known = cache.known[i];
     const std::int32_t k = g + static_cast<std::int32_t>(i);
-    if (!listedStateOf(ctx, k, &known.listed)) continue;
-    known.check = true;
+    if (!known.check) continue;
     CachedHashes found;
     if (store->find(keyOf(ctx, k, known.listed), slot, &found)) {
       known.digests = std::move(found.stages);
@@ -74,14 +103,25 @@ void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
   HashCache* store = ctx.request.cache;
   if (cache.known.empty() || found.cancelled || store == nullptr) return;
   const CacheSlot slot = slotOf(ctx, ctx.result.files[g].size);
+  std::string text;
+  // Each file's path and digests are a block of their own, out of the processor's cache by now:
+  // fetched a few files ahead, so that the run's thread does not wait for each.
+  constexpr std::size_t kAhead = 16;
   for (std::size_t i = 0; i < cache.known.size(); ++i) {
+    if (i + kAhead < cache.known.size()) {
+      __builtin_prefetch(cache.known[i + kAhead].digests.data());
+      ctx.result.files[g + static_cast<std::int32_t>(i + kAhead)].path.prefetch();
+    }
     const KnownStages& known = cache.known[i];
     if (!known.check || !known.steady || found.classOf[i] == kUnreadable ||
         known.digests.size() <= cache.given[i]) {
       continue;
     }
-    store->remember(keyOf(ctx, g + static_cast<std::int32_t>(i), known.listed), slot,
-                    CachedHashes{known.digests, {}});
+    // A text the comparison made of the same read is as steady as its digests.
+    text.clear();
+    if (!found.texts.empty()) textBytes(found.texts[i], &text);
+    store->remember(keyOf(ctx, g + static_cast<std::int32_t>(i), known.listed), slot, known.digests,
+                    text);
   }
 }
 
@@ -92,22 +132,33 @@ std::u16string cachedHashText(SearchContext& ctx, std::int32_t k) {
   if (!listedStateOf(ctx, k, &listed)) return {};
   CachedHashes found;
   if (!store->find(keyOf(ctx, k, listed), slotOf(ctx, listed.size), &found)) return {};
-  return std::u16string(found.md5.begin(), found.md5.end());
+  // One character a byte, as the run's own texts: a byte of 0x80 and up is no negative char.
+  std::u16string text;
+  text.reserve(found.md5.size());
+  for (const char c : found.md5) text.push_back(static_cast<unsigned char>(c));
+  return text;
+}
+
+bool remembersHashes(SearchContext& ctx) {
+  return ctx.request.cache != nullptr && ctx.request.cache->usable();
+}
+
+bool stillAsListed(SearchContext& ctx, std::int32_t k) {
+  FileStatus listed;
+  if (!listedStateOf(ctx, k, &listed)) return false;
+  const StatusOr<FileStatus> now = ctx.fs.fileStatus(ctx.result.files[k].path.text());
+  return now.ok() && sameListedState(*now, listed);
 }
 
 void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& text) {
   HashCache* store = ctx.request.cache;
-  if (!worthRemembering(ctx, ctx.result.files[k].size) || text == kHashFailureText) return;
+  if (!worthRemembering(ctx, ctx.result.files[k].size)) return;
   std::string bytes;
-  for (const char16_t c : text) {
-    if (c > 0xff) return;
-    bytes.push_back(static_cast<char>(c));
-  }
+  textBytes(text, &bytes);
+  if (bytes.empty()) return;
   FileStatus listed;
   if (!listedStateOf(ctx, k, &listed)) return;
-  const StatusOr<FileStatus> now = ctx.fs.fileStatus(ctx.result.files[k].path.text());
-  if (!now.ok() || !sameListedState(*now, listed)) return;
-  store->remember(keyOf(ctx, k, listed), slotOf(ctx, listed.size), CachedHashes{{}, bytes});
+  store->remember(keyOf(ctx, k, listed), slotOf(ctx, listed.size), {}, bytes);
 }
 
 }  // namespace twinnow

@@ -23,7 +23,8 @@ struct GroupCache {
 
 // Looks up files[g..e] (all of one size). On the run's thread.
 GroupCache lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e);
-// Remembers the stages the comparison read of files[g..] that stayed as they were listed.
+// Remembers the stages the comparison read of files[g..] that stayed as they were listed, with
+// the hash texts it made of the same reads.
 void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
                     const ContentClasses& found);
 
@@ -33,7 +34,12 @@ bool listedStateOf(SearchContext& ctx, std::int32_t k, FileStatus* listed);
 
 // The MD5 hash text of record `k` the cache holds, or empty.
 std::u16string cachedHashText(SearchContext& ctx, std::int32_t k);
-// Remembers the text hashed of record `k`, when its file is still as it was listed.
+// Whether the run remembers what it hashes. On the run's thread.
+bool remembersHashes(SearchContext& ctx);
+// Whether the file of record `k` is still as it was listed, asked once it is hashed. On any
+// thread: the worker that hashed it asks.
+bool stillAsListed(SearchContext& ctx, std::int32_t k);
+// Remembers the text hashed of record `k`, whose file was still as listed once hashed.
 void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& text);
 
 }  // namespace twinnow

@@ -73,6 +73,9 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
       // comparison made are remembered as hashed ones are.
       std::vector<bool> remembered(round.size(), false);
       std::vector<bool> given(round.size(), false);
+      // Whether a file hashed now was as listed once hashed: asked by the worker that hashed it.
+      const bool remembering = remembersHashes(ctx);
+      std::vector<char> steady(round.size(), 0);
       const std::uint32_t granularity = ctx.granularity;
       std::uint64_t bytes = 0;
       for (std::size_t i = 0; i < round.size(); ++i) {
@@ -97,6 +100,7 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
                                                   kFastChunkLength, granularity, ctx.md5, &stop)
                              : hashListedFile(ctx.fs, record.path.text(), size, kFullViewLength,
                                               ctx.md5, &stop);
+            if (remembering) steady[i] = stillAsListed(ctx, members[c][tried[c]]) ? 1 : 0;
           },
           [&] {
             if (poll()) stop = true;
@@ -106,7 +110,8 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
       for (std::size_t i = 0; i < round.size(); ++i) {
         const std::size_t c = round[i];
         const std::int32_t k = members[c][tried[c]++];
-        if (!remembered[i]) rememberHashText(ctx, k, hashed[i]);
+        // A text the comparison made went to the cache with its digests.
+        if (steady[i] != 0) rememberHashText(ctx, k, hashed[i]);
         if (hashed[i] == kHashFailureText) {
           fail(k);
           members[c].erase(std::find(members[c].begin(), members[c].end(), k));

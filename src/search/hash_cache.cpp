@@ -4,10 +4,13 @@
 #include <sqlite3.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
 #include "search/hash.h"
+#include "search/hash_cache_rows.h"
+#include "search/hash_cache_store.h"
 #include "search/sqlite_values.h"
 #include "util/utf8.h"
 
@@ -24,16 +27,17 @@ namespace {
 
 // Raised whenever what an entry holds changes meaning; an older store is rebuilt empty, a newer
 // one left alone.
-constexpr int kFormat = 2;
+constexpr int kFormat = 3;
 
 constexpr std::uint64_t kFileTimeUnitsPerSecond = 10000000ULL;
 constexpr std::uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
-// What entries waiting to be written may take: each write rewrites every page it touches, and
-// the entries of a walk come in no order of the store's, so they are written in few large
-// transactions.
-constexpr std::size_t kFlushBytes = 32 * 1024 * 1024;
-// What an entry waiting costs besides its values.
-constexpr std::size_t kRowBytes = 160;
+// A size group of fewer files asks for each; a preload reads at most this many entries, or
+// kPreloadRatio times the files to look up, whichever is more. What it holds is let go past
+// kLoadedMost entries.
+constexpr std::size_t kPreloadFrom = 4;
+constexpr std::size_t kPreloadRows = 64;
+constexpr std::size_t kPreloadRatio = 8;
+constexpr std::size_t kLoadedMost = 1 << 18;
 
 // What the stages are: an entry's digests hold only under the tuning they were taken with.
 std::string stageLayout() {
@@ -43,33 +47,17 @@ std::string stageLayout() {
          std::to_string(kFastChunkLength);
 }
 
-std::string encodeStages(const std::vector<StageDigest>& stages) {
-  std::string bytes;
-  bytes.reserve(stages.size() * 16);
-  for (const StageDigest& d : stages) {
-    for (const std::uint64_t half : {d.high, d.low}) {
-      for (int b = 0; b < 8; ++b) bytes.push_back(static_cast<char>((half >> (8 * b)) & 0xff));
-    }
+// sqlite3_step, tried again while another connection holds a lock the busy handler is not asked
+// about (one setting a new store up), up to `milliseconds`.
+int stepPatiently(sqlite3_stmt* statement, int milliseconds) {
+  int step = SQLITE_BUSY;
+  for (int waited = 0;; waited += 10) {
+    step = sqlite3_step(statement);
+    if ((step & 0xff) != SQLITE_BUSY || waited >= milliseconds) return step;
+    sqlite3_reset(statement);
+    sqlite3_sleep(10);
   }
-  return bytes;
 }
-
-std::vector<StageDigest> decodeStages(const std::string& bytes) {
-  std::vector<StageDigest> stages(bytes.size() / 16);
-  for (std::size_t i = 0; i < stages.size(); ++i) {
-    std::uint64_t halves[2] = {0, 0};
-    for (int h = 0; h < 2; ++h) {
-      for (int b = 7; b >= 0; --b) {
-        halves[h] = (halves[h] << 8) |
-                    static_cast<unsigned char>(bytes[i * 16 + static_cast<std::size_t>(h * 8 + b)]);
-      }
-    }
-    stages[i] = {halves[0], halves[1]};
-  }
-  return stages;
-}
-
-std::int64_t signedOf(std::uint64_t value) { return static_cast<std::int64_t>(value); }
 
 // Days since 1970-01-01 UTC: what an entry's last sight is counted in.
 std::int64_t daysNow() {
@@ -84,50 +72,7 @@ std::int64_t pathHash(const std::string& path) {
   return signedOf(hash);
 }
 
-// The folder part of a path, separator included.
-std::u16string_view folderOf(std::u16string_view path) {
-  const std::size_t cut = path.find_last_of(u"/\\");
-  return cut == std::u16string_view::npos ? std::u16string_view{} : path.substr(0, cut + 1);
-}
-
 }  // namespace
-
-struct HashCache::Row {
-  std::uint64_t size = 0;
-  std::uint64_t lastWrite = 0;
-  std::uint64_t changeTime = 0;
-  std::int64_t seen = 0;
-  std::int64_t folder = 0;
-  // Where the folder id is still to be found (at the flush): the folder's path.
-  std::string folderPath;
-  std::string stages;
-  std::string md5;
-  std::string fastStages;
-  std::string fastMd5;
-  // Only its seen day and folder are new: the rest is the store's already.
-  bool touchOnly = false;
-
-  bool matches(const CachedFile& file) const {
-    return size == file.size && lastWrite == file.lastWrite && changeTime == file.changeTime;
-  }
-  std::string& stagesOf(CacheSlot slot) { return slot == CacheSlot::kFast ? fastStages : stages; }
-  std::string& md5Of(CacheSlot slot) { return slot == CacheSlot::kFast ? fastMd5 : md5; }
-};
-
-struct HashCache::Statements {
-  sqlite3_stmt* select = nullptr;
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_stmt* touch = nullptr;
-  sqlite3_stmt* findFolder = nullptr;
-  sqlite3_stmt* addFolder = nullptr;
-  sqlite3_stmt* findVolume = nullptr;
-  sqlite3_stmt* addVolume = nullptr;
-  ~Statements() {
-    for (sqlite3_stmt* s : {select, insert, touch, findFolder, addFolder, findVolume, addVolume}) {
-      sqlite3_finalize(s);
-    }
-  }
-};
 
 HashCache::HashCache(Platform& platform, std::u16string path, Warn warn)
     : platform_(platform), path_(std::move(path)), warn_(std::move(warn)) {}
@@ -160,7 +105,7 @@ void HashCache::open() {
   // WAL lets runs at once read while one writes.
   sqlite3_stmt* mode = nullptr;
   if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) != SQLITE_OK ||
-      sqlite3_step(mode) != SQLITE_ROW) {
+      stepPatiently(mode, busyMilliseconds_) != SQLITE_ROW) {
     sqlite3_finalize(mode);
     fail(nullptr);
     return;
@@ -190,17 +135,17 @@ void HashCache::open() {
     return;
   }
   if (format == kFormat && current()) {
-    prepare();
+    if (prepare()) prunedDay_ = integerOf("SELECT value FROM meta WHERE name='pruned'");
     return;
   }
-  if (rebuild()) prepare();
+  if (rebuild() && prepare()) prunedDay_ = daysNow();
 }
 
 int HashCache::integerOf(const char* sql) {
   sqlite3_stmt* statement = nullptr;
   int value = -1;
   if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
+      stepPatiently(statement, busyMilliseconds_) == SQLITE_ROW) {
     value = sqlite3_column_int(statement, 0);
   }
   sqlite3_finalize(statement);
@@ -213,7 +158,7 @@ bool HashCache::current() {
   bool same = false;
   if (sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE name='layout'", -1, &layout, nullptr) ==
           SQLITE_OK &&
-      sqlite3_step(layout) == SQLITE_ROW) {
+      stepPatiently(layout, busyMilliseconds_) == SQLITE_ROW) {
     same = columnBlob(layout, 0) == stageLayout();
   }
   sqlite3_finalize(layout);
@@ -222,13 +167,18 @@ bool HashCache::current() {
 
 HashCache::~HashCache() {
   if (db_ != nullptr) flush();
+  if (writer_.joinable()) writer_.join();
   statements_.reset();
+  sqlite3_close_v2(reader_);
   sqlite3_close_v2(db_);
 }
 
 bool HashCache::fail(const char* what) {
+  if (writer_.joinable()) writer_.join();
   std::string reason = what != nullptr ? what : db_ != nullptr ? sqlite3_errmsg(db_) : "no memory";
   statements_.reset();
+  sqlite3_close_v2(reader_);
+  reader_ = nullptr;
   sqlite3_close_v2(db_);
   db_ = nullptr;
   reading_ = false;
@@ -236,6 +186,11 @@ bool HashCache::fail(const char* what) {
   pendingBytes_ = 0;
   if (warn_) warn_(u"hash cache " + path_ + u" not used: " + utf8ToUtf16(reason));
   return false;
+}
+
+bool HashCache::failRead() {
+  const std::string why = reader_ != nullptr ? sqlite3_errmsg(reader_) : "no memory";
+  return fail(why.c_str());
 }
 
 bool HashCache::exec(const char* sql) {
@@ -253,17 +208,17 @@ bool HashCache::rebuild() {
       "DROP TABLE IF EXISTS files; DROP TABLE IF EXISTS folders; DROP TABLE IF EXISTS volumes;"
       "DROP TABLE IF EXISTS meta;"
       "CREATE TABLE meta(name TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID;"
-      "CREATE TABLE volumes(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL,"
-      " identity INTEGER NOT NULL, UNIQUE(kind, identity));"
+      "CREATE TABLE volumes(kind INTEGER NOT NULL, identity INTEGER NOT NULL, id INTEGER NOT NULL,"
+      " PRIMARY KEY(kind, identity)) WITHOUT ROWID;"
       // Found by a hash of the path, so that the path is not kept twice.
       "CREATE TABLE folders(id INTEGER PRIMARY KEY, hash INTEGER NOT NULL, path BLOB NOT NULL);"
       "CREATE INDEX folders_by_hash ON folders(hash);"
       // The change time is kept as its distance from the write time: mostly 0, which takes no
-      // room.
+      // room. The values are one blob, which takes one column's header.
       "CREATE TABLE files(volume INTEGER NOT NULL, file INTEGER NOT NULL, size INTEGER NOT NULL,"
       " written INTEGER NOT NULL, changed INTEGER NOT NULL, seen INTEGER NOT NULL,"
-      " folder INTEGER NOT NULL, stages BLOB, md5 BLOB, fast_stages BLOB, fast_md5 BLOB,"
-      " PRIMARY KEY(volume, file)) WITHOUT ROWID;"
+      " folder INTEGER NOT NULL, value BLOB NOT NULL, PRIMARY KEY(volume, size, file))"
+      " WITHOUT ROWID;"
       "INSERT INTO meta VALUES('layout', CAST('" +
       layout + "' AS BLOB)), ('pruned', " + std::to_string(daysNow()) + ");" +
       "PRAGMA user_version=" + std::to_string(kFormat) +
@@ -278,22 +233,60 @@ bool HashCache::rebuild() {
 
 bool HashCache::prepare() {
   statements_ = std::make_unique<Statements>();
+  const auto merge = [](sqlite3_context* context, int, sqlite3_value** values) {
+    const auto blob = [](sqlite3_value* value) {
+      const void* bytes = sqlite3_value_blob(value);
+      const int length = sqlite3_value_bytes(value);
+      return bytes == nullptr || length <= 0 ? std::string_view{}
+                                             : std::string_view(static_cast<const char*>(bytes),
+                                                                static_cast<std::size_t>(length));
+    };
+    const std::string merged = mergeValues(blob(values[0]), blob(values[1]));
+    sqlite3_result_blob(context, merged.data(), static_cast<int>(merged.size()), SQLITE_TRANSIENT);
+  };
+  if (sqlite3_create_function_v2(db_, "merge_values", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                 nullptr, merge, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return fail(nullptr);
+  }
   Statements& s = *statements_;
+  if (sqlite3_open_v2(utf16ToUtf8(path_).c_str(), &reader_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    return failRead();
+  }
+  sqlite3_busy_timeout(reader_, busyMilliseconds_);
+  const struct {
+    sqlite3_stmt** statement;
+    const char* sql;
+  } reads[] = {
+      {&s.select,
+       "SELECT written, changed, seen, value FROM files WHERE volume=? AND size=? AND file=?"},
+      {&s.scan, "SELECT file, written, changed, seen, value FROM files WHERE volume=? AND size=?"},
+  };
+  for (const auto& one : reads) {
+    if (sqlite3_prepare_v3(reader_, one.sql, -1, SQLITE_PREPARE_PERSISTENT, one.statement,
+                           nullptr) != SQLITE_OK) {
+      return failRead();
+    }
+  }
   const struct {
     sqlite3_stmt** statement;
     const char* sql;
   } all[] = {
-      {&s.select,
-       "SELECT size, written, changed, seen, folder, stages, md5, fast_stages, fast_md5 FROM files"
-       " WHERE volume=? AND file=?"},
-      {&s.insert, "INSERT OR REPLACE INTO files VALUES(?,?,?,?,?,?,?,?,?,?,?)"},
+      // What the store holds of the same file, as the row has it, is merged in.
+      {&s.insert,
+       "INSERT INTO files VALUES(?,?,?,?,?,?,?,?) ON CONFLICT(volume, size, file) DO UPDATE SET"
+       " value=CASE WHEN written=excluded.written AND changed=excluded.changed"
+       " THEN merge_values(value, excluded.value) ELSE excluded.value END,"
+       " written=excluded.written, changed=excluded.changed, seen=excluded.seen,"
+       " folder=excluded.folder"},
       {&s.touch,
        "UPDATE files SET seen=?, folder=? WHERE volume=? AND file=? AND size=? AND written=?"
        " AND changed=?"},
       {&s.findFolder, "SELECT id FROM folders WHERE hash=? AND path=?"},
       {&s.addFolder, "INSERT INTO folders(hash, path) VALUES(?,?)"},
       {&s.findVolume, "SELECT id FROM volumes WHERE kind=? AND identity=?"},
-      {&s.addVolume, "INSERT INTO volumes(kind, identity) VALUES(?,?)"},
+      {&s.addVolume,
+       "INSERT INTO volumes VALUES(?1, ?2, (SELECT coalesce(max(id), 0) + 1 FROM volumes))"},
   };
   for (const auto& one : all) {
     if (sqlite3_prepare_v3(db_, one.sql, -1, SQLITE_PREPARE_PERSISTENT, one.statement, nullptr) !=
@@ -305,27 +298,40 @@ bool HashCache::prepare() {
 }
 
 void HashCache::beginRun() {
+  // A write of an earlier run is done before this one's state is set up.
+  settle();
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto units = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
   runStart_ = static_cast<std::uint64_t>(units) + kSecondsFrom1601To1970 * kFileTimeUnitsPerSecond;
   today_ = daysNow();
+  heldNone_ = -1;
   volumes_.clear();
+  lastVolume_ = {};
   folders_.clear();
+  loaded_.clear();
+  loadedEntries_ = 0;
 }
 
 std::int64_t HashCache::volumeOf(const CachedFile& file) {
+  // Mostly the one asked for last.
+  if (lastVolume_.second != 0 && lastVolume_.first == file.id.volume) return lastVolume_.second;
   const auto known = volumes_.find(file.id.volume);
-  if (known != volumes_.end()) return known->second;
+  if (known != volumes_.end()) {
+    lastVolume_ = *known;
+    return known->second;
+  }
   // The file system's lasting identity; the device number where it has none.
   std::uint64_t identity = 0;
   std::int64_t kind = 1;
-  if (!platform_.volumeIdentity(file.path(), &identity).ok()) {
+  if (file.path == nullptr || !platform_.volumeIdentity(file.path->text(), &identity).ok()) {
     identity = file.id.volume;
     kind = 0;
   }
+  if (!settle()) return 0;
   Statements& s = *statements_;
   std::int64_t id = 0;
-  for (sqlite3_stmt* step : {s.findVolume, s.addVolume}) {
+  // Found, or added and then found: another run may add it meanwhile.
+  for (sqlite3_stmt* step : {s.findVolume, s.addVolume, s.findVolume}) {
     sqlite3_reset(step);
     sqlite3_bind_int64(step, 1, kind);
     sqlite3_bind_int64(step, 2, signedOf(identity));
@@ -334,192 +340,226 @@ std::int64_t HashCache::volumeOf(const CachedFile& file) {
       id = sqlite3_column_int64(step, 0);
       break;
     }
-    if (step == s.addVolume && done == SQLITE_DONE) id = sqlite3_last_insert_rowid(db_);
-    if (done != SQLITE_ROW && done != SQLITE_DONE) {
+    const bool taken = step == s.addVolume && done == SQLITE_CONSTRAINT_PRIMARYKEY;
+    if (done != SQLITE_ROW && done != SQLITE_DONE && !taken) {
       fail(nullptr);
       return 0;
     }
   }
   sqlite3_reset(s.findVolume);
+  sqlite3_reset(s.addVolume);
+  if (id == 0) {
+    fail("its file systems cannot be told apart");
+    return 0;
+  }
   volumes_[file.id.volume] = id;
   return id;
 }
 
-bool HashCache::load(std::int64_t volume, std::uint64_t file, Row* row) {
+bool HashCache::load(const Key& key, Row* row) {
+  if (db_ == nullptr) return false;
+  // The lookups of a batch share one read.
+  if (batches_ > 0 && !reading_) {
+    if (sqlite3_exec(reader_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return failRead();
+    reading_ = true;
+  }
   sqlite3_stmt* select = statements_->select;
   sqlite3_reset(select);
-  sqlite3_bind_int64(select, 1, volume);
-  sqlite3_bind_int64(select, 2, signedOf(file));
+  sqlite3_bind_int64(select, 1, key.volume);
+  sqlite3_bind_int64(select, 2, signedOf(key.size));
+  sqlite3_bind_int64(select, 3, signedOf(key.file));
   const int step = sqlite3_step(select);
   if (step == SQLITE_DONE) return false;
-  if (step != SQLITE_ROW) return fail(nullptr);
-  row->size = static_cast<std::uint64_t>(sqlite3_column_int64(select, 0));
-  row->lastWrite = static_cast<std::uint64_t>(sqlite3_column_int64(select, 1));
-  row->changeTime = row->lastWrite + static_cast<std::uint64_t>(sqlite3_column_int64(select, 2));
-  row->seen = sqlite3_column_int64(select, 3);
-  row->folder = sqlite3_column_int64(select, 4);
-  row->stages = columnBlob(select, 5);
-  row->md5 = columnBlob(select, 6);
-  row->fastStages = columnBlob(select, 7);
-  row->fastMd5 = columnBlob(select, 8);
+  if (step != SQLITE_ROW) return failRead();
+  row->size = key.size;
+  row->lastWrite = static_cast<std::uint64_t>(sqlite3_column_int64(select, 0));
+  row->changeTime = row->lastWrite + static_cast<std::uint64_t>(sqlite3_column_int64(select, 1));
+  row->seen = sqlite3_column_int64(select, 2);
+  row->value = columnBlob(select, 3);
   sqlite3_reset(select);
   return true;
+}
+
+bool HashCache::heldNone() {
+  if (heldNone_ < 0 && reader_ != nullptr) {
+    sqlite3_stmt* any = nullptr;
+    heldNone_ = 0;
+    if (sqlite3_prepare_v2(reader_, "SELECT 1 FROM files LIMIT 1", -1, &any, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(any) == SQLITE_DONE) {
+      heldNone_ = 1;
+    }
+    sqlite3_finalize(any);
+  }
+  return heldNone_ == 1;
+}
+
+void HashCache::preload(const CachedFile& file, std::size_t files) {
+  if (files < kPreloadFrom || !usable() || !file.id.known || file.changeTime == 0) return;
+  if (heldNone()) return;
+  const std::int64_t volume = volumeOf(file);
+  const std::pair<std::int64_t, std::uint64_t> where{volume, file.size};
+  if (loaded_.count(where) != 0 || db_ == nullptr) return;
+  // What the lookups take is forgotten once much is held: a run meets each size once.
+  if (loadedEntries_ > kLoadedMost) {
+    loaded_.clear();
+    loadedEntries_ = 0;
+  }
+  auto loaded = std::make_unique<Loaded>();
+  const std::size_t most = std::max(kPreloadRows, files * kPreloadRatio);
+  sqlite3_stmt* scan = statements_->scan;
+  sqlite3_reset(scan);
+  sqlite3_bind_int64(scan, 1, volume);
+  sqlite3_bind_int64(scan, 2, signedOf(file.size));
+  std::size_t read = 0;
+  int step = SQLITE_DONE;
+  while ((step = sqlite3_step(scan)) == SQLITE_ROW && read++ < most) {
+    LoadedEntries::Entry entry;
+    entry.file = static_cast<std::uint64_t>(sqlite3_column_int64(scan, 0));
+    entry.size = file.size;
+    entry.lastWrite = static_cast<std::uint64_t>(sqlite3_column_int64(scan, 1));
+    entry.changeTime = entry.lastWrite + static_cast<std::uint64_t>(sqlite3_column_int64(scan, 2));
+    entry.seen = sqlite3_column_int64(scan, 3);
+    const void* value = sqlite3_column_blob(scan, 4);
+    const int length = sqlite3_column_bytes(scan, 4);
+    loaded->add(entry, value == nullptr || length <= 0
+                           ? std::string_view{}
+                           : std::string_view(static_cast<const char*>(value),
+                                              static_cast<std::size_t>(length)));
+  }
+  sqlite3_reset(scan);
+  if (step != SQLITE_ROW && step != SQLITE_DONE) {
+    failRead();
+    return;
+  }
+  // Far more entries of this size than files to look up: those are asked for one by one.
+  if (step == SQLITE_ROW) return;
+  loaded->index();
+  loadedEntries_ += loaded->size();
+  loaded_[where] = std::move(loaded);
+}
+
+bool HashCache::storedEntryOf(const Key& key, Row* row) {
+  const auto loaded = loaded_.find({key.volume, key.size});
+  if (loaded != loaded_.end()) {
+    const LoadedEntries::Entry* entry = loaded->second->find(key.file);
+    if (entry == nullptr) return false;
+    row->size = entry->size;
+    row->lastWrite = entry->lastWrite;
+    row->changeTime = entry->changeTime;
+    row->seen = entry->seen;
+    row->value = loaded->second->valueOf(*entry);
+    return true;
+  }
+  if (absent_.count(key) != 0) return false;
+  if (load(key, row)) return true;
+  if (db_ != nullptr) absent_.insert(key);
+  return false;
 }
 
 std::int64_t HashCache::folderId(const std::string& folder) {
   const auto known = folders_.find(folder);
   if (known != folders_.end()) return known->second;
-  sqlite3_stmt* find = statements_->findFolder;
-  sqlite3_reset(find);
-  sqlite3_bind_int64(find, 1, pathHash(folder));
-  bindBlob(find, 2, folder);
-  const int step = sqlite3_step(find);
-  if (step != SQLITE_ROW && step != SQLITE_DONE) {
-    fail(nullptr);
-    return 0;
+  Statements& s = *statements_;
+  // Found, or added.
+  sqlite3_reset(s.findFolder);
+  sqlite3_bind_int64(s.findFolder, 1, pathHash(folder));
+  bindBlob(s.findFolder, 2, folder);
+  const int step = sqlite3_step(s.findFolder);
+  std::int64_t id = 0;
+  if (step == SQLITE_ROW) {
+    id = sqlite3_column_int64(s.findFolder, 0);
+  } else if (step == SQLITE_DONE) {
+    sqlite3_reset(s.addFolder);
+    sqlite3_bind_int64(s.addFolder, 1, pathHash(folder));
+    bindBlob(s.addFolder, 2, folder);
+    if (sqlite3_step(s.addFolder) == SQLITE_DONE) id = sqlite3_last_insert_rowid(db_);
   }
-  // 0 stands for a folder not yet in the store: it is added when an entry needs it.
-  const std::int64_t id = step == SQLITE_ROW ? sqlite3_column_int64(find, 0) : 0;
-  sqlite3_reset(find);
+  sqlite3_reset(s.findFolder);
+  sqlite3_reset(s.addFolder);
   if (id != 0) folders_[folder] = id;
   return id;
 }
 
 bool HashCache::find(const CachedFile& file, CacheSlot slot, CachedHashes* found) {
-  if (!usable() || !file.id.known || file.changeTime == 0) return false;
+  if (!usable() || !file.id.known || file.changeTime == 0 || heldNone()) return false;
   const std::int64_t volume = volumeOf(file);
   if (db_ == nullptr) return false;
-  const auto key = std::make_pair(volume, file.id.file);
-  Row loaded;
-  Row* row = nullptr;
-  const auto waiting = pending_.find(key);
-  if (waiting != pending_.end()) {
-    row = &waiting->second;
-  } else if (load(volume, file.id.file, &loaded)) {
-    row = &loaded;
-  }
-  if (row == nullptr || !row->matches(file)) {
-    absent_.insert(key);
-    return false;
-  }
-  found->stages = decodeStages(row->stagesOf(slot));
-  found->md5 = row->md5Of(slot);
+  const Key key{volume, file.size, file.id.file};
+  Row stored;
+  if (!storedEntryOf(key, &stored) || !stored.matches(file)) return false;
+  CacheValues values;
+  if (!decodeValues(stored.value, &values)) return false;
+  const int s = slotIndex(slot);
+  found->stages = decodeStages(values.stages[s]);
+  found->md5 = values.md5[s];
   if (found->stages.empty() && found->md5.empty()) return false;
-  if (row == &loaded && loaded.seen != today_) {
-    // Seen today, in the folder it is in now: pruning keeps it.
-    loaded.touchOnly = true;
-    loaded.seen = today_;
-    loaded.folderPath = utf16ToUtf8(folderOf(file.path()));
-    pendingBytes_ += kRowBytes + loaded.folderPath.size();
-    pending_.emplace(key, std::move(loaded));
-    flushIfFull();
-  }
+  // Seen today, in the folder it is in now: pruning keeps it.
+  if (stored.seen != today_) hand(key, file, s, {}, {}, true);
   return true;
 }
 
-void HashCache::remember(const CachedFile& file, CacheSlot slot, const CachedHashes& hashes) {
+void HashCache::remember(const CachedFile& file, CacheSlot slot,
+                         std::span<const StageDigest> stages, std::string_view md5) {
   if (!usable() || !file.id.known || file.changeTime == 0) return;
   // A file changed just before the run could change again without its stamps moving.
   if (file.changeTime + settle_ > runStart_ || file.lastWrite + settle_ > runStart_) return;
   const std::int64_t volume = volumeOf(file);
   if (db_ == nullptr) return;
-  const auto key = std::make_pair(volume, file.id.file);
-  auto waiting = pending_.find(key);
-  Row row;
-  if (waiting != pending_.end()) {
-    row = std::move(waiting->second);
-  } else if (absent_.count(key) != 0) {
-    row = Row{};
-  } else if (!load(volume, file.id.file, &row)) {
-    if (db_ == nullptr) return;
-    row = Row{};
-  }
-  if (!row.matches(file)) row = Row{};
-  row.size = file.size;
-  row.lastWrite = file.lastWrite;
-  row.changeTime = file.changeTime;
-  row.seen = today_;
-  row.folderPath = utf16ToUtf8(folderOf(file.path()));
-  row.touchOnly = false;
-  const std::string stages = encodeStages(hashes.stages);
-  if (stages.size() > row.stagesOf(slot).size()) row.stagesOf(slot) = stages;
-  if (!hashes.md5.empty()) row.md5Of(slot) = hashes.md5;
-  pendingBytes_ += kRowBytes + row.folderPath.size() + row.stages.size() + row.md5.size() +
-                   row.fastStages.size() + row.fastMd5.size();
-  pending_[key] = std::move(row);
-  flushIfFull();
+  if (md5.size() % 16 != 0) md5 = {};
+  if (stages.empty() && md5.empty()) return;
+  hand(Key{volume, file.size, file.id.file}, file, slotIndex(slot), stages, md5, false);
 }
 
-void HashCache::flushIfFull() {
-  if (!reading_ && pendingBytes_ >= kFlushBytes) flush();
+void HashCache::hand(const Key& key, const CachedFile& file, int slot,
+                     std::span<const StageDigest> stages, std::string_view md5, bool touch) {
+  Handover& h = pending_;
+  Handed one;
+  one.key = key;
+  one.lastWrite = file.lastWrite;
+  one.changeTime = file.changeTime;
+  one.slot = slot;
+  one.touch = touch;
+  one.stagesAt = static_cast<std::uint32_t>(h.stages.size());
+  one.stageCount = static_cast<std::uint32_t>(stages.size());
+  h.stages.insert(h.stages.end(), stages.begin(), stages.end());
+  one.textAt = static_cast<std::uint32_t>(h.texts.size());
+  one.textLength = static_cast<std::uint32_t>(md5.size());
+  h.texts.append(md5);
+  // Its folder, kept once when the file before it was in the same one.
+  const std::size_t at = h.folders.size();
+  if (file.path != nullptr) file.path->appendTo(&h.folders, file.path->folderLength());
+  one.folderAt = static_cast<std::uint32_t>(at);
+  one.folderLength = static_cast<std::uint32_t>(h.folders.size() - at);
+  if (!h.files.empty()) {
+    const Handed& last = h.files.back();
+    if (last.folderLength == one.folderLength &&
+        h.folders.compare(last.folderAt, last.folderLength, h.folders, at, one.folderLength) == 0) {
+      h.folders.resize(at);
+      one.folderAt = last.folderAt;
+    }
+  }
+  h.files.push_back(one);
+  pendingBytes_ += sizeof(Handed) + stages.size() * sizeof(StageDigest) + md5.size() +
+                   one.folderLength * sizeof(char16_t);
+  flushIfFull();
 }
 
 void HashCache::beginBatch() {
   if (batches_++ > 0 || !usable()) return;
   absent_.clear();
-  reading_ = exec("BEGIN");
 }
 
 void HashCache::endBatch() {
   if (batches_ == 0 || --batches_ > 0) return;
-  if (!reading_) return;
-  reading_ = false;
-  if (exec("COMMIT")) flushIfFull();
-}
-
-bool HashCache::flush() {
-  if (db_ == nullptr || pending_.empty()) return db_ != nullptr;
-  if (!exec("BEGIN IMMEDIATE")) return false;
-  Statements& s = *statements_;
-  for (auto& [key, row] : pending_) {
-    if (!row.folderPath.empty()) {
-      row.folder = folderId(row.folderPath);
-      if (db_ == nullptr) return false;
-      if (row.folder == 0) {
-        sqlite3_reset(s.addFolder);
-        sqlite3_bind_int64(s.addFolder, 1, pathHash(row.folderPath));
-        bindBlob(s.addFolder, 2, row.folderPath);
-        if (sqlite3_step(s.addFolder) != SQLITE_DONE) return fail(nullptr);
-        row.folder = sqlite3_last_insert_rowid(db_);
-        folders_[row.folderPath] = row.folder;
-      }
-    }
-    const std::int64_t changed = signedOf(row.changeTime - row.lastWrite);
-    sqlite3_stmt* write = row.touchOnly ? s.touch : s.insert;
-    sqlite3_reset(write);
-    if (row.touchOnly) {
-      sqlite3_bind_int64(write, 1, row.seen);
-      sqlite3_bind_int64(write, 2, row.folder);
-      sqlite3_bind_int64(write, 3, key.first);
-      sqlite3_bind_int64(write, 4, signedOf(key.second));
-      sqlite3_bind_int64(write, 5, signedOf(row.size));
-      sqlite3_bind_int64(write, 6, signedOf(row.lastWrite));
-      sqlite3_bind_int64(write, 7, changed);
-    } else {
-      sqlite3_bind_int64(write, 1, key.first);
-      sqlite3_bind_int64(write, 2, signedOf(key.second));
-      sqlite3_bind_int64(write, 3, signedOf(row.size));
-      sqlite3_bind_int64(write, 4, signedOf(row.lastWrite));
-      sqlite3_bind_int64(write, 5, changed);
-      sqlite3_bind_int64(write, 6, row.seen);
-      sqlite3_bind_int64(write, 7, row.folder);
-      bindBlob(write, 8, row.stages);
-      bindBlob(write, 9, row.md5);
-      bindBlob(write, 10, row.fastStages);
-      bindBlob(write, 11, row.fastMd5);
-    }
-    if (sqlite3_step(write) != SQLITE_DONE) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return fail(nullptr);
+  if (reading_) {
+    reading_ = false;
+    if (sqlite3_exec(reader_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      failRead();
+      return;
     }
   }
-  pending_.clear();
-  pendingBytes_ = 0;
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return fail(nullptr);
-  }
-  return true;
+  flushIfFull();
 }
 
 void HashCache::endRun() {
@@ -528,7 +568,12 @@ void HashCache::endRun() {
     endBatch();
   }
   absent_.clear();
-  if (flush()) pruneIfDue();
+  loaded_.clear();
+  if (prunedDay_ < today_) {
+    if (flush()) pruneIfDue();
+  } else {
+    flush(true);
+  }
 }
 
 Status defaultCachePath(Platform& platform, std::u16string* path) {
@@ -550,6 +595,7 @@ Status defaultCachePath(Platform& platform, std::u16string* path) {
 
 struct HashCache::Row {};
 struct HashCache::Statements {};
+struct HashCache::Loaded {};
 
 HashCache::HashCache(Platform& platform, std::u16string path, Warn warn)
     : platform_(platform), path_(std::move(path)), warn_(std::move(warn)) {}
@@ -557,7 +603,9 @@ HashCache::~HashCache() = default;
 bool HashCache::usable() { return false; }
 void HashCache::beginRun() {}
 bool HashCache::find(const CachedFile&, CacheSlot, CachedHashes*) { return false; }
-void HashCache::remember(const CachedFile&, CacheSlot, const CachedHashes&) {}
+void HashCache::remember(const CachedFile&, CacheSlot, std::span<const StageDigest>,
+                         std::string_view) {}
+void HashCache::preload(const CachedFile&, std::size_t) {}
 void HashCache::endRun() {}
 void HashCache::beginBatch() {}
 void HashCache::endBatch() {}

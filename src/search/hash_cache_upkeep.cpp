@@ -20,6 +20,7 @@ bool HashCache::pruneIfDue() {
     pruned = sqlite3_column_int64(last, 0);
   }
   sqlite3_finalize(last);
+  prunedDay_ = pruned;
   if (pruned >= today_) return true;
 
   // Folders that are gone, asked outside the transaction: the system may take its time.
@@ -56,6 +57,7 @@ bool HashCache::pruneIfDue() {
     return fail(nullptr);
   }
   folders_.clear();
+  prunedDay_ = today_;
   return true;
 }
 

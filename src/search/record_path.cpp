@@ -96,6 +96,31 @@ std::u16string_view RecordPath::view(std::u16string& scratch) const {
   return scratch;
 }
 
+void RecordPath::appendTo(std::u16string* out, std::size_t count) const {
+  if (block_ == nullptr) return;
+  const Header* h = header();
+  count = std::min<std::size_t>(count, h->length);
+  if (h->wide) {
+    out->append(h->units(), count);
+    return;
+  }
+  // Unit by unit into place: appending the bytes as a range would make a string of them first.
+  const std::size_t at = out->size();
+  out->resize(at + count);
+  char16_t* into = out->data() + at;
+  for (std::size_t i = 0; i < count; ++i) into[i] = h->bytes()[i];
+}
+
+std::size_t RecordPath::folderLength() const {
+  if (block_ == nullptr) return 0;
+  const Header* h = header();
+  for (std::size_t i = h->length; i > 0; --i) {
+    const char16_t c = h->wide ? h->units()[i - 1] : h->bytes()[i - 1];
+    if (c == u'/' || c == u'\\') return i;
+  }
+  return 0;
+}
+
 int RecordPath::compare(const RecordPath& other) const {
   if (block_ == nullptr || other.block_ == nullptr) return sign(size(), other.size());
   const Header* a = header();

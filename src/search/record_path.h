@@ -31,6 +31,12 @@ class RecordPath {
   // The text without a copy where it is stored in two bytes a unit; else spelt into `scratch`,
   // which the view then points into.
   std::u16string_view view(std::u16string& scratch) const;
+  // Appends the text's first `count` units (all of it by default) to `out`.
+  void appendTo(std::u16string* out, std::size_t count = std::u16string::npos) const;
+  // Asks the processor to fetch the text, which is read soon.
+  void prefetch() const { __builtin_prefetch(block_); }
+  // The length of its folder part: up to and with its last separator ('/' or '\\'), 0 for none.
+  std::size_t folderLength() const;
 
   // <0, 0 or >0 as the texts compare code unit by code unit.
   int compare(const RecordPath& other) const;

@@ -64,5 +64,23 @@ TEST(RecordPathTest, CopiesAndMovesKeepTheText) {
   }
 }
 
+// What the hash cache copies of a path: its folder part, onto what a buffer holds already.
+TEST(RecordPathTest, AppendsItsTextOrItsFolderPart) {
+  std::vector<std::u16string> paths = kPaths;
+  paths.insert(paths.end(), {u"C:\\a\\b", u"C:\\a\\b\u0100", u"/a\\b/c", u"name"});
+  for (const std::u16string& a : paths) {
+    SCOPED_TRACE(std::to_string(a.size()) + " units");
+    const RecordPath path(a);
+    const std::size_t cut = a.find_last_of(u"/\\");
+    const std::size_t folder = cut == std::u16string::npos ? 0 : cut + 1;
+    EXPECT_EQ(path.folderLength(), folder);
+    for (const std::size_t count : {std::size_t{0}, folder, std::u16string::npos}) {
+      std::u16string out = u"\u00E9x";
+      path.appendTo(&out, count);
+      EXPECT_EQ(out, u"\u00E9x" + a.substr(0, count));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace twinnow

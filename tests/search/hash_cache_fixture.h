@@ -1,0 +1,180 @@
+#ifndef TWINNOW_TESTS_SEARCH_HASH_CACHE_FIXTURE_H_
+#define TWINNOW_TESTS_SEARCH_HASH_CACHE_FIXTURE_H_
+
+// What the hash cache's tests share: a platform that watches reads, content, and runs over a
+// tree with and without a store. POSIX only, with SQLite.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "files/platform_wrapper.h"
+#include "util/utf8.h"
+
+namespace twinnow::testing {
+
+namespace fs = std::filesystem;
+
+// The real platform, noting which files are opened for their content, and able to change a
+// file during its first read or to give every file system another lasting identity.
+class WatchPlatform final : public PlatformWrapper {
+ public:
+  explicit WatchPlatform(Platform& target) : PlatformWrapper(target) {}
+
+  std::set<std::u16string> opened() {
+    std::lock_guard lock(mutex_);
+    return opened_;
+  }
+  void forget() {
+    std::lock_guard lock(mutex_);
+    opened_.clear();
+  }
+  // Runs `change` once, in the middle of the first read of `path`.
+  void changeWhileRead(const std::u16string& path, std::function<void()> change) {
+    std::lock_guard lock(mutex_);
+    changing_ = path;
+    change_ = std::move(change);
+  }
+  // Nonzero: every file system's lasting identity.
+  std::uint64_t volume = 0;
+
+  Status volumeIdentity(const std::u16string& path, std::uint64_t* identity) override {
+    if (volume == 0) return PlatformWrapper::volumeIdentity(path, identity);
+    *identity = volume;
+    return Status::success();
+  }
+  Status openListedFile(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
+    return watch(path, PlatformWrapper::openListedFile(path, file), file);
+  }
+  Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
+    return watch(path, PlatformWrapper::openForReading(path, file), file);
+  }
+
+ private:
+  class ChangingFile final : public ReadableFile {
+   public:
+    ChangingFile(std::unique_ptr<ReadableFile> file, std::function<void()> change)
+        : file_(std::move(file)), change_(std::move(change)) {}
+    Status size(std::uint64_t* size) override { return file_->size(size); }
+    Status read(char* buffer, std::int64_t size, std::int64_t* count) override {
+      changeOnce();
+      return file_->read(buffer, size, count);
+    }
+    Status readAt(std::uint64_t offset, char* buffer, std::int64_t size,
+                  std::int64_t* count) override {
+      changeOnce();
+      return file_->readAt(offset, buffer, size, count);
+    }
+    Status map(std::uint64_t size, std::unique_ptr<FileMapping>* mapping) override {
+      changeOnce();
+      return file_->map(size, mapping);
+    }
+    Status status(FileStatus* status) override { return file_->status(status); }
+
+   private:
+    void changeOnce() {
+      if (change_) std::exchange(change_, nullptr)();
+    }
+    std::unique_ptr<ReadableFile> file_;
+    std::function<void()> change_;
+  };
+
+  Status watch(const std::u16string& path, Status opened, std::unique_ptr<ReadableFile>* file) {
+    std::lock_guard lock(mutex_);
+    opened_.insert(path);
+    if (opened.ok() && path == changing_ && change_) {
+      *file = std::make_unique<ChangingFile>(std::move(*file), std::exchange(change_, nullptr));
+    }
+    return opened;
+  }
+
+  std::mutex mutex_;
+  std::set<std::u16string> opened_;
+  std::u16string changing_;
+  std::function<void()> change_;
+};
+
+// Content of `size` bytes drawn from `seed`.
+inline std::string content(std::size_t size, char seed) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(seed + i * 7 + i / 251);
+  return text;
+}
+
+// A size that the comparison reads in several stages (first block, last block, the rest).
+inline constexpr std::size_t kStaged = 200 * 1024;
+
+class HashCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs_.detectPlatform();
+    ASSERT_TRUE(md5_.load(systemPlatform())) << "MD5 module missing";
+    storePath_ = u16((store_.path() / "hashes.sqlite").string());
+    reopen();
+  }
+
+  // A fresh store object over the same file; files written by the test are remembered at once.
+  void reopen() {
+    cache_ = std::make_unique<HashCache>(
+        platform_, storePath_, [this](const std::u16string& t) { warnings_.push_back(t); });
+    cache_->setSettleTime(0);
+  }
+
+  std::u16string at(const std::string& relative) { return u16((tree_.path() / relative).string()); }
+
+  // The result lines of a run over `root` (the tree's own folder when empty); the files it opened
+  // are in platform_.opened().
+  std::vector<std::u16string> run(bool cached, bool fast = false, const std::string& root = "") {
+    return runOver(cached, fast, root.empty() ? u16(tree_.path().string()) : at(root));
+  }
+  std::vector<std::u16string> runOver(bool cached, bool fast, const std::u16string& root) {
+    platform_.forget();
+    RecordingObserver observer;
+    CancelToken cancel;
+    SearchRequest request;
+    request.roots = {root};
+    request.fast = fast;
+    request.cancel = &cancel;
+    request.cache = cached ? cache_.get() : nullptr;
+    engine_.run(request, observer);
+    return observer.lines;
+  }
+
+  // Two copies and a file of their size that differs from them at its end.
+  void writeTrio(const std::string& folder = "a") {
+    const std::string copy = content(kStaged, 'x');
+    std::string other = copy;
+    other.back() = '!';
+    tree_.writeFile(folder + "/x", copy);
+    tree_.writeFile(folder + "/y", copy);
+    tree_.writeFile(folder + "/z", other);
+  }
+
+  TempDir tree_;
+  TempDir store_;
+  WatchPlatform platform_{systemPlatform()};
+  FileSystem fs_{platform_};
+  Md5Module md5_;
+  SearchEngine engine_{fs_, md5_};
+  std::u16string storePath_;
+  std::unique_ptr<HashCache> cache_;
+  std::vector<std::u16string> warnings_;
+};
+
+}  // namespace twinnow::testing
+
+#endif  // TWINNOW_TESTS_SEARCH_HASH_CACHE_FIXTURE_H_
