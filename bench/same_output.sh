@@ -148,7 +148,9 @@ run() {  # scan out-prefix args...
   local scan=$1 prefix=$2
   shift 2
   set +e
-  "$scan" --log="$prefix.log" "$@" >"$prefix.out" 2>"$prefix.err"
+  # Each build its own hash cache, away from the user's: one build's store is not the other's
+  # format, and a warning about it is no difference between the builds.
+  XDG_CACHE_HOME="$prefix-cache" "$scan" --log="$prefix.log" "$@" >"$prefix.out" 2>"$prefix.err"
   echo $? >"$prefix.rc"
   set -e
 }
