@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/folder_entries.h"
+#include "model/sort_strings.h"
 
 namespace twinnow {
 
@@ -50,8 +51,7 @@ bool FolderList::reverse() {
   return true;
 }
 
-// Equal entries are alike, so a stable order is not needed for the same result.
-void FolderList::sort() { std::sort(entries_.begin(), entries_.end()); }
+void FolderList::sort() { sortStrings(entries_, false); }
 
 bool FolderList::anyFolder() const {
   return std::any_of(entries_.begin(), entries_.end(), isFolderEntry);

@@ -1,11 +1,11 @@
-#ifndef TWINNOW_UI_SORT_STRINGS_H_
-#define TWINNOW_UI_SORT_STRINGS_H_
+#ifndef TWINNOW_MODEL_SORT_STRINGS_H_
+#define TWINNOW_MODEL_SORT_STRINGS_H_
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "ui/toolkit.h"
 #include "util/str_list.h"
 
 namespace twinnow {
@@ -18,10 +18,9 @@ bool comesAfter(const std::u16string& x, const std::u16string& y, bool descendin
 // in place. Equal texts are never exchanged.
 void sortStrings(StrList& table, bool descending,
                  std::optional<std::int32_t> lastIndex = std::nullopt);
-
-// Empties the list box, then appends the elements 0 to the list's last index in order.
-void strListToList(const StrList& list, ListBox& box);
+// The same sort over every text of `texts`.
+void sortStrings(std::vector<std::u16string>& texts, bool descending);
 
 }  // namespace twinnow
 
-#endif  // TWINNOW_UI_SORT_STRINGS_H_
+#endif  // TWINNOW_MODEL_SORT_STRINGS_H_
