@@ -133,22 +133,4 @@ const LoadedEntries::Entry* LoadedEntries::find(std::uint64_t file) const {
   return nullptr;
 }
 
-void LoadedEntries::put(Entry entry, std::string_view value) {
-  entry.offset = static_cast<std::uint32_t>(values_.size());
-  entry.length = static_cast<std::uint32_t>(value.size());
-  values_.append(value);
-  if (const Entry* known = find(entry.file)) {
-    entries_[static_cast<std::size_t>(known - entries_.data())] = entry;
-    return;
-  }
-  entries_.push_back(entry);
-  if (entries_.size() * 2 > slots_.size()) {
-    index();
-    return;
-  }
-  std::size_t at = slotOf(entry.file);
-  while (slots_[at] != 0) at = (at + 1) & (slots_.size() - 1);
-  slots_[at] = static_cast<std::uint32_t>(entries_.size());
-}
-
 }  // namespace twinnow

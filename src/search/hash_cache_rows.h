@@ -60,8 +60,6 @@ class LoadedEntries {
   std::string_view valueOf(const Entry& entry) const {
     return std::string_view(values_).substr(entry.offset, entry.length);
   }
-  // What was written since: replaces or adds the entry of a file.
-  void put(Entry entry, std::string_view value);
 
  private:
   std::size_t slotOf(std::uint64_t file) const;
