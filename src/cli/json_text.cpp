@@ -11,9 +11,6 @@ namespace twinnow {
 
 namespace {
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 void appendUnicodeEscape(std::string& out, char16_t unit) {
   char escape[8];
   std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
@@ -35,7 +32,7 @@ std::string exactBytes(const std::u16string& name, NameBytes bytes) {
 
 bool hasLoneSurrogate(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+    if (partsSurrogatePair(text, i + 1)) {
       ++i;
     } else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i])) {
       return true;
@@ -60,7 +57,7 @@ std::string jsonString(const std::u16string& text) {
     } else if (isControlCharacter(unit)) {
       // DEL and C1 too: valid raw in JSON, but not for a terminal.
       appendUnicodeEscape(out, unit);
-    } else if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+    } else if (partsSurrogatePair(text, i + 1)) {
       out += utf16ToUtf8(text.substr(i, 2));
       ++i;
     } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {

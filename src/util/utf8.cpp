@@ -108,8 +108,7 @@ std::string utf16ToUtf8(std::u16string_view text) {
   out.reserve(text.size());
   for (; i < text.size(); ++i) {
     const char16_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (partsSurrogatePair(text, i + 1)) {
       const char32_t code = 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       appendUtf8(out, code);
       ++i;

@@ -24,10 +24,13 @@ inline bool isBidiControl(char16_t c) {
          (c >= 0x2066 && c <= 0x2069);
 }
 
+// The two halves of a UTF-16 surrogate pair.
+inline bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+inline bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 // Whether cutting `text` before index `at` would part a surrogate pair.
 inline bool partsSurrogatePair(std::u16string_view text, std::size_t at) {
-  return at > 0 && at < text.size() && text[at - 1] >= 0xD800 && text[at - 1] <= 0xDBFF &&
-         text[at] >= 0xDC00 && text[at] <= 0xDFFF;
+  return at > 0 && at < text.size() && isHighSurrogate(text[at - 1]) && isLowSurrogate(text[at]);
 }
 
 // Shorthand for literals and tests: ASCII/UTF-8 text to UTF-16.
