@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "util/counted.h"
 #include "util/utf8.h"
 
 namespace twinnow {
-
-namespace {
-
-std::string counted(std::uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-}  // namespace
 
 std::uint64_t duplicateBytes(const SearchResult& result, std::size_t set) {
   const std::span<const std::int32_t> members = result.set(set);

@@ -1,6 +1,7 @@
 #include "model/outcome_texts.h"
 
 #include "util/byte_count.h"
+#include "util/counted.h"
 #include "util/utf8.h"
 
 namespace twinnow {
@@ -37,14 +38,6 @@ constexpr std::array<KeptWords, kWipeOutcomeCount> kKeptWords = {{
 
 constexpr auto kStopped = static_cast<std::size_t>(WipeOutcome::kStopped);
 constexpr auto kNotDeleted = static_cast<std::size_t>(WipeOutcome::kNotDeleted);
-
-std::string count(std::int64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::u16string counted(std::uint64_t n, std::u16string_view one, std::u16string_view many) {
-  return u16(std::to_string(n)) + u" " + std::u16string(n == 1 ? one : many);
-}
 
 }  // namespace
 
@@ -153,7 +146,7 @@ std::string ActTally::summary(SetAct act, bool dryRun) const {
   }
   const ActVerbs verbs = actVerbs(act);
   std::string text = (dryRun ? std::string("would ") + verbs.todo : std::string(verbs.done)) + " " +
-                     count(done_, "file", "files") + ", " + std::to_string(bytes_) + " bytes ";
+                     counted(done_, "file", "files") + ", " + std::to_string(bytes_) + " bytes ";
   switch (act) {
     case SetAct::kReflink:
       text += dryRun ? "to share" : "shared";
@@ -166,7 +159,7 @@ std::string ActTally::summary(SetAct act, bool dryRun) const {
       break;
   }
   if (kept_ > 0) {
-    text += "; kept " + count(kept_, "file", "files") + " (";
+    text += "; kept " + counted(kept_, "file", "files") + " (";
     bool first = true;
     for (const auto& [why, n] : keptWhy_) {
       text += (first ? "" : "; ") + why + ": " + std::to_string(n);
@@ -175,17 +168,18 @@ std::string ActTally::summary(SetAct act, bool dryRun) const {
     text += ")";
   }
   if (linkedAlready_ > 0) {
-    text += "; skipped " + count(linkedAlready_, "hard link", "hard links") + " of the kept copy";
+    text += "; skipped " + counted(linkedAlready_, "hard link", "hard links") + " of the kept copy";
   }
   if (alreadyDone_ > 0) {
     text +=
-        "; skipped " + count(alreadyDone_, "line of a file", "lines of files") + " already done";
+        "; skipped " + counted(alreadyDone_, "line of a file", "lines of files") + " already done";
   }
   if (setsNotReached_ > 0 || emptyNotReached_ > 0) {
     text += "; interrupted: ";
-    if (setsNotReached_ > 0) text += count(setsNotReached_, "set", "sets");
+    if (setsNotReached_ > 0) text += counted(setsNotReached_, "set", "sets");
     if (setsNotReached_ > 0 && emptyNotReached_ > 0) text += " and ";
-    if (emptyNotReached_ > 0) text += count(emptyNotReached_, "zero-byte file", "zero-byte files");
+    if (emptyNotReached_ > 0)
+      text += counted(emptyNotReached_, "zero-byte file", "zero-byte files");
     text += " not reached";
   }
   return text;

@@ -1,17 +1,10 @@
 #include "ui/window_report.h"
 
 #include "util/byte_count.h"
+#include "util/counted.h"
 #include "util/utf8.h"
 
 namespace twinnow {
-
-namespace {
-
-std::u16string counted(std::uint64_t n, std::u16string_view one, std::u16string_view many) {
-  return u16(std::to_string(n)) + u" " + std::u16string(n == 1 ? one : many);
-}
-
-}  // namespace
 
 std::u16string runSummary(const SearchResult& result, WindowSearch::RunEnd end) {
   std::uint64_t duplicates = 0;
