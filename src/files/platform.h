@@ -196,6 +196,14 @@ struct ListedRead {
   Status status;
 };
 
+// What a platform keeps for one run's reads of listed files (Platform::listedFolders): handles
+// of their folders, so that each file is opened by its name in its folder. Several threads at
+// once; whatever it holds is closed when it goes.
+class ListedFolders {
+ public:
+  virtual ~ListedFolders() = default;
+};
+
 // A file held for deleting or trashing (Platform::holdFile): while it is held, nothing that changes
 // what a path names can swap another file in for it, so that what was checked is what goes. POSIX
 // moves the file into a private folder beside it, or where no such folder can be made (a full
@@ -417,6 +425,19 @@ class Platform : public ByteFiles {
   // may come back short before the end, so only a `count` of `length` tells how much there is
   // for certain. Several threads at once.
   virtual void readListedFiles(ListedRead* reads, std::size_t count);
+  // Where the platform opens files by name in a handle of their folder (POSIX), a table of such
+  // handles for one run, which readListedFilesIn and openListedFileIn fill as they meet
+  // folders; null where it has none, and by default, so that a wrapper sees every open. To be
+  // dropped at the run's end: a folder's handle may keep a removed folder in being. Any thread.
+  virtual std::unique_ptr<ListedFolders> listedFolders() { return nullptr; }
+  // As readListedFiles and openListedFile, with `folders` from listedFolders (or null).
+  virtual void readListedFilesIn(ListedFolders* /*folders*/, ListedRead* reads, std::size_t count) {
+    readListedFiles(reads, count);
+  }
+  virtual Status openListedFileIn(ListedFolders* /*folders*/, const std::u16string& path,
+                                  std::unique_ptr<ReadableFile>* file) {
+    return openListedFile(path, file);
+  }
   // Whether readListedFiles opens no descriptor of the process, so that many threads may read
   // batches at once without taking turns at the lock of its descriptor table. Any thread.
   virtual bool batchesSpareDescriptors() { return false; }
