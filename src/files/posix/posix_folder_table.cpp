@@ -67,7 +67,9 @@ std::size_t hashOf(std::string_view folder) { return std::hash<std::string_view>
 
 void growDescriptorTable() { grownTable(); }
 
-FolderTable::FolderTable() : room_(folderRoom()) {
+FolderTable::FolderTable() : FolderTable(folderRoom()) {}
+
+FolderTable::FolderTable(std::ptrdiff_t room) : room_(std::max<std::ptrdiff_t>(room, 0)) {
   // Room for twice the folders that may be opened (those that failed are kept too), half full.
   std::size_t capacity = 64;
   while (capacity < 4 * static_cast<std::size_t>(room_)) capacity *= 2;

@@ -30,6 +30,8 @@ namespace twinnow::posix {
 class FolderTable final : public ListedFolders {
  public:
   FolderTable();
+  // With room for at most `room` folders' descriptors.
+  explicit FolderTable(std::ptrdiff_t room);
   ~FolderTable() override;
   FolderTable(const FolderTable&) = delete;
   FolderTable& operator=(const FolderTable&) = delete;
