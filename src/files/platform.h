@@ -55,6 +55,14 @@ struct FolderEntry {
   FileIdentity id;
 };
 
+// What a platform keeps for one run's reads of listed files (Platform::listedFolders): handles
+// of their folders, so that each file is opened by its name in its folder. Several threads at
+// once; whatever it holds is closed when it goes.
+class ListedFolders {
+ public:
+  virtual ~ListedFolders() = default;
+};
+
 // An open folder that its subfolders can be opened from by name (Platform::listSubfolder), so
 // that the system looks up one name instead of every folder on the way down. Closed when the
 // last holder lets go. Shared by any number of threads.
@@ -76,6 +84,10 @@ class FolderListing {
   // call. Null where the platform has none, or where the process is short of open files (the
   // handle holds one open until it goes).
   virtual std::shared_ptr<const FolderHandle> handle() { return nullptr; }
+  // Lends the open folder to `folders` (Platform::listedFolders) for opening its files by name
+  // until the table goes, where the platform keeps such handles and the table has room, so that
+  // the reads open no folder again; by default nothing. By the listing's thread.
+  virtual void keepFolderIn(ListedFolders* /*folders*/) {}
 
   // The next entry (".", ".." included where the system reports them) into `*entry`; false at
   // the end and on any failure, after which the listing gives nothing more.
@@ -194,14 +206,6 @@ struct ListedRead {
   bool opened = false;
   std::int64_t count = 0;
   Status status;
-};
-
-// What a platform keeps for one run's reads of listed files (Platform::listedFolders): handles
-// of their folders, so that each file is opened by its name in its folder. Several threads at
-// once; whatever it holds is closed when it goes.
-class ListedFolders {
- public:
-  virtual ~ListedFolders() = default;
 };
 
 // A file held for deleting or trashing (Platform::holdFile): while it is held, nothing that changes

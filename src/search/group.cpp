@@ -26,15 +26,12 @@ bool sameSize(const FileRecord& a, const FileRecord& b) { return a.size == b.siz
 // What a run compares with: created with the first size group that needs them.
 struct Comparison {
   explicit Comparison(SearchContext& ctx)
-      : folders(ctx.fs.platform().listedFolders()),
-        pool(ctx.runThreads, ctx.request.smallBatchesOnRunThread),
-        reader(ctx.fs, ctx.gateDiskReads ? &diskGate : nullptr, folders.get()),
+      : pool(ctx.runThreads, ctx.request.smallBatchesOnRunThread),
+        reader(ctx.fs, ctx.gateDiskReads ? &diskGate : nullptr, ctx.folders.get()),
         comparer(reader, pool, fastChunkLength(kFastChunkLength, ctx.granularity)) {
     comparer.limitWholeFileThreads(ctx.smallFileThreads);
   }
   std::mutex diskGate;
-  // The run's folders, closed once the pool's threads are gone.
-  std::unique_ptr<ListedFolders> folders;
   WorkerPool pool;
   FileContentReader reader;
   ContentComparer comparer;

@@ -205,6 +205,37 @@ TEST(FolderTableTest, ThreadsMeetingOneFolderOpenItOnce) {
   }
 }
 
+// A folder the walk listed and lent to the table is the one its files are opened in: no folder
+// is opened again, and the listing's descriptor stays open with the table, not after it.
+TEST(FolderTableTest, AListedFolderLentToTheTableIsNotOpenedAgain) {
+  TempDir dir;
+  const std::vector<std::string> paths{dir.writeFile("a/1", "one").string(),
+                                       dir.writeFile("a/2", "two").string()};
+  const std::u16string folder = u16((dir.path() / "a").string() + "/");
+  for (const BatchReading way : waysHere()) {
+    for (const std::ptrdiff_t room : {0, 10}) {
+      SCOPED_TRACE(std::string(nameOf(way)) + " with room for " + std::to_string(room));
+      readBatch({paths[0]}, nullptr, way);
+      const std::size_t before = openDescriptors();
+      {
+        FolderTable folders(room);
+        {
+          std::unique_ptr<FolderListing> listing;
+          ASSERT_TRUE(systemPlatform().listFolder(folder, &listing).ok());
+          listing->keepFolderIn(&folders);
+        }
+        const std::size_t kept = room > 0 ? 1 : 0;
+        EXPECT_EQ(openDescriptors(), before + kept);
+        const std::vector<Outcome> got = readBatch(paths, &folders, way);
+        EXPECT_EQ(got[0].content, "one");
+        EXPECT_EQ(got[1].content, "two");
+        EXPECT_EQ(openDescriptors(), before + kept);
+      }
+      EXPECT_EQ(openDescriptors(), before);
+    }
+  }
+}
+
 // Through the platform: a run's table, batches and single opens by name in it.
 TEST(FolderTableTest, ThePlatformOpensListedFilesInItsFolders) {
   TempDir dir;

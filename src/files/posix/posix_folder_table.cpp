@@ -81,7 +81,7 @@ FolderTable::~FolderTable() {
   for (std::size_t i = 0; i <= mask_; ++i) {
     const Entry* entry = slots_[i].load(std::memory_order_relaxed);
     if (entry == nullptr) continue;
-    if (entry->fd >= 0) ::close(entry->fd);
+    if (entry->fd >= 0 && entry->owner == nullptr) ::close(entry->fd);
     delete entry;
   }
 }
@@ -118,16 +118,38 @@ int FolderTable::folderOf(const std::string& path, const char** leaf) {
   } else {
     --opened_;
   }
-  auto* entry = new Entry{hash, fd, std::string(folder)};
+  insert(new Entry{hash, fd, std::string(folder), nullptr});
+  return fd;
+}
+
+bool FolderTable::adopt(std::string_view folder, int fd, std::shared_ptr<const void> owner) {
+  if (folder.empty() || folder.back() != '/' || fd < 0) return false;
+  const std::size_t hash = hashOf(folder);
+  const std::size_t most = (mask_ + 1) / 2;
+  std::lock_guard lock(locks_[(hash >> 20) % kLocks]);
+  if (find(folder, hash) != nullptr) return false;
+  if (used_.fetch_add(1) >= most) {
+    --used_;
+    return false;
+  }
+  if (opened_.fetch_add(1) >= room_) {
+    --opened_;
+    --used_;
+    return false;
+  }
+  insert(new Entry{hash, fd, std::string(folder), std::move(owner)});
+  return true;
+}
+
+void FolderTable::insert(const Entry* entry) {
   // Another folder's first user may take a slot on the way meanwhile: the next one is tried.
-  for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+  for (std::size_t i = entry->hash & mask_;; i = (i + 1) & mask_) {
     const Entry* empty = nullptr;
     if (slots_[i].compare_exchange_strong(empty, entry, std::memory_order_release,
                                           std::memory_order_relaxed)) {
-      break;
+      return;
     }
   }
-  return fd;
 }
 
 bool retriedByWholePath(int error) {

@@ -40,13 +40,22 @@ class FolderTable final : public ListedFolders {
   // file is to be opened by its whole path (no folder part, the table full, the folder not
   // opened).
   int folderOf(const std::string& path, const char** leaf);
+  // Takes in the folder `folder` (ending in "/") open as `fd`, which `owner` keeps open until
+  // the table lets go of it, so that its files are opened through it and the folder is not
+  // opened again. False, nothing taken, where the folder is in already or there is no room.
+  bool adopt(std::string_view folder, int fd, std::shared_ptr<const void> owner);
 
  private:
   struct Entry {
     std::size_t hash;
     int fd;  // -1 for a folder that did not open or found no room
     std::string folder;
+    // What keeps `fd` open where the table did not open it itself.
+    std::shared_ptr<const void> owner;
   };
+  // Puts `entry` into a free slot from its hash on. Under the lock of its hash, with a slot
+  // counted in `used_`.
+  void insert(const Entry* entry);
   // The entry of `folder` (of hash `hash`) if it is in, else null. No lock: entries are only
   // ever added, each published whole.
   const Entry* find(std::string_view folder, std::size_t hash) const;
