@@ -430,8 +430,9 @@ class Platform : public ByteFiles {
   // for certain. Several threads at once.
   virtual void readListedFiles(ListedRead* reads, std::size_t count);
   // Where the platform opens files by name in a handle of their folder (POSIX), a table of such
-  // handles for one run, which readListedFilesIn and openListedFileIn fill as they meet
-  // folders; null where it has none, and by default, so that a wrapper sees every open. To be
+  // handles for one run, which the walk's listings lend their folders to
+  // (FolderListing::keepFolderIn) and readListedFilesIn and openListedFileIn add to as they meet
+  // others; null where it has none, and by default, so that a wrapper sees every open. To be
   // dropped at the run's end: a folder's handle may keep a removed folder in being. Any thread.
   virtual std::unique_ptr<ListedFolders> listedFolders() { return nullptr; }
   // As readListedFiles and openListedFile, with `folders` from listedFolders (or null).

@@ -13,9 +13,10 @@
 
 namespace twinnow::posix {
 
-// Descriptors of the folders one run's listed files lie in (O_PATH), each opened once, by the
-// first thread that asks for it, and closed when the table goes, so that every later file of
-// the folder is opened by its name alone instead of its path being walked from the root.
+// Descriptors of the folders one run's listed files lie in, so that every file is opened by its
+// name alone instead of its path being walked from the root: the walk's own (adopt), or where
+// the walk lent none, one opened (O_PATH) by the first thread that asks for the folder. Closed,
+// or let go of, when the table goes.
 //
 // A folder's descriptor stays the folder that was opened, wherever it is moved: a file opened
 // through it after its folder (or a folder above) was moved or renamed is the one of that name
