@@ -78,19 +78,22 @@ class PosixFolderHandle final : public FolderHandle {
   // Whether it may be kept open for subfolders: counted among the handles held when so. By its
   // listing's thread, once.
   bool lend() {
+    if (kept_) return true;
     lent_ = reserveHandle();
     return lent_;
   }
-  // Kept by a run's folder table, which counts it among its own: no longer among the walk's.
-  // By its listing's thread.
+  // Kept open by a run's folder table, which counts it among its own, not among the walk's. By
+  // its listing's thread.
   void keptByTable() {
     if (lent_) --openHandles;
     lent_ = false;
+    kept_ = true;
   }
 
  private:
   const int fd_;
   bool lent_ = false;
+  bool kept_ = false;
 };
 
 #ifdef __linux__
