@@ -49,6 +49,8 @@ int scanMain(const std::vector<std::string>& args) {
   if (parsed.options.help) return printText(scanHelp());
   if (parsed.options.version) return printText(scanVersion());
 
+  // Before the interrupt handler's thread: the platform prepares the process while it has one.
+  Platform& platform = systemPlatform();
   TerminalStreams terminals;
   terminals.err = streamTarget(kStderr) == StreamTarget::kTerminal;
   terminals.outTerminal = streamTarget(kStdout) == StreamTarget::kTerminal;
@@ -75,7 +77,7 @@ int scanMain(const std::vector<std::string>& args) {
         if (err) std::fputc('\n', stderr);  // off the progress line
       },
       kExitInterrupted);
-  return runScan(parsed.options, systemPlatform(), stdin, stdout, stderr, terminals, interruptCount,
+  return runScan(parsed.options, platform, stdin, stdout, stderr, terminals, interruptCount,
                  deferInterruptExit, true);
 }
 

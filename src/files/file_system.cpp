@@ -47,8 +47,14 @@ StatusOr<std::unique_ptr<ReadableFile>> FileSystem::createFile(const std::u16str
   return ask(&Platform::openForReading, path);
 }
 
-StatusOr<std::unique_ptr<ReadableFile>> FileSystem::openListedFile(const std::u16string& path) {
-  return ask(&Platform::openListedFile, path);
+StatusOr<std::unique_ptr<ReadableFile>> FileSystem::openListedFile(const std::u16string& path,
+                                                                   ListedFolders* folders) {
+  if (folders == nullptr) return ask(&Platform::openListedFile, path);
+  if (path.empty()) return emptyPath();
+  std::unique_ptr<ReadableFile> file;
+  const Status status = platform_.openListedFileIn(folders, rules_.longForm(path), &file);
+  if (!status.ok()) return status;
+  return StatusOr<std::unique_ptr<ReadableFile>>(std::move(file), status);
 }
 
 StatusOr<std::uint64_t> FileSystem::getOpenFileSize(ReadableFile& file) {

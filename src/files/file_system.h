@@ -34,8 +34,10 @@ class FileSystem {
   // The file opened for reading as hashing reads it (shared, sequential, backup semantics).
   StatusOr<std::unique_ptr<ReadableFile>> createFile(const std::u16string& path);
   // The same for a file the walk listed as a regular file, without the platform's type check
-  // (see Platform::openListedFile).
-  StatusOr<std::unique_ptr<ReadableFile>> openListedFile(const std::u16string& path);
+  // (see Platform::openListedFile); with `folders`, by its name in its folder's handle there
+  // (Platform::openListedFileIn).
+  StatusOr<std::unique_ptr<ReadableFile>> openListedFile(const std::u16string& path,
+                                                         ListedFolders* folders = nullptr);
   // The size of an open file.
   StatusOr<std::uint64_t> getOpenFileSize(ReadableFile& file);
   // False for empty text, folders and unreadable attributes, and when the query left an error

@@ -82,11 +82,12 @@ bool entersSubfolder(const Descent& descent, std::uint32_t depth, const FileIden
 }
 
 ListingPool::ListingPool(Platform& platform, std::u16string pattern, char16_t separator,
-                         unsigned threads, Descent descent)
+                         unsigned threads, Descent descent, ListedFolders* folders)
     : platform_(platform),
       pattern_(std::move(pattern)),
       separator_(separator),
       descent_(descent),
+      folders_(folders),
       maxAhead_(std::min(kAheadPerThread * threads, kMaxAhead)),
       maxBuffered_(kBufferedPerThread * threads),
       maxLeft_(kLeftPerThread * threads),
@@ -268,6 +269,7 @@ void ListingPool::list(ReadAhead& job) {
   }
   ready_.notify_one();
   if (!opened.ok()) return;
+  if (folders_ != nullptr) listing->keepFolderIn(folders_);
 
   std::vector<FolderEntry> batch;
   batch.reserve(kBatch);

@@ -58,8 +58,9 @@ class ListingPool {
   // out beyond those already started (a tree of one folder starts none); `pattern` as
   // keepEntry takes it; `separator` ends the subfolders queued; only subfolders `descent` lets
   // the walk enter are queued.
+  // `folders`: where each folder listed is lent (FolderListing::keepFolderIn), or null.
   ListingPool(Platform& platform, std::u16string pattern, char16_t separator, unsigned threads,
-              Descent descent = {});
+              Descent descent = {}, ListedFolders* folders = nullptr);
   // Stops the threads after the entry each one is reading and waits for them.
   ~ListingPool();
   ListingPool(const ListingPool&) = delete;
@@ -110,6 +111,7 @@ class ListingPool {
   const std::u16string pattern_;
   const char16_t separator_;
   const Descent descent_;
+  ListedFolders* const folders_;
   // Caps on the counts below, so that memory and open listings stay bounded however wide or
   // deep the tree.
   const std::size_t maxAhead_;

@@ -55,6 +55,14 @@ struct FolderEntry {
   FileIdentity id;
 };
 
+// What a platform keeps for one run's reads of listed files (Platform::listedFolders): handles
+// of their folders, so that each file is opened by its name in its folder. Several threads at
+// once; whatever it holds is closed when it goes.
+class ListedFolders {
+ public:
+  virtual ~ListedFolders() = default;
+};
+
 // An open folder that its subfolders can be opened from by name (Platform::listSubfolder), so
 // that the system looks up one name instead of every folder on the way down. Closed when the
 // last holder lets go. Shared by any number of threads.
@@ -76,6 +84,10 @@ class FolderListing {
   // call. Null where the platform has none, or where the process is short of open files (the
   // handle holds one open until it goes).
   virtual std::shared_ptr<const FolderHandle> handle() { return nullptr; }
+  // Lends the open folder to `folders` (Platform::listedFolders) for opening its files by name
+  // until the table goes, where the platform keeps such handles and the table has room, so that
+  // the reads open no folder again; by default nothing. By the listing's thread.
+  virtual void keepFolderIn(ListedFolders* /*folders*/) {}
 
   // The next entry (".", ".." included where the system reports them) into `*entry`; false at
   // the end and on any failure, after which the listing gives nothing more.
@@ -417,6 +429,20 @@ class Platform : public ByteFiles {
   // may come back short before the end, so only a `count` of `length` tells how much there is
   // for certain. Several threads at once.
   virtual void readListedFiles(ListedRead* reads, std::size_t count);
+  // Where the platform opens files by name in a handle of their folder (POSIX), a table of such
+  // handles for one run, which the walk's listings lend their folders to
+  // (FolderListing::keepFolderIn) and readListedFilesIn and openListedFileIn add to as they meet
+  // others; null where it has none, and by default, so that a wrapper sees every open. To be
+  // dropped at the run's end: a folder's handle may keep a removed folder in being. Any thread.
+  virtual std::unique_ptr<ListedFolders> listedFolders() { return nullptr; }
+  // As readListedFiles and openListedFile, with `folders` from listedFolders (or null).
+  virtual void readListedFilesIn(ListedFolders* /*folders*/, ListedRead* reads, std::size_t count) {
+    readListedFiles(reads, count);
+  }
+  virtual Status openListedFileIn(ListedFolders* /*folders*/, const std::u16string& path,
+                                  std::unique_ptr<ReadableFile>* file) {
+    return openListedFile(path, file);
+  }
   // Whether readListedFiles opens no descriptor of the process, so that many threads may read
   // batches at once without taking turns at the lock of its descriptor table. Any thread.
   virtual bool batchesSpareDescriptors() { return false; }

@@ -62,7 +62,7 @@ struct WalkState {
         control(walkControl),
         sPattern(pattern),
         pool(fileSystem.platform(), pattern, fileSystem.rules().separator(),
-             listersFor(walkControl), walkControl.descent) {}
+             listersFor(walkControl), walkControl.descent, walkControl.folders) {}
 
   bool cancelled() const { return control.cancelled && control.cancelled(); }
 
@@ -108,7 +108,10 @@ class FolderEntries {
     }
     const Status opened = state_.fs.platform().listSubfolder(from.parent, state_.folder,
                                                              from.nameLength, from.link, &listing_);
-    if (listing_) folder_ = listing_->folder();
+    if (listing_) {
+      folder_ = listing_->folder();
+      if (state_.control.folders != nullptr) listing_->keepFolderIn(state_.control.folders);
+    }
     return opened;
   }
   // A handle of the folder for opening its subfolders by name; null where there is none.

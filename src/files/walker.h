@@ -51,6 +51,10 @@ struct WalkControl {
   // How deep the walk goes, and whether it stays on the root's volume (links and junctions
   // included); the folders it does not enter are passed over without a word.
   Descent descent;
+  // The run's table of folder handles (Platform::listedFolders), or null: each folder listed is
+  // lent to it (FolderListing::keepFolderIn), so that its files are read without opening it
+  // again.
+  ListedFolders* folders = nullptr;
 };
 
 // Lists the tree under `sRoot` without recursion and calls `collect` for every folder and for

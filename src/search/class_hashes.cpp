@@ -96,10 +96,11 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
             const std::size_t c = round[i];
             const FileRecord& record = files[members[c][tried[c]]];
             const std::uint64_t size = record.size;
-            hashed[i] = fast ? hashListedFileFast(ctx.fs, record.path.text(), size,
-                                                  kFastChunkLength, granularity, ctx.md5, &stop)
-                             : hashListedFile(ctx.fs, record.path.text(), size, kFullViewLength,
-                                              ctx.md5, &stop);
+            hashed[i] = fast
+                            ? hashListedFileFast(ctx.fs, record.path.text(), size, kFastChunkLength,
+                                                 granularity, ctx.md5, &stop, ctx.folders.get())
+                            : hashListedFile(ctx.fs, record.path.text(), size, kFullViewLength,
+                                             ctx.md5, &stop, ctx.folders.get());
             if (remembering) steady[i] = stillAsListed(ctx, members[c][tried[c]]) ? 1 : 0;
           },
           [&] {

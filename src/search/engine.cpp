@@ -78,6 +78,7 @@ void walkRoots(SearchContext& ctx) {
   control.cancelled = [&ctx] { return ctx.cancel.cancelled(); };
   control.descent.maxDepth = ctx.request.maxDepth;
   control.descent.sameVolume = ctx.request.oneFileSystem;
+  control.folders = ctx.folders.get();
   for (const std::u16string& root : roots) {
     if (root.empty()) continue;
     // The walk passes over a root that is gone without a word: the end text names it.
@@ -121,11 +122,14 @@ void SearchEngine::run(const SearchRequest& request, SearchObserver& observer) {
   chooseThreads(ctx);
 
   if (request.cache != nullptr) request.cache->beginRun();
+  // The walk's folders stay open for the reads, which open their files by name in them.
+  ctx.folders = platform.listedFolders();
   walkRoots(ctx);
   // Grouping reorders the files, which the path index cannot follow; it is done with anyway.
   ctx.recorded.clear();
 
   if (!ctx.cancel.cancelled()) groupDuplicates(ctx);
+  ctx.folders.reset();
   if (request.cache != nullptr) request.cache->endRun();
 
   setPrivilege(platform, "SeBackupPrivilege", kPrivilegeDisabled);

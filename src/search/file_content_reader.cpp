@@ -110,7 +110,7 @@ void FileContentReader::readWhole(const std::u16string* paths, std::size_t count
     // One byte more than listed: a file that grew shows.
     reads[i].length = static_cast<std::int64_t>(size + 1);
   }
-  fs_.platform().readListedFiles(reads.data(), count);
+  fs_.platform().readListedFilesIn(folders_, reads.data(), count);
   const auto listed = static_cast<std::int64_t>(size);
   for (std::size_t i = 0; i < count; ++i) {
     const ListedRead& one = reads[i];
@@ -129,7 +129,7 @@ void FileContentReader::readWhole(const std::u16string* paths, std::size_t count
 
 std::unique_ptr<ContentFile> FileContentReader::open(const std::u16string& path,
                                                      std::uint64_t size) {
-  StatusOr<std::unique_ptr<ReadableFile>> file = fs_.openListedFile(path);
+  StatusOr<std::unique_ptr<ReadableFile>> file = fs_.openListedFile(path, folders_);
   if (!file.ok() || *file == nullptr) return nullptr;
   return std::make_unique<OpenedFile>(std::move(file).value(), size, diskGate_);
 }

@@ -21,9 +21,12 @@ namespace twinnow {
 // workers read what is cached at once and the disk sees one reader.
 class FileContentReader : public ContentReader {
  public:
-  // `diskGate`: where reads that reach the disk take turns; nullptr for none.
-  explicit FileContentReader(FileSystem& fs, std::mutex* diskGate = nullptr)
-      : fs_(fs), diskGate_(diskGate) {}
+  // `diskGate`: where reads that reach the disk take turns; nullptr for none. `folders`: the
+  // run's folder handles (Platform::listedFolders), files opened by their names in them; nullptr
+  // for whole paths.
+  explicit FileContentReader(FileSystem& fs, std::mutex* diskGate = nullptr,
+                             ListedFolders* folders = nullptr)
+      : fs_(fs), diskGate_(diskGate), folders_(folders) {}
   std::unique_ptr<ContentFile> open(const std::u16string& path, std::uint64_t size) override;
   // Through the platform's batch reading, which opens no descriptor of the process where the
   // system allows; a file that opened but whose read failed or came back short is read again
@@ -34,6 +37,7 @@ class FileContentReader : public ContentReader {
  private:
   FileSystem& fs_;
   std::mutex* diskGate_;
+  ListedFolders* folders_;
 };
 
 }  // namespace twinnow

@@ -27,7 +27,7 @@ bool sameSize(const FileRecord& a, const FileRecord& b) { return a.size == b.siz
 struct Comparison {
   explicit Comparison(SearchContext& ctx)
       : pool(ctx.runThreads, ctx.request.smallBatchesOnRunThread),
-        reader(ctx.fs, ctx.gateDiskReads ? &diskGate : nullptr),
+        reader(ctx.fs, ctx.gateDiskReads ? &diskGate : nullptr, ctx.folders.get()),
         comparer(reader, pool, fastChunkLength(kFastChunkLength, ctx.granularity)) {
     comparer.limitWholeFileThreads(ctx.smallFileThreads);
   }

@@ -33,8 +33,8 @@ bool appendDigest(Platform& platform, Digest digest, std::u16string& result) {
 // The content of a file listed with `size` bytes, read with one read call into `bytes` (size + 1
 // long); false when it cannot be opened or read, or no longer has that size.
 bool readWhole(FileSystem& fs, const std::u16string& path, std::uint64_t size,
-               std::unique_ptr<char[]>& bytes) {
-  FileContentReader reader(fs);
+               std::unique_ptr<char[]>& bytes, ListedFolders* folders) {
+  FileContentReader reader(fs, nullptr, folders);
   const std::unique_ptr<ContentFile> file = reader.open(path, size);
   if (file == nullptr) return false;
   bytes = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size) + 1);
@@ -174,11 +174,11 @@ std::u16string hashFileFast(FileSystem& fs, const std::u16string& path, std::uin
 
 std::u16string hashListedFile(FileSystem& fs, const std::u16string& path, std::uint64_t listedSize,
                               std::uint32_t viewLength, const Md5Module& md5,
-                              const std::atomic<bool>* stop) {
+                              const std::atomic<bool>* stop, ListedFolders* folders) {
   if (stop != nullptr && stop->load()) return failure();
   std::unique_ptr<char[]> bytes;
   if (viewLength == 0 || listedSize > kWholeReadLimit || listedSize > viewLength ||
-      !readWhole(fs, path, listedSize, bytes)) {
+      !readWhole(fs, path, listedSize, bytes, folders)) {
     return hashFile(fs, path, viewLength, md5, stop);
   }
   if (listedSize == 0) return hexToBin(kEmptyInputDigest);
@@ -188,13 +188,13 @@ std::u16string hashListedFile(FileSystem& fs, const std::u16string& path, std::u
 std::u16string hashListedFileFast(FileSystem& fs, const std::u16string& path,
                                   std::uint64_t listedSize, std::uint32_t chunkLength,
                                   std::uint32_t granularity, const Md5Module& md5,
-                                  const std::atomic<bool>* stop) {
+                                  const std::atomic<bool>* stop, ListedFolders* folders) {
   if (stop != nullptr && stop->load()) return failure();
   const std::uint64_t chunk = fastChunkLength(chunkLength, granularity);
   std::unique_ptr<char[]> bytes;
   // An empty file fails as its mapping does; a file of two chunks has a head and a tail view.
   if (chunk == 0 || listedSize == 0 || listedSize > kWholeReadLimit ||
-      fastTailStart(listedSize, chunk) != 0 || !readWhole(fs, path, listedSize, bytes)) {
+      fastTailStart(listedSize, chunk) != 0 || !readWhole(fs, path, listedSize, bytes, folders)) {
     return hashFileFast(fs, path, chunkLength, granularity, md5, stop);
   }
   return hashBytes(fs.platform(), bytes.get(), listedSize, md5);

@@ -41,15 +41,18 @@ inline constexpr std::uint64_t kWholeReadLimit = 64 * 1024;
 
 // hashFile and hashFileFast for a file listed with `listedSize` bytes. The same hash texts; a file
 // of at most kWholeReadLimit bytes that one view would cover is read whole with one read call
-// (one open, one read, one close). One that has another size by now, or cannot be read so, is
-// hashed as those do.
+// (one open, one read, one close), by its name in its folder's handle in `folders` where given
+// (Platform::listedFolders). One that has another size by now, or cannot be read so, is hashed
+// as those do.
 std::u16string hashListedFile(FileSystem& fs, const std::u16string& path, std::uint64_t listedSize,
                               std::uint32_t viewLength, const Md5Module& md5,
-                              const std::atomic<bool>* stop = nullptr);
+                              const std::atomic<bool>* stop = nullptr,
+                              ListedFolders* folders = nullptr);
 std::u16string hashListedFileFast(FileSystem& fs, const std::u16string& path,
                                   std::uint64_t listedSize, std::uint32_t chunkLength,
                                   std::uint32_t granularity, const Md5Module& md5,
-                                  const std::atomic<bool>* stop = nullptr);
+                                  const std::atomic<bool>* stop = nullptr,
+                                  ListedFolders* folders = nullptr);
 
 // The hash text of a file's `size` bytes read whole: what one view over them gives, and so what
 // hashListedFile and hashListedFileFast give a file of at most kWholeReadLimit bytes.

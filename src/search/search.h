@@ -2,6 +2,7 @@
 #define TWINNOW_SEARCH_SEARCH_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "files/file_system.h"
@@ -52,6 +53,9 @@ struct SearchContext {
   bool gateDiskReads = false;
   // Where the walk's folders are kept, when the request asks for them.
   WalkedTreeBuilder* tree = nullptr;
+  // The handles of the walk's folders that the comparison opens their files by name in, where
+  // the platform keeps them; closed with the run.
+  std::unique_ptr<ListedFolders> folders;
 };
 
 }  // namespace twinnow

@@ -17,6 +17,7 @@
 #include "files/posix/posix_env.h"
 #include "files/posix/posix_error.h"
 #include "files/posix/posix_files.h"
+#include "files/posix/posix_folder_table.h"
 #include "files/posix/posix_hold.h"
 #include "files/posix/posix_listing.h"
 #include "files/posix/posix_status.h"
@@ -101,6 +102,9 @@ int errnoOf(const Status& failure) {
 
 class PosixPlatform final : public Platform {
  public:
+  // Made on the first use of the system's platform, in the scanner before any thread starts.
+  PosixPlatform() { posix::growDescriptorTable(); }
+
   bool isPosix() const override { return true; }
   std::uint32_t platformId() override { return 0; }
 
@@ -222,11 +226,25 @@ class PosixPlatform final : public Platform {
   }
 
   void readListedFiles(ListedRead* reads, std::size_t count) override {
+    readListedFilesIn(nullptr, reads, count);
+  }
+
+  std::unique_ptr<ListedFolders> listedFolders() override {
+    return std::make_unique<posix::FolderTable>();
+  }
+
+  void readListedFilesIn(ListedFolders* folders, ListedRead* reads, std::size_t count) override {
     // Kept per thread: a worker reads thousands of batches.
     thread_local std::vector<std::string> paths;
     if (paths.size() < count) paths.resize(count);
     for (std::size_t i = 0; i < count; ++i) paths[i] = utf16ToUtf8(reads[i].path);
-    posix::readListedFiles(reads, paths.data(), count);
+    posix::readListedFiles(reads, paths.data(), count, dynamic_cast<posix::FolderTable*>(folders));
+  }
+
+  Status openListedFileIn(ListedFolders* folders, const std::u16string& path,
+                          std::unique_ptr<ReadableFile>* file) override {
+    return posix::openListedFile(utf16ToUtf8(path), file,
+                                 dynamic_cast<posix::FolderTable*>(folders));
   }
 
   bool batchesSpareDescriptors() override {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "files/posix/posix_error.h"
+#include "files/posix/posix_folder_table.h"
 
 #if defined(TWINNOW_HAVE_IO_URING)
 #include <liburing.h>
@@ -22,12 +23,13 @@ namespace {
 // As openListedFile opens: a FIFO put in a file's place never holds the open or a read.
 constexpr int kListedFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
 
-void readByCalls(ListedRead* reads, const std::string* paths, std::size_t count) {
+void readByCalls(ListedRead* reads, const std::string* paths, std::size_t count,
+                 FolderTable* folders) {
   for (std::size_t i = 0; i < count; ++i) {
     ListedRead& one = reads[i];
     one.count = 0;
     one.status = Status::success();
-    const int fd = ::open(paths[i].c_str(), kListedFlags | O_CLOEXEC);
+    const int fd = openListed(folders, paths[i], kListedFlags | O_CLOEXEC);
     one.opened = fd >= 0;
     if (fd < 0) {
       one.status = posixError(errno);
@@ -99,15 +101,25 @@ class Ring {
 
   bool ready() const { return ready_; }
 
-  // Up to kSlots files. False, nothing read, when the ring cannot take them.
-  bool read(ListedRead* reads, const std::string* paths, std::size_t count) {
+  // Up to kSlots files, each by its name in its folder where `folders` has the folder. False,
+  // nothing read, when the ring cannot take them.
+  bool read(ListedRead* reads, const std::string* paths, std::size_t count, FolderTable* folders) {
+    bool relative[kSlots] = {};
     for (std::size_t i = 0; i < count; ++i) {
       io_uring_sqe* open = io_uring_get_sqe(&ring_);
       io_uring_sqe* read = io_uring_get_sqe(&ring_);
       io_uring_sqe* close = io_uring_get_sqe(&ring_);
       if (open == nullptr || read == nullptr || close == nullptr) return false;
       const auto slot = static_cast<unsigned>(i);
-      io_uring_prep_openat_direct(open, AT_FDCWD, paths[i].c_str(), kListedFlags, 0, slot);
+      // The name stays in `paths` until the open has run; the folder's descriptor in the table.
+      const char* name = paths[i].c_str();
+      int dir = folders == nullptr ? -1 : folders->folderOf(paths[i], &name);
+      relative[i] = dir >= 0;
+      if (dir < 0) {
+        dir = AT_FDCWD;
+        name = paths[i].c_str();
+      }
+      io_uring_prep_openat_direct(open, dir, name, kListedFlags, 0, slot);
       open->flags |= IOSQE_IO_LINK;
       io_uring_sqe_set_data64(open, 3 * i);
       io_uring_prep_read(read, static_cast<int>(slot), reads[i].buffer,
@@ -170,6 +182,12 @@ class Ring {
       broken_ = true;
       return false;
     }
+    // A folder moved or removed since it was opened: its file is looked up afresh.
+    for (std::size_t i = 0; i < count; ++i) {
+      if (relative[i] && !reads[i].opened && retriedByWholePath(reads[i].status.systemCode())) {
+        readByCalls(reads + i, paths + i, 1, nullptr);
+      }
+    }
     return true;
   }
 
@@ -194,12 +212,13 @@ Ring* threadRing() {
   return ring.get();
 }
 
-void readByRing(ListedRead* reads, const std::string* paths, std::size_t count) {
+void readByRing(ListedRead* reads, const std::string* paths, std::size_t count,
+                FolderTable* folders) {
   for (std::size_t from = 0; from < count; from += kSlots) {
     const std::size_t n = std::min<std::size_t>(kSlots, count - from);
     Ring* ring = threadRing();
-    if (ring == nullptr || !ring->read(reads + from, paths + from, n)) {
-      readByCalls(reads + from, paths + from, n);
+    if (ring == nullptr || !ring->read(reads + from, paths + from, n, folders)) {
+      readByCalls(reads + from, paths + from, n, folders);
     }
   }
 }
@@ -223,21 +242,22 @@ BatchReading batchReading() {
 #endif
 }
 
-void readListedFiles(ListedRead* reads, const std::string* paths, std::size_t count) {
-  readListedFiles(reads, paths, count, batchReading());
+void readListedFiles(ListedRead* reads, const std::string* paths, std::size_t count,
+                     FolderTable* folders) {
+  readListedFiles(reads, paths, count, batchReading(), folders);
 }
 
 void readListedFiles(ListedRead* reads, const std::string* paths, std::size_t count,
-                     BatchReading forced) {
+                     BatchReading forced, FolderTable* folders) {
 #if defined(TWINNOW_HAVE_IO_URING)
   if (forced == BatchReading::kRing) {
-    readByRing(reads, paths, count);
+    readByRing(reads, paths, count, folders);
     return;
   }
 #else
   static_cast<void>(forced);
 #endif
-  readByCalls(reads, paths, count);
+  readByCalls(reads, paths, count, folders);
 }
 
 }  // namespace twinnow::posix

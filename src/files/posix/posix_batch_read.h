@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/platform.h"
+#include "files/posix/posix_folder_table.h"
 
 namespace twinnow::posix {
 
@@ -25,10 +26,12 @@ enum class BatchReading {
 BatchReading batchReading();
 
 // Platform::readListedFiles with `paths` the files' UTF-8 paths, by batchReading's way, or by
-// `forced` where given. A ring that fails after it was set up leaves the rest to kCalls.
-void readListedFiles(ListedRead* reads, const std::string* paths, std::size_t count);
+// `forced` where given. A ring that fails after it was set up leaves the rest to kCalls. With
+// `folders`, each file is opened by its name in its folder there (see FolderTable).
 void readListedFiles(ListedRead* reads, const std::string* paths, std::size_t count,
-                     BatchReading forced);
+                     FolderTable* folders = nullptr);
+void readListedFiles(ListedRead* reads, const std::string* paths, std::size_t count,
+                     BatchReading forced, FolderTable* folders = nullptr);
 
 }  // namespace twinnow::posix
 

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "files/posix/posix_error.h"
+#include "files/posix/posix_folder_table.h"
 #include "files/posix/posix_status.h"
 
 namespace twinnow::posix {
@@ -300,9 +301,10 @@ std::unique_ptr<ReadableFile> readableFileOf(int fd) {
   return std::make_unique<PosixReadableFile>(fd, true);
 }
 
-Status openListedFile(const std::string& path, std::unique_ptr<ReadableFile>* file) {
+Status openListedFile(const std::string& path, std::unique_ptr<ReadableFile>* file,
+                      FolderTable* folders) {
   // Non-blocking, so that a FIFO put in the file's place cannot hold the open or a read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = openListed(folders, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return posixError(errno);
   *file = std::make_unique<PosixReadableFile>(fd, false);
   return Status::success();

@@ -9,6 +9,8 @@
 
 namespace twinnow::posix {
 
+class FolderTable;
+
 // Opens `path` (UTF-8 bytes) without blocking on FIFOs or devices and keeps the descriptor only
 // for regular files (and folders when `allowFolder`), so nothing but real files is ever read,
 // truncated or mapped. The descriptor stays non-blocking. -1 on failure, with `*status`.
@@ -22,8 +24,10 @@ Status openForComparing(const std::string& path, std::unique_ptr<ReadableFile>* 
 // A readable file over `fd`, a regular file's descriptor that it then owns.
 std::unique_ptr<ReadableFile> readableFileOf(int fd);
 // The same without the type check at opening: its size and mapping check the type instead,
-// and its reads fail or come back at another length for anything else.
-Status openListedFile(const std::string& path, std::unique_ptr<ReadableFile>* file);
+// and its reads fail or come back at another length for anything else. With `folders`, by its
+// name in its folder there (see FolderTable).
+Status openListedFile(const std::string& path, std::unique_ptr<ReadableFile>* file,
+                      FolderTable* folders = nullptr);
 // A text file of the text-file slot.
 Status openBytes(const std::string& path, ByteFiles::OpenMode mode,
                  std::unique_ptr<ByteFile>* file);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "files/posix/posix_error.h"
+#include "files/posix/posix_folder_table.h"
 #include "util/utf8.h"
 
 namespace twinnow::posix {
@@ -77,13 +78,22 @@ class PosixFolderHandle final : public FolderHandle {
   // Whether it may be kept open for subfolders: counted among the handles held when so. By its
   // listing's thread, once.
   bool lend() {
+    if (kept_) return true;
     lent_ = reserveHandle();
     return lent_;
+  }
+  // Kept open by a run's folder table, which counts it among its own, not among the walk's. By
+  // its listing's thread.
+  void keptByTable() {
+    if (lent_) --openHandles;
+    lent_ = false;
+    kept_ = true;
   }
 
  private:
   const int fd_;
   bool lent_ = false;
+  bool kept_ = false;
 };
 
 #ifdef __linux__
@@ -150,8 +160,11 @@ class EntryReader {
 
 class PosixListing final : public FolderListing {
  public:
-  PosixListing(std::shared_ptr<PosixFolderHandle> folder, FileIdentity identity)
-      : FolderListing(identity), folder_(std::move(folder)), entries_(folder_->fd()) {}
+  PosixListing(std::shared_ptr<PosixFolderHandle> folder, FileIdentity identity, std::string path)
+      : FolderListing(identity),
+        folder_(std::move(folder)),
+        entries_(folder_->fd()),
+        path_(std::move(path)) {}
 
   bool ready() const { return entries_.ready(); }
 
@@ -161,6 +174,11 @@ class PosixListing final : public FolderListing {
       lent_ = folder_->lend();
     }
     return lent_ ? folder_ : nullptr;
+  }
+
+  void keepFolderIn(ListedFolders* folders) override {
+    auto* table = dynamic_cast<FolderTable*>(folders);
+    if (table != nullptr && table->adopt(path_, folder_->fd(), folder_)) folder_->keptByTable();
   }
 
   bool next(FolderEntry* entry) override {
@@ -225,16 +243,19 @@ class PosixListing final : public FolderListing {
 
   const std::shared_ptr<PosixFolderHandle> folder_;
   EntryReader entries_;
+  // As listed, with its trailing "/": the folder part of its files' paths.
+  const std::string path_;
   bool askedForHandle_ = false;
   bool lent_ = false;
 };
 
-// The listing of the folder open as `fd`, which it takes over.
-Status listingOf(int fd, std::unique_ptr<FolderListing>* listing) {
+// The listing of the folder `path` open as `fd`, which it takes over.
+Status listingOf(int fd, std::string path, std::unique_ptr<FolderListing>* listing) {
   struct stat st;
   FileIdentity identity;
   if (::fstat(fd, &st) == 0) identity = identityOf(st);
-  auto opened = std::make_unique<PosixListing>(std::make_shared<PosixFolderHandle>(fd), identity);
+  auto opened = std::make_unique<PosixListing>(std::make_shared<PosixFolderHandle>(fd), identity,
+                                               std::move(path));
   if (!opened->ready()) return posixError(errno);
   *listing = std::move(opened);
   return Status::success();
@@ -248,7 +269,7 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 Status listFolder(const std::string& folder, std::unique_ptr<FolderListing>* listing) {
   const int fd = ::open(folder.c_str(), kFolderFlags);
   if (fd < 0) return posixError(errno);
-  return listingOf(fd, listing);
+  return listingOf(fd, folder, listing);
 }
 
 Status listSubfolder(const FolderHandle* parent, const std::u16string& folder,
@@ -263,7 +284,7 @@ Status listSubfolder(const FolderHandle* parent, const std::u16string& folder,
         utf16ToUtf8(std::u16string_view(folder).substr(folder.size() - 1 - nameLength, nameLength));
     // A folder that is not a link must not have become one.
     const int fd = ::openat(held->fd(), name.c_str(), kFolderFlags | (link ? 0 : O_NOFOLLOW));
-    if (fd >= 0) return listingOf(fd, listing);
+    if (fd >= 0) return listingOf(fd, path, listing);
   }
   return listFolder(path, listing);
 }
