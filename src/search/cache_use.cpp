@@ -13,13 +13,17 @@ CachedFile keyOf(SearchContext& ctx, std::int32_t k, const FileStatus& listed) {
                     listed.changeTime};
 }
 
-// Whether files of `size` bytes are looked up and remembered at all. One of up to
-// kWholeFileBytes is read whole, in batches that open no descriptor where the system allows,
-// which costs less than its lookup, its entry and the check of the file once read
-// (bench/README.md, the hash cache): a run over many small files would only get slower.
+// Whether files of `size` bytes are looked up and remembered at all: an empty file has nothing
+// to read.
 bool worthRemembering(SearchContext& ctx, std::uint64_t size) {
-  return ctx.request.cache != nullptr && size > kWholeFileBytes && ctx.request.cache->usable();
+  return ctx.request.cache != nullptr && size > 0 && ctx.request.cache->usable();
 }
+
+// Whether a file of `size` bytes is asked what it is once read. One of up to kWholeFileBytes is
+// read whole, in batches that open no descriptor where the system allows; asking it by path
+// would cost more than its read. The store remembers only files that settled before the run
+// began, whose stamps any later change moves, so what was read of it needs no check.
+bool checkedOnceRead(std::uint64_t size) { return size > kWholeFileBytes; }
 
 // A hash text as the store keeps it, one byte a character, into `bytes`; empty for a failure
 // or a text that is no digest.
@@ -76,7 +80,8 @@ GroupCache lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e) {
   for (std::size_t i = 0; i < count; ++i) {
     KnownStages& known = cache.known[i];
     if (!listedStateOf(ctx, g + static_cast<std::int32_t>(i), &known.listed)) continue;
-    known.check = true;
+    known.keyed = true;
+    known.check = checkedOnceRead(known.listed.size);
     auto& on = devices.try_emplace(known.listed.id.volume, 0, i).first->second;
     ++on.first;
   }
@@ -87,7 +92,7 @@ GroupCache lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e) {
   for (std::size_t i = 0; i < count; ++i) {
     KnownStages& known = cache.known[i];
     const std::int32_t k = g + static_cast<std::int32_t>(i);
-    if (!known.check) continue;
+    if (!known.keyed) continue;
     CachedHashes found;
     if (store->find(keyOf(ctx, k, known.listed), slot, &found)) {
       known.digests = std::move(found.stages);
@@ -113,7 +118,7 @@ void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
       ctx.result.files[g + static_cast<std::int32_t>(i + kAhead)].path.prefetch();
     }
     const KnownStages& known = cache.known[i];
-    if (!known.check || !known.steady || found.classOf[i] == kUnreadable ||
+    if (!known.keyed || !known.steady || found.classOf[i] == kUnreadable ||
         known.digests.size() <= cache.given[i]) {
       continue;
     }
@@ -146,6 +151,7 @@ bool remembersHashes(SearchContext& ctx) {
 bool stillAsListed(SearchContext& ctx, std::int32_t k) {
   FileStatus listed;
   if (!listedStateOf(ctx, k, &listed)) return false;
+  if (!checkedOnceRead(listed.size)) return true;
   const StatusOr<FileStatus> now = ctx.fs.fileStatus(ctx.result.files[k].path.text());
   return now.ok() && sameListedState(*now, listed);
 }

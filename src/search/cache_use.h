@@ -36,8 +36,9 @@ bool listedStateOf(SearchContext& ctx, std::int32_t k, FileStatus* listed);
 std::u16string cachedHashText(SearchContext& ctx, std::int32_t k);
 // Whether the run remembers what it hashes. On the run's thread.
 bool remembersHashes(SearchContext& ctx);
-// Whether the file of record `k` is still as it was listed, asked once it is hashed. On any
-// thread: the worker that hashed it asks.
+// Whether what was hashed of record `k` may be remembered: the file is still as it was listed,
+// asked once it is hashed of files larger than those read whole (smaller ones need the store's
+// settling rule only). On any thread: the worker that hashed it asks.
 bool stillAsListed(SearchContext& ctx, std::int32_t k);
 // Remembers the text hashed of record `k`, whose file was still as listed once hashed.
 void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& text);

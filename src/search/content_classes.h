@@ -73,10 +73,14 @@ struct KnownStages {
   // The digests of the file's first stages, first to last. Those given are taken instead of
   // reading the stages; the comparison appends each one it reads.
   std::vector<StageDigest> digests;
-  // What the file was when it was listed. When `check` is set, every read ends by asking the
-  // open file what it is now, and one that has another identity, size, write or change time
-  // clears `steady`: what was read of it must not be remembered.
+  // What the file was when it was listed; `keyed` when that is known, so that the file may be
+  // looked up and remembered. When `check` is also set, every read ends by asking the open file
+  // what it is now, and one that has another identity, size, write or change time clears
+  // `steady`: what was read of it must not be remembered. Files read whole in batches open no
+  // descriptor to ask; the store's rule that a file must have settled before the run covers
+  // them.
   FileStatus listed;
+  bool keyed = false;
   bool check = false;
   bool steady = true;
 };

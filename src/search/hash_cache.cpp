@@ -300,9 +300,14 @@ bool HashCache::prepare() {
 void HashCache::beginRun() {
   // A write of an earlier run is done before this one's state is set up.
   settle();
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto units = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
-  runStart_ = static_cast<std::uint64_t>(units) + kSecondsFrom1601To1970 * kFileTimeUnitsPerSecond;
+  if (clock_) {
+    runStart_ = clock_();
+  } else {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto units = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
+    runStart_ =
+        static_cast<std::uint64_t>(units) + kSecondsFrom1601To1970 * kFileTimeUnitsPerSecond;
+  }
   today_ = daysNow();
   heldNone_ = -1;
   volumes_.clear();

@@ -73,10 +73,13 @@ class HashCache {
 
   // A run begins: files changed less than the settling time before now are not remembered,
   // since a change within the file system's time resolution would leave their stamps as they
-  // are.
+  // are. Every later change of a file that settled moves its change time, so what the run reads
+  // of it (after this call) is what its entry's key stands for, with no check once read.
   void beginRun();
   // The settling time, FILETIME units (3 s unless set; tests set 0).
   void setSettleTime(std::uint64_t units) { settle_ = units; }
+  // Where beginRun takes "now" from, FILETIME units; the system clock unless set (tests fix it).
+  void setClock(std::function<std::uint64_t()> now) { clock_ = std::move(now); }
   // How long to wait for another program's lock before giving the store up (10 s unless set
   // before the store is first used).
   void setBusyTimeout(int milliseconds) { busyMilliseconds_ = milliseconds; }
@@ -203,6 +206,7 @@ class HashCache {
   bool failRead();
   std::unique_ptr<Statements> statements_;
   std::uint64_t settle_ = 3 * 10000000ULL;
+  std::function<std::uint64_t()> clock_;
   int busyMilliseconds_ = 10000;
   std::uint64_t runStart_ = 0;
   std::int64_t today_ = 0;
