@@ -492,12 +492,26 @@ bool HashCache::find(const CachedFile& file, CacheSlot slot, CachedHashes* found
   if (db_ == nullptr) return false;
   const Key key{volume, file.size, file.id.file};
   Row stored;
-  if (!storedEntryOf(key, &stored) || !stored.matches(file)) return false;
-  CacheValues values;
-  if (!decodeValues(stored.value, &values)) return false;
+  std::string_view value;
+  // Most lookups are of entries read at once: their values are taken where they lie.
+  const auto loaded = loaded_.find({key.volume, key.size});
+  if (loaded != loaded_.end()) {
+    const LoadedEntries::Entry* entry = loaded->second->find(key.file);
+    if (entry == nullptr || entry->lastWrite != file.lastWrite ||
+        entry->changeTime != file.changeTime) {
+      return false;
+    }
+    stored.seen = entry->seen;
+    value = loaded->second->valueOf(*entry);
+  } else {
+    if (!storedEntryOf(key, &stored) || !stored.matches(file)) return false;
+    value = stored.value;
+  }
+  std::string_view parts[4];
+  if (!valueParts(value, parts)) return false;
   const int s = slotIndex(slot);
-  found->stages = decodeStages(values.stages[s]);
-  found->md5 = values.md5[s];
+  found->stages = decodeStages(parts[2 * s]);
+  found->md5.assign(parts[2 * s + 1]);
   if (found->stages.empty() && found->md5.empty()) return false;
   // Seen today, in the folder it is in now: pruning keeps it.
   if (stored.seen != today_) hand(key, file, s, {}, {}, true);

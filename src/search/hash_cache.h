@@ -84,6 +84,8 @@ class HashCache {
   // before the store is first used).
   void setBusyTimeout(int milliseconds) { busyMilliseconds_ = milliseconds; }
 
+  // Whether the store held no entry when the run first asked it: every lookup is then a miss.
+  bool heldNothing() { return usable() && heldNone(); }
   // The entry of `file` in `slot`, when one matches it in every field.
   bool find(const CachedFile& file, CacheSlot slot, CachedHashes* found);
   // Remembers what a run computed of `file` (stage digests, an MD5 text or both), merged with
