@@ -109,7 +109,7 @@ void lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e, GroupCache
     if (!known.keyed) continue;
     CachedHashes found;
     if (store->find(keyOf(ctx, k, known.listed), slot, &found)) {
-      known.digests = std::move(found.stages);
+      known.digests.assign(found.stages);
       cache.given[i] = known.digests.size();
       cache.storedText[i] = std::move(found.md5);
     }

@@ -546,18 +546,17 @@ void HashCache::hand(const Key& key, const CachedFile& file, int slot,
   one.textLength = static_cast<std::uint32_t>(md5.size());
   h.texts.append(md5);
   // Its folder, kept once when the file before it was in the same one.
-  const std::size_t at = h.folders.size();
-  if (file.path != nullptr) file.path->appendTo(&h.folders, file.path->folderLength());
-  one.folderAt = static_cast<std::uint32_t>(at);
-  one.folderLength = static_cast<std::uint32_t>(h.folders.size() - at);
-  if (!h.files.empty()) {
-    const Handed& last = h.files.back();
-    if (last.folderLength == one.folderLength &&
-        h.folders.compare(last.folderAt, last.folderLength, h.folders, at, one.folderLength) == 0) {
-      h.folders.resize(at);
-      one.folderAt = last.folderAt;
-    }
+  const std::size_t folderLength = file.path == nullptr ? 0 : file.path->folderLength();
+  const Handed* last = h.files.empty() ? nullptr : &h.files.back();
+  if (last != nullptr && last->folderLength == folderLength &&
+      (folderLength == 0 || file.path->startsWith(std::u16string_view(h.folders).substr(
+                                last->folderAt, last->folderLength)))) {
+    one.folderAt = last->folderAt;
+  } else {
+    one.folderAt = static_cast<std::uint32_t>(h.folders.size());
+    if (file.path != nullptr) file.path->appendTo(&h.folders, folderLength);
   }
+  one.folderLength = static_cast<std::uint32_t>(folderLength);
   h.files.push_back(one);
   pendingBytes_ += sizeof(Handed) + stages.size() * sizeof(StageDigest) + md5.size() +
                    one.folderLength * sizeof(char16_t);
