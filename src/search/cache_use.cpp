@@ -55,7 +55,9 @@ bool listedStateOf(SearchContext& ctx, std::int32_t k, FileStatus* listed) {
     listed->changeTime = record.changeTime;
     return true;
   }
-  // A walk that gives no identity: the file's status, when it is still what was listed.
+  // A walk that gives no identity: the file's status, when it is still what was listed. Not for
+  // a file read whole, whose status costs about what its read does.
+  if (!checkedOnceRead(record.size)) return false;
   const StatusOr<FileStatus> now = ctx.fs.fileStatus(record.path.text());
   if (!now.ok() || !now->id.known || now->changeTime == 0 || now->size != record.size ||
       now->lastWrite != record.lastWrite) {

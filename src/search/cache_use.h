@@ -36,7 +36,8 @@ void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
                     const ContentClasses& found);
 
 // What the walk saw of record `k`; false when the record cannot be keyed (no file identity or
-// change time, on any platform that asks neither the walk nor the file's status gives them).
+// change time, on any platform that asks neither the walk nor the file's status gives them, and
+// a file read whole whose walk gave none).
 bool listedStateOf(SearchContext& ctx, std::int32_t k, FileStatus* listed);
 
 // The MD5 hash text of record `k` the cache holds, or empty: from `cache`, what the lookup of

@@ -52,6 +52,18 @@ class WatchPlatform final : public PlatformWrapper {
   }
   // Nonzero: every file system's lasting identity.
   std::uint64_t volume = 0;
+  // Listings give no file's identity or change time, as the Windows listings do.
+  bool hideListedIdentity = false;
+
+  Status listFolder(const std::u16string& folder,
+                    std::unique_ptr<FolderListing>* listing) override {
+    return hide(PlatformWrapper::listFolder(folder, listing), listing);
+  }
+  Status listSubfolder(const std::shared_ptr<const FolderHandle>& parent,
+                       const std::u16string& folder, std::size_t nameLength, bool link,
+                       std::unique_ptr<FolderListing>* listing) override {
+    return hide(PlatformWrapper::listSubfolder(parent, folder, nameLength, link, listing), listing);
+  }
 
   Status volumeIdentity(const std::u16string& path, std::uint64_t* identity) override {
     if (volume == 0) return PlatformWrapper::volumeIdentity(path, identity);
@@ -93,6 +105,34 @@ class WatchPlatform final : public PlatformWrapper {
     std::unique_ptr<ReadableFile> file_;
     std::function<void()> change_;
   };
+
+  class NoIdentityListing final : public FolderListing {
+   public:
+    explicit NoIdentityListing(std::unique_ptr<FolderListing> listing)
+        : FolderListing(listing->folder()), listing_(std::move(listing)) {}
+    std::shared_ptr<const FolderHandle> handle() override { return listing_->handle(); }
+    bool next(FolderEntry* entry) override {
+      if (!listing_->next(entry)) {
+        end(listing_->ending());
+        return false;
+      }
+      if ((entry->attributes & kAttrDirectory) == 0) {
+        entry->id = {};
+        entry->changeTime = 0;
+      }
+      return true;
+    }
+
+   private:
+    std::unique_ptr<FolderListing> listing_;
+  };
+
+  Status hide(Status listed, std::unique_ptr<FolderListing>* listing) {
+    if (hideListedIdentity && *listing) {
+      *listing = std::make_unique<NoIdentityListing>(std::move(*listing));
+    }
+    return listed;
+  }
 
   Status watch(const std::u16string& path, Status opened, std::unique_ptr<ReadableFile>* file) {
     std::lock_guard lock(mutex_);

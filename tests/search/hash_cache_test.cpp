@@ -232,6 +232,25 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<2>(info.param) == TrioSize::kWhole ? "Whole" : "Staged");
     });
 
+// Where the walk gives no file identity (the Windows listings), a file's status gives it, asked of
+// files larger than those read whole: they are remembered. Files read whole are not (their status
+// would cost about what their read does) and are read again; the lines are the same.
+TEST_F(HashCacheTest, AWalkWithoutIdentityRemembersOnlyFilesNotReadWhole) {
+  platform_.hideListedIdentity = true;
+  for (const auto& [size, remembered] :
+       {std::pair{std::size_t{1000}, false}, std::pair{kStaged, true}}) {
+    SCOPED_TRACE(size);
+    fs::remove_all(tree_.path() / "a");
+    writeTrio("a", size);
+    const std::vector<std::u16string> uncached = run(false);
+    ASSERT_EQ(uncached.size(), 2u);
+    run(true);
+    EXPECT_EQ(run(true), uncached);
+    EXPECT_EQ(platform_.opened().count(at("a/x")), remembered ? 0u : 1u);
+  }
+  EXPECT_EQ(warnings_, std::vector<std::u16string>{});
+}
+
 // A name of a file the store knows by another name: the link is there before the first run,
 // which sees only a/.
 TEST_F(HashCacheTest, TheSecondNameOfAHardLinkUsesTheFirstNamesEntry) {
