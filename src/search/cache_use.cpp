@@ -13,13 +13,17 @@ CachedFile keyOf(SearchContext& ctx, std::int32_t k, const FileStatus& listed) {
                     listed.changeTime};
 }
 
-// Whether files of `size` bytes are looked up and remembered at all. One of up to
-// kWholeFileBytes is read whole, in batches that open no descriptor where the system allows,
-// which costs less than its lookup, its entry and the check of the file once read
-// (bench/README.md, the hash cache): a run over many small files would only get slower.
+// Whether files of `size` bytes are looked up and remembered at all: an empty file has nothing
+// to read.
 bool worthRemembering(SearchContext& ctx, std::uint64_t size) {
-  return ctx.request.cache != nullptr && size > kWholeFileBytes && ctx.request.cache->usable();
+  return ctx.request.cache != nullptr && size > 0 && ctx.request.cache->usable();
 }
+
+// Whether a file of `size` bytes is asked what it is once read. One of up to kWholeFileBytes is
+// read whole, in batches that open no descriptor where the system allows; asking it by path
+// would cost more than its read. The store remembers only files that settled before the run
+// began, whose stamps any later change moves, so what was read of it needs no check.
+bool checkedOnceRead(std::uint64_t size) { return size > kWholeFileBytes; }
 
 // A hash text as the store keeps it, one byte a character, into `bytes`; empty for a failure
 // or a text that is no digest.
@@ -51,7 +55,9 @@ bool listedStateOf(SearchContext& ctx, std::int32_t k, FileStatus* listed) {
     listed->changeTime = record.changeTime;
     return true;
   }
-  // A walk that gives no identity: the file's status, when it is still what was listed.
+  // A walk that gives no identity: the file's status, when it is still what was listed. Not for
+  // a file read whole, whose status costs about what its read does.
+  if (!checkedOnceRead(record.size)) return false;
   const StatusOr<FileStatus> now = ctx.fs.fileStatus(record.path.text());
   if (!now.ok() || !now->id.known || now->changeTime == 0 || now->size != record.size ||
       now->lastWrite != record.lastWrite) {
@@ -63,23 +69,38 @@ bool listedStateOf(SearchContext& ctx, std::int32_t k, FileStatus* listed) {
 
 GroupCache lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e) {
   GroupCache cache;
+  lookUpStages(ctx, g, e, &cache);
+  return cache;
+}
+
+void lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e, GroupCache* into) {
+  GroupCache& cache = *into;
+  cache.known.clear();
+  cache.given.clear();
+  cache.storedText.clear();
+  cache.hashedText.clear();
   HashCache* store = ctx.request.cache;
-  if (!worthRemembering(ctx, ctx.result.files[g].size)) return cache;
+  if (!worthRemembering(ctx, ctx.result.files[g].size)) return;
   const auto count = static_cast<std::size_t>(e - g + 1);
   cache.known.resize(count);
-  cache.given.assign(count, 0);
+  cache.given.resize(count, 0);
+  cache.storedText.resize(count);
+  cache.hashedText.resize(count);
   const CacheSlot slot = slotOf(ctx, ctx.result.files[g].size);
-  store->beginBatch();
   // The store's entries of the group's size on each file system it is on, in one query: per
   // device number, how many files and the first.
   std::unordered_map<std::uint64_t, std::pair<std::size_t, std::size_t>> devices;
   for (std::size_t i = 0; i < count; ++i) {
     KnownStages& known = cache.known[i];
     if (!listedStateOf(ctx, g + static_cast<std::int32_t>(i), &known.listed)) continue;
-    known.check = true;
+    known.keyed = true;
+    known.check = checkedOnceRead(known.listed.size);
     auto& on = devices.try_emplace(known.listed.id.volume, 0, i).first->second;
     ++on.first;
   }
+  // A store that held nothing when the run began (its first run) has nothing to find.
+  if (store->heldNothing()) return;
+  store->beginBatch();
   for (const auto& [device, on] : devices) {
     const std::int32_t k = g + static_cast<std::int32_t>(on.second);
     store->preload(keyOf(ctx, k, cache.known[on.second].listed), on.first);
@@ -87,15 +108,15 @@ GroupCache lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e) {
   for (std::size_t i = 0; i < count; ++i) {
     KnownStages& known = cache.known[i];
     const std::int32_t k = g + static_cast<std::int32_t>(i);
-    if (!known.check) continue;
+    if (!known.keyed) continue;
     CachedHashes found;
     if (store->find(keyOf(ctx, k, known.listed), slot, &found)) {
-      known.digests = std::move(found.stages);
+      known.digests.assign(found.stages);
       cache.given[i] = known.digests.size();
+      cache.storedText[i] = std::move(found.md5);
     }
   }
   store->endBatch();
-  return cache;
 }
 
 void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
@@ -113,29 +134,34 @@ void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
       ctx.result.files[g + static_cast<std::int32_t>(i + kAhead)].path.prefetch();
     }
     const KnownStages& known = cache.known[i];
-    if (!known.check || !known.steady || found.classOf[i] == kUnreadable ||
-        known.digests.size() <= cache.given[i]) {
-      continue;
-    }
+    if (!known.keyed || !known.steady || found.classOf[i] == kUnreadable) continue;
     // A text the comparison made of the same read is as steady as its digests.
     text.clear();
     if (!found.texts.empty()) textBytes(found.texts[i], &text);
+    if (text.empty() && !cache.hashedText[i].empty()) textBytes(cache.hashedText[i], &text);
+    if (known.digests.size() <= cache.given[i] && text.empty()) continue;
     store->remember(keyOf(ctx, g + static_cast<std::int32_t>(i), known.listed), slot, known.digests,
                     text);
   }
 }
 
-std::u16string cachedHashText(SearchContext& ctx, std::int32_t k) {
+std::u16string cachedHashText(SearchContext& ctx, std::int32_t k, const GroupCache* cache,
+                              std::int32_t g) {
   HashCache* store = ctx.request.cache;
   if (!worthRemembering(ctx, ctx.result.files[k].size)) return {};
-  FileStatus listed;
-  if (!listedStateOf(ctx, k, &listed)) return {};
   CachedHashes found;
-  if (!store->find(keyOf(ctx, k, listed), slotOf(ctx, listed.size), &found)) return {};
+  const std::string* md5 = &found.md5;
+  if (cache != nullptr && !cache->known.empty()) {
+    md5 = &cache->storedText[static_cast<std::size_t>(k - g)];
+  } else {
+    FileStatus listed;
+    if (!listedStateOf(ctx, k, &listed)) return {};
+    if (!store->find(keyOf(ctx, k, listed), slotOf(ctx, listed.size), &found)) return {};
+  }
   // One character a byte, as the run's own texts: a byte of 0x80 and up is no negative char.
   std::u16string text;
-  text.reserve(found.md5.size());
-  for (const char c : found.md5) text.push_back(static_cast<unsigned char>(c));
+  text.reserve(md5->size());
+  for (const char c : *md5) text.push_back(static_cast<unsigned char>(c));
   return text;
 }
 
@@ -146,13 +172,20 @@ bool remembersHashes(SearchContext& ctx) {
 bool stillAsListed(SearchContext& ctx, std::int32_t k) {
   FileStatus listed;
   if (!listedStateOf(ctx, k, &listed)) return false;
+  if (!checkedOnceRead(listed.size)) return true;
   const StatusOr<FileStatus> now = ctx.fs.fileStatus(ctx.result.files[k].path.text());
   return now.ok() && sameListedState(*now, listed);
 }
 
-void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& text) {
+void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& text,
+                      GroupCache* cache, std::int32_t g) {
   HashCache* store = ctx.request.cache;
   if (!worthRemembering(ctx, ctx.result.files[k].size)) return;
+  if (cache != nullptr && !cache->known.empty() &&
+      cache->known[static_cast<std::size_t>(k - g)].keyed) {
+    cache->hashedText[static_cast<std::size_t>(k - g)] = text;
+    return;
+  }
   std::string bytes;
   textBytes(text, &bytes);
   if (bytes.empty()) return;

@@ -18,29 +18,43 @@ struct GroupCache {
   // Empty when the run has no cache.
   std::vector<KnownStages> known;
   std::vector<std::size_t> given;
+  // Per file, the MD5 text the store gave (one byte a character; empty for none), and the text
+  // hashed since, which rememberStages keeps with the file's digests in one entry.
+  std::vector<std::string> storedText;
+  std::vector<std::u16string> hashedText;
   std::vector<KnownStages>* forComparer() { return known.empty() ? nullptr : &known; }
 };
 
 // Looks up files[g..e] (all of one size). On the run's thread.
 GroupCache lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e);
+// The same into `cache`, whose room is kept from one group to the next: fresh memory for the
+// entries of a group of many files costs more than their lookups.
+void lookUpStages(SearchContext& ctx, std::int32_t g, std::int32_t e, GroupCache* cache);
 // Remembers the stages the comparison read of files[g..] that stayed as they were listed, with
-// the hash texts it made of the same reads.
+// the hash texts it made of the same reads or that were hashed since (GroupCache::hashedText).
 void rememberStages(SearchContext& ctx, std::int32_t g, const GroupCache& cache,
                     const ContentClasses& found);
 
 // What the walk saw of record `k`; false when the record cannot be keyed (no file identity or
-// change time, on any platform that asks neither the walk nor the file's status gives them).
+// change time, on any platform that asks neither the walk nor the file's status gives them, and
+// a file read whole whose walk gave none).
 bool listedStateOf(SearchContext& ctx, std::int32_t k, FileStatus* listed);
 
-// The MD5 hash text of record `k` the cache holds, or empty.
-std::u16string cachedHashText(SearchContext& ctx, std::int32_t k);
+// The MD5 hash text of record `k` the cache holds, or empty: from `cache`, what the lookup of
+// files[g..] found, when given and looked up, else asked of the store.
+std::u16string cachedHashText(SearchContext& ctx, std::int32_t k, const GroupCache* cache,
+                              std::int32_t g);
 // Whether the run remembers what it hashes. On the run's thread.
 bool remembersHashes(SearchContext& ctx);
-// Whether the file of record `k` is still as it was listed, asked once it is hashed. On any
-// thread: the worker that hashed it asks.
+// Whether what was hashed of record `k` may be remembered: the file is still as it was listed,
+// asked once it is hashed of files larger than those read whole (smaller ones need the store's
+// settling rule only). On any thread: the worker that hashed it asks.
 bool stillAsListed(SearchContext& ctx, std::int32_t k);
-// Remembers the text hashed of record `k`, whose file was still as listed once hashed.
-void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& text);
+// Remembers the text hashed of record `k`, whose file was still as listed once hashed: left in
+// `cache` (the lookup of files[g..], when given) for rememberStages where the record was looked
+// up there, else an entry of its own.
+void rememberHashText(SearchContext& ctx, std::int32_t k, const std::u16string& text,
+                      GroupCache* cache, std::int32_t g);
 
 }  // namespace twinnow
 

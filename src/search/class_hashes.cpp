@@ -16,7 +16,7 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
                      const std::vector<std::int32_t>& classOf, bool fast,
                      const std::function<void(std::int32_t)>& fail,
                      const std::function<bool()>& poll,
-                     const std::vector<std::u16string>& readTexts) {
+                     const std::vector<std::u16string>& readTexts, GroupCache* cache) {
   RecordTable& files = ctx.result.files;
   std::vector<std::int32_t> sizes;
   for (const std::int32_t c : classOf) {
@@ -85,7 +85,7 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
           given[i] = true;
           continue;
         }
-        hashed[i] = cachedHashText(ctx, k);
+        hashed[i] = cachedHashText(ctx, k, cache, g);
         remembered[i] = !hashed[i].empty();
         if (!remembered[i]) bytes += files[k].size;
       }
@@ -112,7 +112,7 @@ bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
         const std::size_t c = round[i];
         const std::int32_t k = members[c][tried[c]++];
         // A text the comparison made went to the cache with its digests.
-        if (steady[i] != 0) rememberHashText(ctx, k, hashed[i]);
+        if (steady[i] != 0) rememberHashText(ctx, k, hashed[i], cache, g);
         if (hashed[i] == kHashFailureText) {
           fail(k);
           members[c].erase(std::find(members[c].begin(), members[c].end(), k));

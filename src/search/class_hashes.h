@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "search/cache_use.h"
 #include "search/search.h"
 #include "search/worker_pool.h"
 
@@ -22,11 +23,14 @@ namespace twinnow {
 // returns true they stop before their next view and false comes back, the texts unfinished.
 // `readTexts`, when not empty, holds per record the text the comparison already made of it
 // (empty where none): a class with such a file takes it, and no file of it is hashed.
+// `cache`, when given, is what the hash cache's lookup found of the group's records; texts
+// hashed now are left there to be remembered with the records' digests.
 bool giveClassHashes(SearchContext& ctx, WorkerPool& pool, std::int32_t g,
                      const std::vector<std::int32_t>& classOf, bool fast,
                      const std::function<void(std::int32_t)>& fail,
                      const std::function<bool()>& poll,
-                     const std::vector<std::u16string>& readTexts = {});
+                     const std::vector<std::u16string>& readTexts = {},
+                     GroupCache* cache = nullptr);
 
 }  // namespace twinnow
 

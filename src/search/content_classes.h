@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,16 +68,53 @@ struct StageDigest {
   bool operator==(const StageDigest&) const = default;
 };
 
+// A file's stage digests, first to last: the first in place, since a file read whole has one
+// stage and a run over many small files would otherwise allocate for each; more on the heap.
+class StageDigests {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const StageDigest* data() const { return more_.empty() ? &first_ : more_.data(); }
+  const StageDigest& operator[](std::size_t i) const { return data()[i]; }
+  operator std::span<const StageDigest>() const { return {data(), size_}; }  // NOLINT
+  void push_back(const StageDigest& digest) {
+    if (size_ == 0) {
+      first_ = digest;
+    } else {
+      if (more_.empty()) more_.push_back(first_);
+      more_.push_back(digest);
+    }
+    ++size_;
+  }
+  void assign(std::span<const StageDigest> digests) {
+    clear();
+    for (const StageDigest& digest : digests) push_back(digest);
+  }
+  void clear() {
+    more_.clear();
+    size_ = 0;
+  }
+
+ private:
+  StageDigest first_;
+  std::vector<StageDigest> more_;
+  std::size_t size_ = 0;
+};
+
 // What is known of one file's content before a comparison (remembered from earlier runs), and
 // what the comparison learns of it.
 struct KnownStages {
   // The digests of the file's first stages, first to last. Those given are taken instead of
   // reading the stages; the comparison appends each one it reads.
-  std::vector<StageDigest> digests;
-  // What the file was when it was listed. When `check` is set, every read ends by asking the
-  // open file what it is now, and one that has another identity, size, write or change time
-  // clears `steady`: what was read of it must not be remembered.
+  StageDigests digests;
+  // What the file was when it was listed; `keyed` when that is known, so that the file may be
+  // looked up and remembered. When `check` is also set, every read ends by asking the open file
+  // what it is now, and one that has another identity, size, write or change time clears
+  // `steady`: what was read of it must not be remembered. Files read whole in batches open no
+  // descriptor to ask; the store's rule that a file must have settled before the run covers
+  // them.
   FileStatus listed;
+  bool keyed = false;
   bool check = false;
   bool steady = true;
 };

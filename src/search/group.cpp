@@ -32,6 +32,8 @@ struct Comparison {
     comparer.limitWholeFileThreads(ctx.smallFileThreads);
   }
   std::mutex diskGate;
+  // What the hash cache knows of the group compared now, its room kept from group to group.
+  GroupCache cache;
   WorkerPool pool;
   FileContentReader reader;
   ContentComparer comparer;
@@ -93,12 +95,12 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, st
 
   if (pressed()) return false;
   ContentClasses found;
+  GroupCache& cache = comparison.cache;
   if (known != nullptr) {
     found = *known;
   } else {
-    GroupCache cache = lookUpStages(ctx, g, e);
+    lookUpStages(ctx, g, e, &cache);
     found = classifyGroup(ctx, comparison.comparer, g, e, poll, cache);
-    rememberStages(ctx, g, cache, found);
   }
   if (found.cancelled) return false;
 
@@ -107,9 +109,11 @@ bool processGroup(SearchContext& ctx, Comparison& comparison, std::int32_t g, st
     if (pressed()) return false;
     if (found.classOf[k - g] == kUnreadable) fail(k);
   }
-  if (!giveClassHashes(ctx, comparison.pool, g, found.classOf, fast, fail, poll, found.texts)) {
-    return false;
-  }
+  // Texts hashed now go into the cache with the digests of the same files.
+  const bool hashed = giveClassHashes(ctx, comparison.pool, g, found.classOf, fast, fail, poll,
+                                      found.texts, known == nullptr ? &cache : nullptr);
+  if (known == nullptr) rememberStages(ctx, g, cache, found);
+  if (!hashed) return false;
 
   sortByHash(result.files, g, e);
 

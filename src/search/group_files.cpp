@@ -93,7 +93,7 @@ void GroupFiles::giveBack(GroupCache& cache) {
     if (first_[fileOf_[i]] == i) {
       cache.known[i] = std::move(known_[fileOf_[i]]);
     } else {
-      cache.known[i].check = false;
+      cache.known[i].keyed = false;
     }
   }
   known_.clear();

@@ -300,9 +300,14 @@ bool HashCache::prepare() {
 void HashCache::beginRun() {
   // A write of an earlier run is done before this one's state is set up.
   settle();
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto units = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
-  runStart_ = static_cast<std::uint64_t>(units) + kSecondsFrom1601To1970 * kFileTimeUnitsPerSecond;
+  if (clock_) {
+    runStart_ = clock_();
+  } else {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto units = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
+    runStart_ =
+        static_cast<std::uint64_t>(units) + kSecondsFrom1601To1970 * kFileTimeUnitsPerSecond;
+  }
   today_ = daysNow();
   heldNone_ = -1;
   volumes_.clear();
@@ -487,12 +492,26 @@ bool HashCache::find(const CachedFile& file, CacheSlot slot, CachedHashes* found
   if (db_ == nullptr) return false;
   const Key key{volume, file.size, file.id.file};
   Row stored;
-  if (!storedEntryOf(key, &stored) || !stored.matches(file)) return false;
-  CacheValues values;
-  if (!decodeValues(stored.value, &values)) return false;
+  std::string_view value;
+  // Most lookups are of entries read at once: their values are taken where they lie.
+  const auto loaded = loaded_.find({key.volume, key.size});
+  if (loaded != loaded_.end()) {
+    const LoadedEntries::Entry* entry = loaded->second->find(key.file);
+    if (entry == nullptr || entry->lastWrite != file.lastWrite ||
+        entry->changeTime != file.changeTime) {
+      return false;
+    }
+    stored.seen = entry->seen;
+    value = loaded->second->valueOf(*entry);
+  } else {
+    if (!storedEntryOf(key, &stored) || !stored.matches(file)) return false;
+    value = stored.value;
+  }
+  std::string_view parts[4];
+  if (!valueParts(value, parts)) return false;
   const int s = slotIndex(slot);
-  found->stages = decodeStages(values.stages[s]);
-  found->md5 = values.md5[s];
+  found->stages = decodeStages(parts[2 * s]);
+  found->md5.assign(parts[2 * s + 1]);
   if (found->stages.empty() && found->md5.empty()) return false;
   // Seen today, in the folder it is in now: pruning keeps it.
   if (stored.seen != today_) hand(key, file, s, {}, {}, true);
@@ -509,40 +528,6 @@ void HashCache::remember(const CachedFile& file, CacheSlot slot,
   if (md5.size() % 16 != 0) md5 = {};
   if (stages.empty() && md5.empty()) return;
   hand(Key{volume, file.size, file.id.file}, file, slotIndex(slot), stages, md5, false);
-}
-
-void HashCache::hand(const Key& key, const CachedFile& file, int slot,
-                     std::span<const StageDigest> stages, std::string_view md5, bool touch) {
-  Handover& h = pending_;
-  Handed one;
-  one.key = key;
-  one.lastWrite = file.lastWrite;
-  one.changeTime = file.changeTime;
-  one.slot = slot;
-  one.touch = touch;
-  one.stagesAt = static_cast<std::uint32_t>(h.stages.size());
-  one.stageCount = static_cast<std::uint32_t>(stages.size());
-  h.stages.insert(h.stages.end(), stages.begin(), stages.end());
-  one.textAt = static_cast<std::uint32_t>(h.texts.size());
-  one.textLength = static_cast<std::uint32_t>(md5.size());
-  h.texts.append(md5);
-  // Its folder, kept once when the file before it was in the same one.
-  const std::size_t at = h.folders.size();
-  if (file.path != nullptr) file.path->appendTo(&h.folders, file.path->folderLength());
-  one.folderAt = static_cast<std::uint32_t>(at);
-  one.folderLength = static_cast<std::uint32_t>(h.folders.size() - at);
-  if (!h.files.empty()) {
-    const Handed& last = h.files.back();
-    if (last.folderLength == one.folderLength &&
-        h.folders.compare(last.folderAt, last.folderLength, h.folders, at, one.folderLength) == 0) {
-      h.folders.resize(at);
-      one.folderAt = last.folderAt;
-    }
-  }
-  h.files.push_back(one);
-  pendingBytes_ += sizeof(Handed) + stages.size() * sizeof(StageDigest) + md5.size() +
-                   one.folderLength * sizeof(char16_t);
-  flushIfFull();
 }
 
 void HashCache::beginBatch() {

@@ -73,14 +73,19 @@ class HashCache {
 
   // A run begins: files changed less than the settling time before now are not remembered,
   // since a change within the file system's time resolution would leave their stamps as they
-  // are.
+  // are. Every later change of a file that settled moves its change time, so what the run reads
+  // of it (after this call) is what its entry's key stands for, with no check once read.
   void beginRun();
   // The settling time, FILETIME units (3 s unless set; tests set 0).
   void setSettleTime(std::uint64_t units) { settle_ = units; }
+  // Where beginRun takes "now" from, FILETIME units; the system clock unless set (tests fix it).
+  void setClock(std::function<std::uint64_t()> now) { clock_ = std::move(now); }
   // How long to wait for another program's lock before giving the store up (10 s unless set
   // before the store is first used).
   void setBusyTimeout(int milliseconds) { busyMilliseconds_ = milliseconds; }
 
+  // Whether the store held no entry when the run first asked it: every lookup is then a miss.
+  bool heldNothing() { return usable() && heldNone(); }
   // The entry of `file` in `slot`, when one matches it in every field.
   bool find(const CachedFile& file, CacheSlot slot, CachedHashes* found);
   // Remembers what a run computed of `file` (stage digests, an MD5 text or both), merged with
@@ -203,6 +208,7 @@ class HashCache {
   bool failRead();
   std::unique_ptr<Statements> statements_;
   std::uint64_t settle_ = 3 * 10000000ULL;
+  std::function<std::uint64_t()> clock_;
   int busyMilliseconds_ = 10000;
   std::uint64_t runStart_ = 0;
   std::int64_t today_ = 0;

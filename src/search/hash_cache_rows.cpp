@@ -67,6 +67,15 @@ std::string encodeValues(const CacheValues& values) {
 
 bool decodeValues(std::string_view blob, CacheValues* values) {
   *values = CacheValues{};
+  std::string_view parts[4];
+  if (!valueParts(blob, parts)) return false;
+  std::string* into[4] = {&values->stages[0], &values->md5[0], &values->stages[1], &values->md5[1]};
+  for (int p = 0; p < 4; ++p) into[p]->assign(parts[p]);
+  return true;
+}
+
+bool valueParts(std::string_view blob, std::string_view parts[4]) {
+  for (int p = 0; p < 4; ++p) parts[p] = {};
   if (blob.empty()) return true;
   std::size_t counts[4] = {0, 0, 0, 0};
   if (!takeCount(blob, &counts[0]) || !takeCount(blob, &counts[1])) return false;
@@ -79,9 +88,8 @@ bool decodeValues(std::string_view blob, CacheValues* values) {
   std::size_t total = 0;
   for (const std::size_t c : counts) total += c * 16;
   if (blob.size() != total) return false;
-  std::string* into[4] = {&values->stages[0], &values->md5[0], &values->stages[1], &values->md5[1]};
   for (int p = 0; p < 4; ++p) {
-    into[p]->assign(blob.substr(0, counts[p] * 16));
+    parts[p] = blob.substr(0, counts[p] * 16);
     blob.remove_prefix(counts[p] * 16);
   }
   return true;

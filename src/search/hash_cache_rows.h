@@ -33,6 +33,9 @@ inline int slotIndex(CacheSlot slot) { return slot == CacheSlot::kFast ? 1 : 0; 
 std::string encodeValues(const CacheValues& values);
 // False for a blob no run of ours wrote, which is then taken as no entry.
 bool decodeValues(std::string_view blob, CacheValues* values);
+// The same parts as views into `blob`, in CacheValues' order (full stages, full MD5, fast
+// stages, fast MD5), without a copy: a lookup takes one slot of many entries.
+bool valueParts(std::string_view blob, std::string_view parts[4]);
 // The values of `newer` over those of `older` (both of the same file): per slot the longer
 // stages, and newer's MD5 text where it has one. A blob no run wrote counts as none.
 std::string mergeValues(std::string_view older, std::string_view newer);

@@ -17,6 +17,39 @@
 
 namespace twinnow {
 
+void HashCache::hand(const Key& key, const CachedFile& file, int slot,
+                     std::span<const StageDigest> stages, std::string_view md5, bool touch) {
+  Handover& h = pending_;
+  Handed one;
+  one.key = key;
+  one.lastWrite = file.lastWrite;
+  one.changeTime = file.changeTime;
+  one.slot = slot;
+  one.touch = touch;
+  one.stagesAt = static_cast<std::uint32_t>(h.stages.size());
+  one.stageCount = static_cast<std::uint32_t>(stages.size());
+  h.stages.insert(h.stages.end(), stages.begin(), stages.end());
+  one.textAt = static_cast<std::uint32_t>(h.texts.size());
+  one.textLength = static_cast<std::uint32_t>(md5.size());
+  h.texts.append(md5);
+  // Its folder, kept once when the file before it was in the same one.
+  const std::size_t folderLength = file.path == nullptr ? 0 : file.path->folderLength();
+  const Handed* last = h.files.empty() ? nullptr : &h.files.back();
+  if (last != nullptr && last->folderLength == folderLength &&
+      (folderLength == 0 || file.path->startsWith(std::u16string_view(h.folders).substr(
+                                last->folderAt, last->folderLength)))) {
+    one.folderAt = last->folderAt;
+  } else {
+    one.folderAt = static_cast<std::uint32_t>(h.folders.size());
+    if (file.path != nullptr) file.path->appendTo(&h.folders, folderLength);
+  }
+  one.folderLength = static_cast<std::uint32_t>(folderLength);
+  h.files.push_back(one);
+  pendingBytes_ += sizeof(Handed) + stages.size() * sizeof(StageDigest) + md5.size() +
+                   one.folderLength * sizeof(char16_t);
+  flushIfFull();
+}
+
 void HashCache::flushIfFull() {
   if (reading_ || pendingBytes_ < kFlushBytes) return;
   // A write still going on is not waited for unless what waits has grown far past it.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,18 @@ class WatchPlatform final : public PlatformWrapper {
   }
   // Nonzero: every file system's lasting identity.
   std::uint64_t volume = 0;
+  // Listings give no file's identity or change time, as the Windows listings do.
+  bool hideListedIdentity = false;
+
+  Status listFolder(const std::u16string& folder,
+                    std::unique_ptr<FolderListing>* listing) override {
+    return hide(PlatformWrapper::listFolder(folder, listing), listing);
+  }
+  Status listSubfolder(const std::shared_ptr<const FolderHandle>& parent,
+                       const std::u16string& folder, std::size_t nameLength, bool link,
+                       std::unique_ptr<FolderListing>* listing) override {
+    return hide(PlatformWrapper::listSubfolder(parent, folder, nameLength, link, listing), listing);
+  }
 
   Status volumeIdentity(const std::u16string& path, std::uint64_t* identity) override {
     if (volume == 0) return PlatformWrapper::volumeIdentity(path, identity);
@@ -93,6 +106,34 @@ class WatchPlatform final : public PlatformWrapper {
     std::function<void()> change_;
   };
 
+  class NoIdentityListing final : public FolderListing {
+   public:
+    explicit NoIdentityListing(std::unique_ptr<FolderListing> listing)
+        : FolderListing(listing->folder()), listing_(std::move(listing)) {}
+    std::shared_ptr<const FolderHandle> handle() override { return listing_->handle(); }
+    bool next(FolderEntry* entry) override {
+      if (!listing_->next(entry)) {
+        end(listing_->ending());
+        return false;
+      }
+      if ((entry->attributes & kAttrDirectory) == 0) {
+        entry->id = {};
+        entry->changeTime = 0;
+      }
+      return true;
+    }
+
+   private:
+    std::unique_ptr<FolderListing> listing_;
+  };
+
+  Status hide(Status listed, std::unique_ptr<FolderListing>* listing) {
+    if (hideListedIdentity && *listing) {
+      *listing = std::make_unique<NoIdentityListing>(std::move(*listing));
+    }
+    return listed;
+  }
+
   Status watch(const std::u16string& path, Status opened, std::unique_ptr<ReadableFile>* file) {
     std::lock_guard lock(mutex_);
     opened_.insert(path);
@@ -134,6 +175,32 @@ class HashCacheTest : public ::testing::Test {
     cache_->setSettleTime(0);
   }
 
+  // Fixes the store's clock at a moment after every change made so far and before any made from
+  // now on: files written so far count as settled, a change from now on as not.
+  void settleWrittenFiles() {
+    cache_->setSettleTime(0);
+    const std::uint64_t now = fileTimeNow();
+    // The file system stamps changes by a clock that may lag the system's by a tick: wait until
+    // it stamps a change after `now`.
+    const std::u16string probe = u16((store_.path() / "probe").string());
+    for (;;) {
+      std::ofstream(store_.path() / "probe") << 'p';
+      FileStatus status;
+      ASSERT_TRUE(platform_.fileStatus(probe, &status).ok());
+      if (status.changeTime > now) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    cache_->setClock([now] { return now; });
+  }
+  // The system clock now, FILETIME units.
+  static std::uint64_t fileTimeNow() {
+    constexpr std::uint64_t kFrom1601To1970 = 11644473600ULL * 10000000ULL;
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<std::uint64_t>(
+               std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100) +
+           kFrom1601To1970;
+  }
+
   std::u16string at(const std::string& relative) { return u16((tree_.path() / relative).string()); }
 
   // The result lines of a run over `root` (the tree's own folder when empty); the files it opened
@@ -155,8 +222,8 @@ class HashCacheTest : public ::testing::Test {
   }
 
   // Two copies and a file of their size that differs from them at its end.
-  void writeTrio(const std::string& folder = "a") {
-    const std::string copy = content(kStaged, 'x');
+  void writeTrio(const std::string& folder = "a", std::size_t size = kStaged) {
+    const std::string copy = content(size, 'x');
     std::string other = copy;
     other.back() = '!';
     tree_.writeFile(folder + "/x", copy);

@@ -10,23 +10,22 @@ namespace twinnow::testing {
 namespace {
 
 // A second run over files that did not change reads none of them, and lists what a run without
-// the cache lists, in either mode and at every size a stage plan takes. Files read whole (up to
-// 64 KiB) are not remembered: the second run reads them again and still lists the same.
+// the cache lists, in either mode and at every size a stage plan takes, files read whole in
+// batches included.
 TEST_F(HashCacheTest, ASecondRunReadsNothingAndListsTheSame) {
   struct Case {
     std::size_t size;
     bool fast;
-    bool remembered;
   };
-  const Case cases[] = {{1, false, false},
-                        {1000, false, false},
-                        {64 * 1024, false, false},
-                        {64 * 1024 + 1, false, true},
-                        {kStaged, false, true},
-                        {3 * 1024 * 1024, false, true},
-                        {1000, true, false},
-                        {kStaged, true, true},
-                        {3 * 1024 * 1024, true, true}};
+  const Case cases[] = {{1, false},
+                        {1000, false},
+                        {64 * 1024, false},
+                        {64 * 1024 + 1, false},
+                        {kStaged, false},
+                        {3 * 1024 * 1024, false},
+                        {1000, true},
+                        {kStaged, true},
+                        {3 * 1024 * 1024, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + (c.fast ? " fast" : " full"));
     fs::remove_all(tree_.path() / "a");
@@ -42,27 +41,32 @@ TEST_F(HashCacheTest, ASecondRunReadsNothingAndListsTheSame) {
     EXPECT_EQ(run(true, c.fast), uncached);
     EXPECT_EQ(platform_.opened().size(), 6u);
     EXPECT_EQ(run(true, c.fast), uncached);
-    EXPECT_EQ(platform_.opened().size(), c.remembered ? 0u : 6u);
+    EXPECT_EQ(platform_.opened().size(), 0u);
   }
   EXPECT_EQ(warnings_, std::vector<std::u16string>{});
 }
 
 // Runs of one size ordered by MD5 texts some of which the store gives and some a run hashes
 // now (a pair added since): the same order as without the cache. Texts hold bytes of 0x80 and up.
-// The files are larger than those read whole, which are not remembered.
+// Files read whole take their texts from the batch read, larger ones from a hash of their own.
 TEST_F(HashCacheTest, TextsFromTheStoreOrderAsTextsHashedNow) {
-  const auto pair = [this](char seed) {
-    std::string text = content(64 * 1024 + 1000, 'k');
-    text.back() = seed;
-    tree_.writeFile(std::string("a/") + seed + "1", text);
-    tree_.writeFile(std::string("a/") + seed + "2", text);
-  };
-  for (const char seed : {'p', 'q', 'r', 's', 't', 'u', 'v', 'w'}) pair(seed);
-  run(true);
-  for (const char seed : {'b', 'c', 'd', 'e'}) pair(seed);
-  const std::vector<std::u16string> uncached = run(false);
-  ASSERT_EQ(uncached.size(), 24u);
-  EXPECT_EQ(run(true), uncached);
+  for (const std::size_t size : {std::size_t{1000}, std::size_t{64 * 1024 + 1000}}) {
+    SCOPED_TRACE(size);
+    fs::remove_all(tree_.path() / "a");
+    const auto pair = [this, size](char seed) {
+      std::string text = content(size, 'k');
+      text.back() = seed;
+      tree_.writeFile(std::string("a/") + seed + "1", text);
+      tree_.writeFile(std::string("a/") + seed + "2", text);
+    };
+    for (const char seed : {'p', 'q', 'r', 's', 't', 'u', 'v', 'w'}) pair(seed);
+    run(true);
+    for (const char seed : {'b', 'c', 'd', 'e'}) pair(seed);
+    const std::vector<std::u16string> uncached = run(false);
+    ASSERT_EQ(uncached.size(), 24u);
+    EXPECT_EQ(run(true), uncached);
+    EXPECT_EQ(platform_.opened().count(at("a/p1")) + platform_.opened().count(at("a/p2")), 0u);
+  }
   EXPECT_EQ(warnings_, std::vector<std::u16string>{});
 }
 
@@ -128,25 +132,29 @@ const char* nameOf(Lookup lookup) {
   return lookup == Lookup::kOneByOne ? "OneByOne" : lookup == Lookup::kGroup ? "Group" : "Crowded";
 }
 
+// The trio's size: read whole in a batch (no check of the file once read), or in stages.
+enum class TrioSize : std::size_t { kWhole = 1000, kStaged = twinnow::testing::kStaged };
+
 class HashCacheIdentityTest
     : public HashCacheTest,
-      public ::testing::WithParamInterface<std::tuple<IdentityCase, Lookup>> {};
+      public ::testing::WithParamInterface<std::tuple<IdentityCase, Lookup, TrioSize>> {};
 
 // Each change against a run without the cache: the same lines, and the watched file read again
 // exactly when its identity changed.
 TEST_P(HashCacheIdentityTest, UsesAnEntryOnlyForTheSameFile) {
-  const auto& [c, lookup] = GetParam();
-  writeTrio();
+  const auto& [c, lookup, trio] = GetParam();
+  const auto size = static_cast<std::size_t>(trio);
+  writeTrio("a", size);
   if (lookup != Lookup::kOneByOne) {
     for (const std::string name : {"o1", "o2", "o3"}) {
-      tree_.writeFile("a/" + name, content(kStaged, name[1]));
+      tree_.writeFile("a/" + name, content(size, name[1]));
       if (lookup == Lookup::kCrowded) break;
     }
   }
   if (lookup == Lookup::kCrowded) {
     TempDir crowd;
     for (int i = 0; i < 80; ++i) {
-      crowd.writeFile(std::to_string(i) + ".f", content(kStaged, static_cast<char>(i)));
+      crowd.writeFile(std::to_string(i) + ".f", content(size, static_cast<char>(i)));
     }
     runOver(true, false, u16(crowd.path().string()));
   }
@@ -169,8 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
             IdentityCase{"ContentChangedSizeAndWriteTimeRestored",
                          [](HashCacheTest&, WatchPlatform&, const fs::path& tree) {
                            const fs::file_time_type written = fs::last_write_time(tree / "a/y");
-                           std::string other = content(kStaged, 'x');
-                           other[kStaged / 2] = '?';
+                           const auto size = static_cast<std::size_t>(fs::file_size(tree / "a/y"));
+                           std::string other = content(size, 'x');
+                           other[size / 2] = '?';
                            std::ofstream(tree / "a/y", std::ios::binary | std::ios::trunc) << other;
                            fs::last_write_time(tree / "a/y", written);
                          },
@@ -180,8 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                            struct stat before;
                            ASSERT_EQ(::stat((tree / "a/y").c_str(), &before), 0);
                            const fs::file_time_type written = fs::last_write_time(tree / "a/y");
+                           const auto size = static_cast<std::size_t>(fs::file_size(tree / "a/y"));
                            fs::remove(tree / "a/y");
-                           std::string other = content(kStaged, 'x');
+                           std::string other = content(size, 'x');
                            other.front() = '?';
                            std::ofstream(tree / "a/y", std::ios::binary) << other;
                            fs::last_write_time(tree / "a/y", written);
@@ -215,10 +225,31 @@ INSTANTIATE_TEST_SUITE_P(
                            fs::create_hard_link(tree / "a/x", tree / "a/v");
                          },
                          "a/v", false, "a/x"}),
-        ::testing::Values(Lookup::kOneByOne, Lookup::kGroup, Lookup::kCrowded)),
-    [](const ::testing::TestParamInfo<std::tuple<IdentityCase, Lookup>>& info) {
-      return std::string(std::get<0>(info.param).name) + nameOf(std::get<1>(info.param));
+        ::testing::Values(Lookup::kOneByOne, Lookup::kGroup, Lookup::kCrowded),
+        ::testing::Values(TrioSize::kWhole, TrioSize::kStaged)),
+    [](const ::testing::TestParamInfo<std::tuple<IdentityCase, Lookup, TrioSize>>& info) {
+      return std::string(std::get<0>(info.param).name) + nameOf(std::get<1>(info.param)) +
+             (std::get<2>(info.param) == TrioSize::kWhole ? "Whole" : "Staged");
     });
+
+// Where the walk gives no file identity (the Windows listings), a file's status gives it, asked of
+// files larger than those read whole: they are remembered. Files read whole are not (their status
+// would cost about what their read does) and are read again; the lines are the same.
+TEST_F(HashCacheTest, AWalkWithoutIdentityRemembersOnlyFilesNotReadWhole) {
+  platform_.hideListedIdentity = true;
+  for (const auto& [size, remembered] :
+       {std::pair{std::size_t{1000}, false}, std::pair{kStaged, true}}) {
+    SCOPED_TRACE(size);
+    fs::remove_all(tree_.path() / "a");
+    writeTrio("a", size);
+    const std::vector<std::u16string> uncached = run(false);
+    ASSERT_EQ(uncached.size(), 2u);
+    run(true);
+    EXPECT_EQ(run(true), uncached);
+    EXPECT_EQ(platform_.opened().count(at("a/x")), remembered ? 0u : 1u);
+  }
+  EXPECT_EQ(warnings_, std::vector<std::u16string>{});
+}
 
 // A name of a file the store knows by another name: the link is there before the first run,
 // which sees only a/.
@@ -234,11 +265,21 @@ TEST_F(HashCacheTest, TheSecondNameOfAHardLinkUsesTheFirstNamesEntry) {
 }
 
 // What is read of a file that changes meanwhile is never remembered: the next run reads it again.
+// A file read in stages is asked what it is once read; one read whole in a batch is not: its
+// change moves its change time, so that what was read of it is not found again, and one changed
+// within the stamps' resolution is kept out by the settling rule (the test below).
 TEST_F(HashCacheTest, AFileThatChangesWhileItIsReadIsNotRemembered) {
-  for (const bool fast : {false, true}) {
-    SCOPED_TRACE(fast ? "fast" : "full");
+  struct Case {
+    std::size_t size;
+    bool fast;
+  };
+  for (const Case c :
+       {Case{1000, false}, Case{1000, true}, Case{kStaged, false}, Case{kStaged, true}}) {
+    const bool fast = c.fast;
+    SCOPED_TRACE(std::to_string(c.size) + (fast ? " fast" : " full"));
     fs::remove_all(tree_.path() / "a");
-    writeTrio();
+    writeTrio("a", c.size);
+    settleWrittenFiles();
     const fs::path y = tree_.path() / "a/y";
     // Permissions set again move the change time and nothing else.
     platform_.changeWhileRead(
@@ -252,13 +293,30 @@ TEST_F(HashCacheTest, AFileThatChangesWhileItIsReadIsNotRemembered) {
 }
 
 // A file changed just before the run could change again within the time stamps' resolution
-// without them moving: it is not remembered until it has settled.
+// without them moving: it is not remembered until it has settled (3 s), whether it is read whole
+// or in stages.
 TEST_F(HashCacheTest, AFileChangedJustBeforeTheRunIsNotRemembered) {
-  cache_->setSettleTime(3600ULL * 10000000ULL);
-  writeTrio();
-  run(true);
-  run(true);
-  EXPECT_EQ(platform_.opened().count(at("a/x")), 1u);
+  constexpr std::uint64_t kSecond = 10000000ULL;
+  struct Case {
+    std::size_t size;
+    // How long before the run's clock the trio was written.
+    std::uint64_t before;
+    bool remembered;
+  };
+  for (const Case c :
+       {Case{1000, 0, false}, Case{1000, 2 * kSecond, false}, Case{1000, 4 * kSecond, true},
+        Case{kStaged, 0, false}, Case{kStaged, 4 * kSecond, true}}) {
+    SCOPED_TRACE(std::to_string(c.size) + " " + std::to_string(c.before / kSecond) + " s");
+    fs::remove_all(tree_.path() / "a");
+    reopen();
+    cache_->setSettleTime(3 * kSecond);
+    writeTrio("a", c.size);
+    const std::uint64_t now = fileTimeNow() + c.before;
+    cache_->setClock([now] { return now; });
+    run(true);
+    run(true);
+    EXPECT_EQ(platform_.opened().count(at("a/x")), c.remembered ? 0u : 1u);
+  }
 }
 
 }  // namespace
