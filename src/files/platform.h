@@ -206,6 +206,11 @@ struct ListedRead {
   bool opened = false;
   std::int64_t count = 0;
   Status status;
+  // Whether it was opened by its name in the very folder the walk listed it from (a folder the
+  // listing lent to the run's table), not looked up by a path again: then what was read is the
+  // listed file, or a file that took its name since, which changed the listed file's status.
+  // False for every other open, which a folder swapped by rename may have led to another file.
+  bool inListedFolder = false;
 };
 
 // A file held for deleting or trashing (Platform::holdFile): while it is held, nothing that changes

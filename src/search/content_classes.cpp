@@ -148,10 +148,16 @@ void readWholeFiles(ContentReader& reader, const PathOfFile& pathOf, const std::
                     const ClassifyExtras* texts) {
   std::vector<std::u16string> paths(count);
   std::vector<ReadOutcome> outcomes(count);
+  // A file that may be remembered needs a read that is sure to be of the listed file (or of
+  // one whose coming changed its status): a folder swapped by rename between the walk and an
+  // open by path could lead to another file, whose digest would then be kept under the listed
+  // file's status, which moves with nothing of this.
+  std::unique_ptr<bool[]> sure(new bool[count]());
   for (std::size_t i = 0; i < count; ++i) paths[i] = pathOf(files[i]);
   char* buffers = threadReadBuffer(static_cast<std::size_t>(count * (size + 1)));
-  reader.readWhole(paths.data(), count, size, buffers, outcomes.data());
+  reader.readWhole(paths.data(), count, size, buffers, outcomes.data(), sure.get());
   for (std::size_t i = 0; i < count; ++i) {
+    out[i].changed = !sure[i];
     switch (outcomes[i]) {
       case ReadOutcome::kRead: {
         // Digested as digestPiece does one chunk, so the digest is the same either way.

@@ -47,8 +47,12 @@ class ContentReader {
   // into `buffers + i * (size + 1)`, and says per file what the read came to, as a read of
   // the whole file through `open` would. For many small files at once: a reader may take them
   // in fewer calls than one open, read and close each, which this default makes.
+  // `sure`, where not null, gets per file whether what was read is for certain the listed file
+  // or one whose taking its place changed the listed file's status (ListedRead::inListedFolder),
+  // so that its digest may be remembered without asking the file once read; this default,
+  // opening by path, is never sure.
   virtual void readWhole(const std::u16string* paths, std::size_t count, std::uint64_t size,
-                         char* buffers, ReadOutcome* outcomes);
+                         char* buffers, ReadOutcome* outcomes, bool* sure);
 };
 
 }  // namespace twinnow

@@ -86,8 +86,9 @@ class OpenedFile : public ContentFile {
 }  // namespace
 
 void ContentReader::readWhole(const std::u16string* paths, std::size_t count, std::uint64_t size,
-                              char* buffers, ReadOutcome* outcomes) {
+                              char* buffers, ReadOutcome* outcomes, bool* sure) {
   for (std::size_t i = 0; i < count; ++i) {
+    if (sure != nullptr) sure[i] = false;
     const std::unique_ptr<ContentFile> file = open(paths[i], size);
     outcomes[i] = file == nullptr
                       ? ReadOutcome::kFailed
@@ -96,9 +97,10 @@ void ContentReader::readWhole(const std::u16string* paths, std::size_t count, st
 }
 
 void FileContentReader::readWhole(const std::u16string* paths, std::size_t count,
-                                  std::uint64_t size, char* buffers, ReadOutcome* outcomes) {
+                                  std::uint64_t size, char* buffers, ReadOutcome* outcomes,
+                                  bool* sure) {
   if (diskGate_ != nullptr) {
-    ContentReader::readWhole(paths, count, size, buffers, outcomes);
+    ContentReader::readWhole(paths, count, size, buffers, outcomes, sure);
     return;
   }
   // Per batch rather than per thread: the MinGW runtime crashed freeing such thread_local
@@ -114,6 +116,7 @@ void FileContentReader::readWhole(const std::u16string* paths, std::size_t count
   const auto listed = static_cast<std::int64_t>(size);
   for (std::size_t i = 0; i < count; ++i) {
     const ListedRead& one = reads[i];
+    if (sure != nullptr) sure[i] = one.inListedFolder;
     if (!one.opened) {
       outcomes[i] = ReadOutcome::kFailed;
     } else if (one.status.ok() && one.count == listed) {
@@ -122,7 +125,8 @@ void FileContentReader::readWhole(const std::u16string* paths, std::size_t count
       outcomes[i] = ReadOutcome::kResized;
     } else {
       // Short, or a read that failed (one the ring would not wait for, say): open tells.
-      ContentReader::readWhole(paths + i, 1, size, reads[i].buffer, outcomes + i);
+      ContentReader::readWhole(paths + i, 1, size, reads[i].buffer, outcomes + i,
+                               sure == nullptr ? nullptr : sure + i);
     }
   }
 }

@@ -32,7 +32,7 @@ class FileContentReader : public ContentReader {
   // system allows; a file that opened but whose read failed or came back short is read again
   // by open, which tells a shrunk file from a short read. With a disk gate, by open.
   void readWhole(const std::u16string* paths, std::size_t count, std::uint64_t size, char* buffers,
-                 ReadOutcome* outcomes) override;
+                 ReadOutcome* outcomes, bool* sure) override;
 
  private:
   FileSystem& fs_;

@@ -143,7 +143,7 @@ TEST_F(FileContentReaderTest, ABatchOfWholeFilesTellsEachOneApart) {
   }
   std::string buffers(std::size(cases) * (kListed + 1), '\0');
   std::vector<ReadOutcome> outcomes(std::size(cases), ReadOutcome::kFailed);
-  reader_.readWhole(paths.data(), paths.size(), kListed, buffers.data(), outcomes.data());
+  reader_.readWhole(paths.data(), paths.size(), kListed, buffers.data(), outcomes.data(), nullptr);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
     EXPECT_EQ(outcomes[i], cases[i].expected);
@@ -213,7 +213,7 @@ TEST_F(FileContentReaderCallsTest, ABatchTakesOneOpenAndOneReadAFile) {
   std::string buffers(3 * 301, '\0');
   ReadOutcome outcomes[3];
   fake_.clearCalls();
-  reader_.readWhole(paths, 3, 300, buffers.data(), outcomes);
+  reader_.readWhole(paths, 3, 300, buffers.data(), outcomes, nullptr);
   EXPECT_EQ(outcomes[0], ReadOutcome::kRead);
   EXPECT_EQ(outcomes[1], ReadOutcome::kRead);
   EXPECT_EQ(outcomes[2], ReadOutcome::kFailed);
@@ -223,7 +223,7 @@ TEST_F(FileContentReaderCallsTest, ABatchTakesOneOpenAndOneReadAFile) {
 
   fake_.clearCalls();
   fake_.failNext("read");
-  reader_.readWhole(paths, 2, 300, buffers.data(), outcomes);
+  reader_.readWhole(paths, 2, 300, buffers.data(), outcomes, nullptr);
   EXPECT_EQ(outcomes[0], ReadOutcome::kRead);
   EXPECT_EQ(outcomes[1], ReadOutcome::kRead);
   EXPECT_EQ(buffers.substr(0, 300), counting(300));

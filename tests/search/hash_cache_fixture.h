@@ -54,6 +54,8 @@ class WatchPlatform final : public PlatformWrapper {
   std::uint64_t volume = 0;
   // Listings give no file's identity or change time, as the Windows listings do.
   bool hideListedIdentity = false;
+  // False: no table of the walk's folders, so that files read whole are opened by whole path.
+  bool lendFolders = true;
 
   Status listFolder(const std::u16string& folder,
                     std::unique_ptr<FolderListing>* listing) override {
@@ -75,6 +77,28 @@ class WatchPlatform final : public PlatformWrapper {
   }
   Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
     return watch(path, PlatformWrapper::openForReading(path, file), file);
+  }
+  // The real platform's table of the walk's folders, so that files read whole are opened by
+  // name in the folder they were listed from, as in a run without this wrapper, and may be
+  // remembered. A change asked for during a batch's read runs right before it.
+  std::unique_ptr<ListedFolders> listedFolders() override {
+    return lendFolders ? target().listedFolders() : nullptr;
+  }
+  void readListedFilesIn(ListedFolders* folders, ListedRead* reads, std::size_t count) override {
+    std::function<void()> change;
+    {
+      std::lock_guard lock(mutex_);
+      for (std::size_t i = 0; i < count; ++i) {
+        opened_.insert(reads[i].path);
+        if (reads[i].path == changing_ && change_) change = std::exchange(change_, nullptr);
+      }
+    }
+    if (change) change();
+    target().readListedFilesIn(folders, reads, count);
+  }
+  Status openListedFileIn(ListedFolders* folders, const std::u16string& path,
+                          std::unique_ptr<ReadableFile>* file) override {
+    return watch(path, target().openListedFileIn(folders, path, file), file);
   }
 
  private:
@@ -111,6 +135,7 @@ class WatchPlatform final : public PlatformWrapper {
     explicit NoIdentityListing(std::unique_ptr<FolderListing> listing)
         : FolderListing(listing->folder()), listing_(std::move(listing)) {}
     std::shared_ptr<const FolderHandle> handle() override { return listing_->handle(); }
+    void keepFolderIn(ListedFolders* folders) override { listing_->keepFolderIn(folders); }
     bool next(FolderEntry* entry) override {
       if (!listing_->next(entry)) {
         end(listing_->ending());

@@ -292,6 +292,40 @@ TEST_F(HashCacheTest, AFileThatChangesWhileItIsReadIsNotRemembered) {
   }
 }
 
+// A folder swapped by rename for another between the walk and the reads: a file read whole by
+// its path is then another file, whose digest kept under the listed file's status would be
+// taken for it later (renaming a folder moves nothing of its files' status). Read by name in the
+// folder the walk listed, it is the listed file; by path, it is not remembered.
+TEST_F(HashCacheTest, AFolderSwappedBeforeTheReadsLeavesNoEntryForAnotherFile) {
+  if (!systemPlatform().isPosix())
+    GTEST_SKIP() << "files are opened by name in their folder on POSIX";
+  for (const bool lend : {true, false}) {
+    SCOPED_TRACE(lend ? "read in the listed folder" : "read by path");
+    fs::remove_all(tree_.path() / "s");
+    fs::remove_all(tree_.path() / "t");
+    fs::remove_all(tree_.path() / "spare");
+    // Listed: two files of one size that differ. Put in their folder's place: two equal ones.
+    std::string differs = content(1000, 'd');
+    tree_.writeFile("s/a/f1", differs);
+    differs.back() = '!';
+    tree_.writeFile("s/a/f2", differs);
+    tree_.writeFile("spare/f1", content(1000, 'e'));
+    tree_.writeFile("spare/f2", content(1000, 'e'));
+    fs::create_directories(tree_.path() / "t");
+    settleWrittenFiles();
+    platform_.lendFolders = lend;
+    const fs::path root = tree_.path();
+    platform_.changeWhileRead(at("s/a/f1"), [root] {
+      fs::rename(root / "s/a", root / "t/a");
+      fs::rename(root / "spare", root / "s/a");
+    });
+    run(true, false, "s");
+    platform_.lendFolders = true;
+    // The listed files, unchanged, where the swap moved them.
+    EXPECT_EQ(run(true, false, "t"), run(false, false, "t"));
+  }
+}
+
 // A file changed just before the run could change again within the time stamps' resolution
 // without them moving: it is not remembered until it has settled (3 s), whether it is read whole
 // or in stages.

@@ -29,7 +29,7 @@ void readByCalls(ListedRead* reads, const std::string* paths, std::size_t count,
     ListedRead& one = reads[i];
     one.count = 0;
     one.status = Status::success();
-    const int fd = openListed(folders, paths[i], kListedFlags | O_CLOEXEC);
+    const int fd = openListed(folders, paths[i], kListedFlags | O_CLOEXEC, &one.inListedFolder);
     one.opened = fd >= 0;
     if (fd < 0) {
       one.status = posixError(errno);
@@ -105,6 +105,7 @@ class Ring {
   // nothing read, when the ring cannot take them.
   bool read(ListedRead* reads, const std::string* paths, std::size_t count, FolderTable* folders) {
     bool relative[kSlots] = {};
+    bool lent[kSlots] = {};
     for (std::size_t i = 0; i < count; ++i) {
       io_uring_sqe* open = io_uring_get_sqe(&ring_);
       io_uring_sqe* read = io_uring_get_sqe(&ring_);
@@ -113,7 +114,7 @@ class Ring {
       const auto slot = static_cast<unsigned>(i);
       // The name stays in `paths` until the open has run; the folder's descriptor in the table.
       const char* name = paths[i].c_str();
-      int dir = folders == nullptr ? -1 : folders->folderOf(paths[i], &name);
+      int dir = folders == nullptr ? -1 : folders->folderOf(paths[i], &name, &lent[i]);
       relative[i] = dir >= 0;
       if (dir < 0) {
         dir = AT_FDCWD;
@@ -130,6 +131,7 @@ class Ring {
       io_uring_prep_close_direct(close, slot);
       io_uring_sqe_set_data64(close, 3 * i + 2);
       reads[i].opened = true;
+      reads[i].inListedFolder = relative[i] && lent[i];
       reads[i].count = 0;
       reads[i].status = Status::success();
     }
@@ -160,6 +162,7 @@ class Ring {
           case 0:
             if (res < 0) {
               one.opened = false;
+              one.inListedFolder = false;
               one.status = posixError(-res);
             }
             break;

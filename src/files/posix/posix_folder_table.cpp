@@ -94,19 +94,26 @@ const FolderTable::Entry* FolderTable::find(std::string_view folder, std::size_t
   }
 }
 
-int FolderTable::folderOf(const std::string& path, const char** leaf) {
+int FolderTable::folderOf(const std::string& path, const char** leaf, bool* lent) {
+  if (lent != nullptr) *lent = false;
   const std::size_t slash = path.rfind('/');
   // A name of its own is needed: "", "." and ".." never name a listed file.
   if (slash == std::string::npos || slash + 1 >= path.size()) return -1;
   *leaf = path.c_str() + slash + 1;
   const std::string_view folder(path.data(), slash + 1);
   const std::size_t hash = hashOf(folder);
-  if (const Entry* entry = find(folder, hash)) return entry->fd;
+  if (const Entry* entry = find(folder, hash)) {
+    if (lent != nullptr) *lent = entry->owner != nullptr;
+    return entry->fd;
+  }
   // Half full: the folders not in by now have their files opened by whole path.
   const std::size_t most = (mask_ + 1) / 2;
   if (used_.load(std::memory_order_relaxed) >= most) return -1;
   std::lock_guard lock(locks_[(hash >> 20) % kLocks]);
-  if (const Entry* entry = find(folder, hash)) return entry->fd;
+  if (const Entry* entry = find(folder, hash)) {
+    if (lent != nullptr) *lent = entry->owner != nullptr;
+    return entry->fd;
+  }
   if (used_.fetch_add(1) >= most) {
     --used_;
     return -1;
@@ -156,12 +163,15 @@ bool retriedByWholePath(int error) {
   return error == ENOENT || error == ESTALE || error == ENOTDIR;
 }
 
-int openListed(FolderTable* folders, const std::string& path, int flags) {
+int openListed(FolderTable* folders, const std::string& path, int flags, bool* inListedFolder) {
+  if (inListedFolder != nullptr) *inListedFolder = false;
   if (folders != nullptr) {
     const char* leaf = nullptr;
-    const int dir = folders->folderOf(path, &leaf);
+    bool lent = false;
+    const int dir = folders->folderOf(path, &leaf, &lent);
     if (dir >= 0) {
       const int fd = ::openat(dir, leaf, flags);
+      if (fd >= 0 && inListedFolder != nullptr) *inListedFolder = lent;
       if (fd >= 0 || !retriedByWholePath(errno)) return fd;
     }
   }

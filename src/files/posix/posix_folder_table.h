@@ -39,8 +39,9 @@ class FolderTable final : public ListedFolders {
 
   // The descriptor of the folder `path` lies in, and in `*leaf` its name within it; -1 where the
   // file is to be opened by its whole path (no folder part, the table full, the folder not
-  // opened).
-  int folderOf(const std::string& path, const char** leaf);
+  // opened). `*lent`, where given, says whether the descriptor is the one the walk listed the
+  // folder by (adopt) rather than one opened by path later.
+  int folderOf(const std::string& path, const char** leaf, bool* lent = nullptr);
   // Takes in the folder `folder` (ending in "/") open as `fd`, which `owner` keeps open until
   // the table lets go of it, so that its files are opened through it and the folder is not
   // opened again. False, nothing taken, where the folder is in already or there is no room.
@@ -82,8 +83,10 @@ bool retriedByWholePath(int error);
 
 // Opens the listed file `path` with `flags`: by its name in its folder's descriptor of
 // `folders` where there is one (a failure retriedByWholePath gives again by whole path), else
-// by whole path. A descriptor, or -1 with errno.
-int openListed(FolderTable* folders, const std::string& path, int flags);
+// by whole path. A descriptor, or -1 with errno. `*inListedFolder`, where given, says whether
+// it opened by name in a folder the walk lent (ListedRead::inListedFolder).
+int openListed(FolderTable* folders, const std::string& path, int flags,
+               bool* inListedFolder = nullptr);
 
 }  // namespace twinnow::posix
 
