@@ -25,8 +25,8 @@ bool sameSize(const FileRecord& a, const FileRecord& b) { return a.size == b.siz
 
 // What a run compares with: created with the first size group that needs them.
 struct Comparison {
-  explicit Comparison(SearchContext& ctx)
-      : pool(ctx.runThreads, ctx.request.smallBatchesOnRunThread),
+  Comparison(SearchContext& ctx, unsigned threads)
+      : pool(threads, ctx.request.smallBatchesOnRunThread),
         reader(ctx.fs, ctx.gateDiskReads ? &diskGate : nullptr, ctx.folders.get()),
         comparer(reader, pool, fastChunkLength(kFastChunkLength, ctx.granularity)) {
     comparer.limitWholeFileThreads(ctx.smallFileThreads);
@@ -276,10 +276,24 @@ void emitRun(SearchContext& ctx, std::int32_t r, std::int32_t s) {
   ctx.observer.setListed(result.setStarts.size() - 1);
 }
 
+// The comparison's workers: where no count was asked for and no two files larger than those
+// read whole share a size, no more than read small files. More workers only make more threads
+// (each with a ring of its own) for the same reads, every batch on a different few of them:
+// `small` 0.103 s against 0.093 at eight (11 interleaved rounds).
+unsigned comparisonThreads(const SearchContext& ctx) {
+  if (ctx.request.threads != 0 || ctx.smallFileThreads == 0) return ctx.runThreads;
+  const RecordTable& files = ctx.result.files;
+  for (std::int32_t l = ctx.result.lastFile; l > 0 && files[l].size > kWholeFileBytes; --l) {
+    if (sameSize(files[l], files[l - 1])) return ctx.runThreads;
+  }
+  return ctx.smallFileThreads;
+}
+
 void groupDuplicates(SearchContext& ctx) {
   RunTables& result = ctx.result;
   ctx.observer.progress(Stage::kSortingBySize);
   sortBySize(result.files, 0, result.lastFile);
+  const unsigned threads = comparisonThreads(ctx);
 
   appendRecord(result.files, result.lastFile, ctx.growStep, FileRecord{});
   result.endRecord = true;
@@ -298,7 +312,7 @@ void groupDuplicates(SearchContext& ctx) {
     ctx.observer.progress({Stage::kComparingSizes, l, result.lastFile});
     if (l != groupStart && !sameSize(result.files[l], result.files[groupStart])) {
       if (l > groupStart + 1) {
-        if (!comparison) comparison.emplace(ctx);
+        if (!comparison) comparison.emplace(ctx, threads);
         const GroupRange group{groupStart, l - 1};
         const ContentClasses* known = nullptr;
         if (lookAhead && nextAhead == ahead.size() && aheadGroup(result, group)) {
