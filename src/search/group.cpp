@@ -163,14 +163,20 @@ bool smallGroup(const RunTables& result, const GroupRange& group) {
 // Whether a group is compared ahead of its turn, on one worker of its own: a small one, or one
 // of so few and so small files that reading them one after another loses little, as other
 // groups are read beside it. Photos, downloads and the like come in pairs of files of a few
-// megabytes each, which one group at a time keep two readers busy at most. Larger files are
-// still read by many workers at once, a group at a time.
+// megabytes each, which one group at a time keep two readers busy at most. So too a group of
+// files read whole, up to a few megabytes in all: a thousand files of one size, as a million
+// tiny files make, took the workers' reads and then left them idle while the run's thread
+// hashed, sorted and listed the group (`million` 2.1 s against 1.55 s for comparing, where its
+// tenth, of groups of a hundred, was ahead already). Larger files are still read by many
+// workers at once, a group at a time.
 bool aheadGroup(const RunTables& result, const GroupRange& group) {
   constexpr std::size_t kFewFiles = 4;
   constexpr std::uint64_t kFewBytes = 64 * 1024 * 1024;
   const auto count = static_cast<std::size_t>(group.last - group.first + 1);
-  return smallGroup(result, group) ||
-         (count <= kFewFiles && count * result.files[group.first].size <= kFewBytes);
+  constexpr std::uint64_t kWholeGroupBytes = 8 * 1024 * 1024;
+  const std::uint64_t size = result.files[group.first].size;
+  return smallGroup(result, group) || (count <= kFewFiles && count * size <= kFewBytes) ||
+         (size <= kWholeFileBytes && count * size <= kWholeGroupBytes);
 }
 
 // The groups to compare ahead from index `from` on: consecutive ones only, up to a bound in
