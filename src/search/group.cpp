@@ -298,7 +298,11 @@ unsigned comparisonThreads(const SearchContext& ctx) {
 void groupDuplicates(SearchContext& ctx) {
   RunTables& result = ctx.result;
   ctx.observer.progress(Stage::kSortingBySize);
-  sortBySize(result.files, 0, result.lastFile);
+  {
+    // Its threads start only where the tree is large enough to split the sort.
+    WorkerPool sorting(ctx.runThreads);
+    sortBySize(result.files, 0, result.lastFile, &sorting);
+  }
   const unsigned threads = comparisonThreads(ctx);
 
   appendRecord(result.files, result.lastFile, ctx.growStep, FileRecord{});
