@@ -33,12 +33,13 @@ bool onRotationalDisk(SearchContext& ctx) {
 }
 
 // Threads per stage where no count was asked for (an asked count holds for every stage).
-// Measured on 15 cores, warm, with other builds running (bench/README.md, 2027-01-03): past
-// four listing threads a walk gains little on wide trees (a million files: 8 percent at eight)
-// and loses on deep ones (45 levels: 0.043 s at eight, 0.018 at four); small files read in
-// batches gain nothing past eight threads, or past four where each file takes a descriptor of
-// the process (the lock of its table); large files are read by every core.
-constexpr unsigned kListingThreads = 4;
+// Measured on 15 cores, warm, with other builds running (bench/README.md, 2027-01-03): eight
+// listing threads walk wide trees faster than four (a million files in 1000 folders: 2.23 s
+// against 2.40) and deep ones as fast (45 levels: 0.016 s), twelve gain nothing more; the
+// listing pool starts them only as folders wait, so a narrow tree starts few. Small files read
+// in batches gain nothing past eight threads, or past four where each file takes a descriptor
+// of the process (the lock of its table); large files are read by every core.
+constexpr unsigned kListingThreads = 8;
 constexpr unsigned kBatchThreads = 8;
 constexpr unsigned kDescriptorThreads = 4;
 

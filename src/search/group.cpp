@@ -25,8 +25,8 @@ bool sameSize(const FileRecord& a, const FileRecord& b) { return a.size == b.siz
 
 // What a run compares with: created with the first size group that needs them.
 struct Comparison {
-  explicit Comparison(SearchContext& ctx)
-      : pool(ctx.runThreads, ctx.request.smallBatchesOnRunThread),
+  Comparison(SearchContext& ctx, unsigned threads)
+      : pool(threads, ctx.request.smallBatchesOnRunThread),
         reader(ctx.fs, ctx.gateDiskReads ? &diskGate : nullptr, ctx.folders.get()),
         comparer(reader, pool, fastChunkLength(kFastChunkLength, ctx.granularity)) {
     comparer.limitWholeFileThreads(ctx.smallFileThreads);
@@ -163,14 +163,20 @@ bool smallGroup(const RunTables& result, const GroupRange& group) {
 // Whether a group is compared ahead of its turn, on one worker of its own: a small one, or one
 // of so few and so small files that reading them one after another loses little, as other
 // groups are read beside it. Photos, downloads and the like come in pairs of files of a few
-// megabytes each, which one group at a time keep two readers busy at most. Larger files are
-// still read by many workers at once, a group at a time.
+// megabytes each, which one group at a time keep two readers busy at most. So too a group of
+// files read whole, up to a few megabytes in all: a thousand files of one size, as a million
+// tiny files make, took the workers' reads and then left them idle while the run's thread
+// hashed, sorted and listed the group (`million` 2.1 s against 1.55 s for comparing, where its
+// tenth, of groups of a hundred, was ahead already). Larger files are still read by many
+// workers at once, a group at a time.
 bool aheadGroup(const RunTables& result, const GroupRange& group) {
   constexpr std::size_t kFewFiles = 4;
   constexpr std::uint64_t kFewBytes = 64 * 1024 * 1024;
   const auto count = static_cast<std::size_t>(group.last - group.first + 1);
-  return smallGroup(result, group) ||
-         (count <= kFewFiles && count * result.files[group.first].size <= kFewBytes);
+  constexpr std::uint64_t kWholeGroupBytes = 8 * 1024 * 1024;
+  const std::uint64_t size = result.files[group.first].size;
+  return smallGroup(result, group) || (count <= kFewFiles && count * size <= kFewBytes) ||
+         (size <= kWholeFileBytes && count * size <= kWholeGroupBytes);
 }
 
 // The groups to compare ahead from index `from` on: consecutive ones only, up to a bound in
@@ -276,10 +282,28 @@ void emitRun(SearchContext& ctx, std::int32_t r, std::int32_t s) {
   ctx.observer.setListed(result.setStarts.size() - 1);
 }
 
+// The comparison's workers: where no count was asked for and no two files larger than those
+// read whole share a size, no more than read small files. More workers only make more threads
+// (each with a ring of its own) for the same reads, every batch on a different few of them:
+// `small` 0.103 s against 0.093 at eight (11 interleaved rounds).
+unsigned comparisonThreads(const SearchContext& ctx) {
+  if (ctx.request.threads != 0 || ctx.smallFileThreads == 0) return ctx.runThreads;
+  const RecordTable& files = ctx.result.files;
+  for (std::int32_t l = ctx.result.lastFile; l > 0 && files[l].size > kWholeFileBytes; --l) {
+    if (sameSize(files[l], files[l - 1])) return ctx.runThreads;
+  }
+  return ctx.smallFileThreads;
+}
+
 void groupDuplicates(SearchContext& ctx) {
   RunTables& result = ctx.result;
   ctx.observer.progress(Stage::kSortingBySize);
-  sortBySize(result.files, 0, result.lastFile);
+  {
+    // Its threads start only where the tree is large enough to split the sort.
+    WorkerPool sorting(ctx.runThreads);
+    sortBySize(result.files, 0, result.lastFile, &sorting);
+  }
+  const unsigned threads = comparisonThreads(ctx);
 
   appendRecord(result.files, result.lastFile, ctx.growStep, FileRecord{});
   result.endRecord = true;
@@ -298,7 +322,7 @@ void groupDuplicates(SearchContext& ctx) {
     ctx.observer.progress({Stage::kComparingSizes, l, result.lastFile});
     if (l != groupStart && !sameSize(result.files[l], result.files[groupStart])) {
       if (l > groupStart + 1) {
-        if (!comparison) comparison.emplace(ctx);
+        if (!comparison) comparison.emplace(ctx, threads);
         const GroupRange group{groupStart, l - 1};
         const ContentClasses* known = nullptr;
         if (lookAhead && nextAhead == ahead.size() && aheadGroup(result, group)) {

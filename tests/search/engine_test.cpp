@@ -185,8 +185,8 @@ TEST_F(EngineTest, TheRequestDecidesWhatIsListed) {
   }
 }
 
-// Small and few-file size groups compared ahead of their turn, many at once, list what one at a
-// time lists: every line in its order, at any thread count.
+// Small, few-file and read-whole size groups compared ahead of their turn, many at once, list
+// what one at a time lists: every line in its order, at any thread count.
 TEST_F(EngineTest, GroupsComparedAheadListTheSameLines) {
   // Sizes of one to three hundred bytes: per size two or three copies of two contents, a file
   // of its own content, and now and then one that cannot be read.
@@ -223,6 +223,12 @@ TEST_F(EngineTest, GroupsComparedAheadListTheSameLines) {
   for (int i = 0; i < 6; ++i) {
     write("t/many/" + std::to_string(i), std::string(700 * 1024, static_cast<char>('0' + i % 2)));
   }
+  // A group of more files than a small one holds, each read whole, one of them unreadable.
+  for (int i = 0; i < 200; ++i) {
+    write((i % 2 == 0 ? "t/wide/" : "u/wide/") + std::to_string(i),
+          std::string(2048, static_cast<char>('a' + i % 9)));
+  }
+  platform.failOpen(at("t/wide/8"));
   request.threads = 1;
   request.smallBatchesOnRunThread = false;
   run({at("u"), at("t")});

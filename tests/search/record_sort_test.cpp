@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "search/worker_pool.h"
 #include "util/shell_sort.h"
 
 namespace twinnow {
@@ -70,8 +71,8 @@ TEST(RecordSortTest, SortsOnlyTheRangeAndManyRecords) {
 }
 
 // The sorts move keys and then the records: they must leave them exactly where sorting the
-// records themselves leaves them. For sizes that is the shell sort, equal sizes included,
-// since the "x" lines follow that order; texts sort stably.
+// records themselves leaves them. For sizes that is the shell sort on one thread, equal sizes
+// included, since the "x" lines follow that order; texts sort stably.
 TEST(RecordSortTest, SortsThroughKeysMoveRecordsAsSortingThemWould) {
   using Sort = void (*)(RecordTable&, std::int32_t, std::int32_t);
   using Expect = void (*)(std::vector<FileRecord>&);
@@ -80,14 +81,25 @@ TEST(RecordSortTest, SortsThroughKeysMoveRecordsAsSortingThemWould) {
     Sort sort;
     Expect expect;
   };
+  const Expect shellSortBySize = [](std::vector<FileRecord>& records) {
+    shellSort<FileRecord>(
+        static_cast<std::int64_t>(records.size()),
+        [&](std::int64_t i) -> FileRecord& { return records[static_cast<std::size_t>(i)]; },
+        [](const FileRecord& r, const FileRecord& t) { return r.size > t.size; });
+  };
   const Case cases[] = {
-      {"size", sortBySize,
-       [](std::vector<FileRecord>& records) {
-         shellSort<FileRecord>(
-             static_cast<std::int64_t>(records.size()),
-             [&](std::int64_t i) -> FileRecord& { return records[static_cast<std::size_t>(i)]; },
-             [](const FileRecord& r, const FileRecord& t) { return r.size > t.size; });
-       }},
+      {"size",
+       [](RecordTable& table, std::int32_t first, std::int32_t last) {
+         sortBySize(table, first, last);
+       },
+       shellSortBySize},
+      // A range large enough that the passes of large gaps go to the workers.
+      {"size on workers",
+       [](RecordTable& table, std::int32_t first, std::int32_t last) {
+         WorkerPool pool(4);
+         sortBySize(table, first, last, &pool);
+       },
+       shellSortBySize},
       {"hash", sortByHash,
        [](std::vector<FileRecord>& records) {
          std::stable_sort(records.begin(), records.end(),
@@ -95,14 +107,15 @@ TEST(RecordSortTest, SortsThroughKeysMoveRecordsAsSortingThemWould) {
        }},
       {"path", sortByPath,
        [](std::vector<FileRecord>& records) {
-         std::stable_sort(records.begin(), records.end(),
-                          [](const FileRecord& a, const FileRecord& b) { return a.path.compare(b.path) < 0; });
+         std::stable_sort(
+             records.begin(), records.end(),
+             [](const FileRecord& a, const FileRecord& b) { return a.path.compare(b.path) < 0; });
        }},
   };
   const HashText shared[] = {u"alone.12", u"b", u"FILE NOT FOUND.7", u"\xFF01"};
   for (const Case& c : cases) {
     std::mt19937 random(7);
-    for (const int count : {2, 3, 40, 3001}) {
+    for (const int count : {2, 3, 40, 3001, 70001}) {
       RecordTable table(static_cast<std::size_t>(count) + 2);
       std::vector<FileRecord> expected;
       for (int i = 0; i < count; ++i) {

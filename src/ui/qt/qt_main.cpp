@@ -7,6 +7,9 @@
 #include "ui/qt/qt_services.h"
 
 int main(int argc, char* argv[]) {
+  // Before the toolkit starts threads: the platform grows the descriptor table while the process
+  // has one thread, which takes no wait for other threads.
+  twinnow::Platform& platform = twinnow::systemPlatform();
   QApplication app(argc, argv);
   // Ties the window to its desktop entry (the Wayland app id, the dock's icon and grouping).
   QGuiApplication::setDesktopFileName(QStringLiteral("org.twinnow.Twinnow"));
@@ -18,7 +21,7 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.twinnow.Twinnow")));
 
   twinnow::QtToolkitServices services;
-  twinnow::MainForm form(services, twinnow::systemPlatform());
+  twinnow::MainForm form(services, platform);
   services.setOwner(&form);
   if (!form.load()) return 1;
   form.show();
