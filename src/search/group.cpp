@@ -173,10 +173,13 @@ bool aheadGroup(const RunTables& result, const GroupRange& group) {
   constexpr std::size_t kFewFiles = 4;
   constexpr std::uint64_t kFewBytes = 64 * 1024 * 1024;
   const auto count = static_cast<std::size_t>(group.last - group.first + 1);
+  // Opens, not bytes, are what such a group costs: a hundred thousand files of a few bytes, all
+  // of one size, on one worker took 2.7 times what the workers together take.
   constexpr std::uint64_t kWholeGroupBytes = 8 * 1024 * 1024;
+  constexpr std::size_t kWholeGroupFiles = 2048;
   const std::uint64_t size = result.files[group.first].size;
   return smallGroup(result, group) || (count <= kFewFiles && count * size <= kFewBytes) ||
-         (size <= kWholeFileBytes && count * size <= kWholeGroupBytes);
+         (size <= kWholeFileBytes && count <= kWholeGroupFiles && count * size <= kWholeGroupBytes);
 }
 
 // The groups to compare ahead from index `from` on: consecutive ones only, up to a bound in
