@@ -198,6 +198,10 @@ class Win32Platform final : public Platform {
     return win32::openForReading(path, file);
   }
 
+  void readListedFiles(ListedRead* reads, std::size_t count) override {
+    win32::readListedFiles(*this, reads, count, nullptr);
+  }
+
   // The 9x family keeps no per-user cache folder, nor file numbers to key a cache by.
   Status userCacheFolder(std::u16string* folder) override {
     if (!wideFamily()) return Status::failure(ERROR_NOT_SUPPORTED);

@@ -48,6 +48,14 @@ Status fileStatus(const std::u16string& path, FileStatus* status);
 // CreateFileW/A for hashing: GENERIC_READ, all sharing, OPEN_EXISTING, sequential scan and
 // backup semantics.
 Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file);
+// How readListedFiles opened a file: by its whole path, or by its name relative to a handle of
+// its folder.
+enum class OpenedBy : std::uint8_t { kPath, kFolder };
+// Platform::readListedFiles: on the NT family the files of a batch that share a folder are
+// opened by name relative to one handle of it; the rest, and whatever does not open so, go
+// through `platform`'s default (openListedFile by the whole path). `how` (may be null) gets one
+// answer per file.
+void readListedFiles(Platform& platform, ListedRead* reads, std::size_t count, OpenedBy* how);
 // CreateFileW/A sharing only reading, for comparing with a held file.
 Status openForComparing(const std::u16string& path, std::unique_ptr<ReadableFile>* file);
 // The file held for deleting: a handle with delete access on NT, the path on 9x.

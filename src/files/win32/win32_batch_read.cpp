@@ -1,0 +1,135 @@
+// Reading a batch of listed files on the NT family. Files of the batch that share a folder are
+// opened by their own name relative to a handle of that folder (NtCreateFile with a root
+// directory), so that the system looks up one name instead of every folder on the way down;
+// the folder is opened once for them and closed before the batch returns. A file alone in its
+// folder, a path not in long-path form, and every relative open that fails are opened by the
+// whole path as openListedFile does, so each file's outcome is the one that open gives.
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <winternl.h>
+
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+#include <vector>
+
+#include "files/win32/platform_win32.h"
+
+namespace twinnow::win32 {
+namespace {
+
+using CreateFileRoutine = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES,
+                                           PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG, ULONG, ULONG,
+                                           ULONG, PVOID, ULONG);
+
+// Looked up rather than imported: the program starts where ntdll has no such export.
+CreateFileRoutine createFileRoutine() {
+  static const CreateFileRoutine routine = [] {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll == nullptr ? nullptr
+                            : reinterpret_cast<CreateFileRoutine>(
+                                  reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCreateFile")));
+  }();
+  return routine;
+}
+
+constexpr std::u16string_view kLongPrefix = u"\\\\?\\";
+// What UNICODE_STRING can name, in characters.
+constexpr std::size_t kMaxNameLength = 0x7FFF;
+
+// Where the file's own name starts in `path`, or 0 where the path cannot be split so: not in
+// long-path form (the whole-path open would normalise it), or no name after its folder.
+std::size_t leafStart(const std::u16string& path) {
+  if (!path.starts_with(kLongPrefix)) return 0;
+  const std::size_t separator = path.rfind(u'\\');
+  if (separator == std::u16string::npos || separator < kLongPrefix.size() ||
+      separator + 1 >= path.size() || path.size() - separator - 1 > kMaxNameLength) {
+    return 0;
+  }
+  return separator + 1;
+}
+
+// The folder that holds `path` (its text up to `leaf`), opened without access, for opening its
+// files by name. A root keeps its separator, which names the folder itself.
+HANDLE openFolder(const std::u16string& path, std::size_t leaf) {
+  std::u16string folder = path.substr(0, leaf);
+  if (folder.size() > 1 && folder[folder.size() - 2] != u':') folder.pop_back();
+  return CreateFileW(reinterpret_cast<LPCWSTR>(folder.c_str()), 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The file `name` in `folder` opened as openForReading's CreateFileW opens it: GENERIC_READ
+// (with what CreateFileW adds), all sharing, an existing file or folder, sequential scan,
+// backup semantics, links followed, names compared without case. INVALID_HANDLE_VALUE on any
+// failure.
+HANDLE openByName(CreateFileRoutine create, HANDLE folder, std::u16string_view name) {
+  UNICODE_STRING text;
+  text.Buffer = const_cast<PWSTR>(reinterpret_cast<const wchar_t*>(name.data()));
+  text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  text.MaximumLength = text.Length;
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io;
+  HANDLE file = nullptr;
+  const NTSTATUS status =
+      create(&file, GENERIC_READ | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr, 0,
+             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+             FILE_SYNCHRONOUS_IO_NONALERT | FILE_SEQUENTIAL_ONLY | FILE_OPEN_FOR_BACKUP_INTENT,
+             nullptr, 0);
+  return NT_SUCCESS(status) ? file : INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+void readListedFiles(Platform& platform, ListedRead* reads, std::size_t count, OpenedBy* how) {
+  const auto byPath = [&](std::size_t i) {
+    platform.Platform::readListedFiles(reads + i, 1);
+    if (how != nullptr) how[i] = OpenedBy::kPath;
+  };
+  const CreateFileRoutine create = wideFamily() ? createFileRoutine() : nullptr;
+  if (create == nullptr) {
+    for (std::size_t i = 0; i < count; ++i) byPath(i);
+    return;
+  }
+  std::vector<std::size_t> leaves(count);
+  for (std::size_t i = 0; i < count; ++i) leaves[i] = leafStart(reads[i].path);
+  const auto folderOf = [&](std::size_t i) {
+    return std::u16string_view(reads[i].path).substr(0, leaves[i]);
+  };
+  // The batch in order of its folders, so that the files of one folder come together.
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return folderOf(a) < folderOf(b); });
+  for (std::size_t from = 0; from < count;) {
+    std::size_t to = from + 1;
+    while (to < count && folderOf(order[to]) == folderOf(order[from])) ++to;
+    const std::size_t first = order[from];
+    // A folder of one file would cost an open more than its whole path does.
+    const HANDLE folder = leaves[first] != 0 && to - from > 1
+                              ? openFolder(reads[first].path, leaves[first])
+                              : INVALID_HANDLE_VALUE;
+    for (std::size_t k = from; k < to; ++k) {
+      const std::size_t i = order[k];
+      const HANDLE file =
+          folder == INVALID_HANDLE_VALUE
+              ? INVALID_HANDLE_VALUE
+              : openByName(create, folder, std::u16string_view(reads[i].path).substr(leaves[i]));
+      if (file == INVALID_HANDLE_VALUE) {
+        byPath(i);
+        continue;
+      }
+      ListedRead& one = reads[i];
+      one.count = 0;
+      one.opened = true;
+      one.status = readableFileOf(file)->read(one.buffer, one.length, &one.count);
+      if (how != nullptr) how[i] = OpenedBy::kFolder;
+    }
+    if (folder != INVALID_HANDLE_VALUE) CloseHandle(folder);
+    from = to;
+  }
+}
+
+}  // namespace twinnow::win32
