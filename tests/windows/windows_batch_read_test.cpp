@@ -133,7 +133,7 @@ TEST_F(WindowsBatchReadTest, FilesOfOneFolderOpenByNameAndGiveWhatTheirWholePath
   for (const Case& c : cases) batch.add(c.path, c.length);
   batch.prepare();
   std::vector<OpenedBy> how(batch.reads.size(), OpenedBy::kPath);
-  win32::readListedFiles(platform_, batch.reads.data(), batch.reads.size(), how.data());
+  win32::readListedFiles(platform_, nullptr, batch.reads.data(), batch.reads.size(), how.data());
   Batch byPath = batch;
   byPath.prepare();
   platform_.Platform::readListedFiles(byPath.reads.data(), byPath.reads.size());
@@ -157,6 +157,50 @@ TEST_F(WindowsBatchReadTest, FilesOfOneFolderOpenByNameAndGiveWhatTheirWholePath
   EXPECT_EQ(batch.reads[7].status.code(), kErrorSharingViolation);
 }
 
+// A run's table: a folder met with one file is opened when it comes again, kept for the later
+// batches, and closed with the table; past its room, several files of one folder in a batch
+// still share a handle, which goes with the batch.
+TEST_F(WindowsBatchReadTest, ARunsTableOpensAFolderAtItsSecondFileAndClosesItWhenItGoes) {
+  win32::overrideVersionPlatformId(2);
+  const std::u16string in = longDir() + u"\\";
+  for (const char16_t* folder : {u"x", u"y", u"z"}) {
+    ASSERT_TRUE(CreateDirectoryW(wideText(in + folder), nullptr));
+    for (const char16_t* name : {u"\\1", u"\\2", u"\\3"}) {
+      ASSERT_TRUE(put(in + folder + name, "content"));
+    }
+  }
+  DWORD handlesBefore = 0;
+  const bool counted = GetProcessHandleCount(GetCurrentProcess(), &handlesBefore) != 0;
+  {
+    win32::FolderTable table(2);
+    const auto read = [&](std::vector<std::u16string> paths) {
+      Batch batch;
+      for (const std::u16string& path : paths) batch.add(in + path, 10);
+      batch.prepare();
+      std::vector<OpenedBy> how(batch.reads.size(), OpenedBy::kPath);
+      win32::readListedFiles(platform_, &table, batch.reads.data(), batch.reads.size(), how.data());
+      for (std::size_t i = 0; i < batch.reads.size(); ++i) {
+        EXPECT_EQ(batch.got(i), "content") << utf16ToUtf8(paths[i]);
+      }
+      return how;
+    };
+    const OpenedBy path = OpenedBy::kPath;
+    const OpenedBy folder = OpenedBy::kFolder;
+    EXPECT_EQ(read({u"x\\1"}), std::vector<OpenedBy>{path});
+    EXPECT_EQ(read({u"x\\2"}), std::vector<OpenedBy>{folder});
+    EXPECT_EQ(read({u"y\\1", u"x\\3", u"y\\2"}), (std::vector<OpenedBy>{folder, folder, folder}));
+    // The table is full (x, y): z is never remembered.
+    EXPECT_EQ(read({u"z\\1"}), std::vector<OpenedBy>{path});
+    EXPECT_EQ(read({u"z\\2"}), std::vector<OpenedBy>{path});
+    EXPECT_EQ(read({u"z\\3", u"z\\1", u"y\\3"}), (std::vector<OpenedBy>{folder, folder, folder}));
+  }
+  // Wine counts no handles (0 both times).
+  DWORD handlesAfter = 0;
+  if (counted && GetProcessHandleCount(GetCurrentProcess(), &handlesAfter)) {
+    EXPECT_EQ(handlesAfter, handlesBefore);
+  }
+}
+
 // Names NTFS keeps but UTF-16 text cannot pair up: the relative open carries them unchanged.
 TEST_F(WindowsBatchReadTest, UnpairedSurrogateNamesOpenByName) {
   win32::overrideVersionPlatformId(2);
@@ -171,7 +215,7 @@ TEST_F(WindowsBatchReadTest, UnpairedSurrogateNamesOpenByName) {
   for (const std::u16string& name : names) batch.add(in + name, 10);
   batch.prepare();
   std::vector<OpenedBy> how(batch.reads.size(), OpenedBy::kPath);
-  win32::readListedFiles(platform_, batch.reads.data(), batch.reads.size(), how.data());
+  win32::readListedFiles(platform_, nullptr, batch.reads.data(), batch.reads.size(), how.data());
   for (std::size_t i = 0; i < batch.reads.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(how[i], OpenedBy::kFolder);
@@ -193,7 +237,7 @@ TEST_F(WindowsBatchReadTest, TheNarrowFamilyOpensEachFileByItsPath) {
   batch.add(in + u"missing", 10);
   batch.prepare();
   std::vector<OpenedBy> how(batch.reads.size(), OpenedBy::kFolder);
-  win32::readListedFiles(platform_, batch.reads.data(), batch.reads.size(), how.data());
+  win32::readListedFiles(platform_, nullptr, batch.reads.data(), batch.reads.size(), how.data());
   EXPECT_EQ(how, std::vector<OpenedBy>(3, OpenedBy::kPath));
   EXPECT_EQ(batch.got(0), "one");
   EXPECT_EQ(batch.got(1), "two");

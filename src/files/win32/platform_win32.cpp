@@ -199,7 +199,7 @@ class Win32Platform final : public Platform {
   }
 
   void readListedFiles(ListedRead* reads, std::size_t count) override {
-    win32::readListedFiles(*this, reads, count, nullptr);
+    win32::readListedFiles(*this, nullptr, reads, count, nullptr);
   }
 
   // The 9x family keeps no per-user cache folder, nor file numbers to key a cache by.

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <shared_mutex>
 #include <string>
+#include <unordered_map>
 
 #include "files/platform.h"
 
@@ -48,14 +50,48 @@ Status fileStatus(const std::u16string& path, FileStatus* status);
 // CreateFileW/A for hashing: GENERIC_READ, all sharing, OPEN_EXISTING, sequential scan and
 // backup semantics.
 Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file);
+// Handles of the folders one run's listed files lie in, for opening each file by its name in
+// its folder: a folder is opened when the second of its files is to be read (in one batch or
+// in a later one), once, and closed when the table goes, which must be before the run ends (a
+// handle keeps a removed folder in being). At most `room` folders are remembered; past that,
+// the files of one folder in one batch share a handle of their own. Several threads at once.
+class FolderTable {
+ public:
+  explicit FolderTable(std::size_t room);
+  ~FolderTable();
+  FolderTable(const FolderTable&) = delete;
+  FolderTable& operator=(const FolderTable&) = delete;
+
+  // A folder's handle (a HANDLE), or null where its files go by whole path.
+  struct Found {
+    void* handle = nullptr;
+    // Not kept by the table: closed by the caller once its files are open.
+    bool temporary = false;
+  };
+  // The handle of the folder `path` lies in (its text up to `leaf`, where the file's name
+  // starts), for `files` files of it about to be opened.
+  Found folderFor(const std::u16string& path, std::size_t leaf, std::size_t files);
+
+ private:
+  struct Entry {
+    void* handle = nullptr;
+    // Whether the folder's open was tried (null handle: it failed); else it was met once.
+    bool opened = false;
+  };
+  std::size_t room_;
+  std::shared_mutex lock_;
+  std::unordered_map<std::u16string, Entry> entries_;
+};
+
 // How readListedFiles opened a file: by its whole path, or by its name relative to a handle of
 // its folder.
 enum class OpenedBy : std::uint8_t { kPath, kFolder };
-// Platform::readListedFiles: on the NT family the files of a batch that share a folder are
-// opened by name relative to one handle of it; the rest, and whatever does not open so, go
-// through `platform`'s default (openListedFile by the whole path). `how` (may be null) gets one
-// answer per file.
-void readListedFiles(Platform& platform, ListedRead* reads, std::size_t count, OpenedBy* how);
+// Platform::readListedFiles, the files of a batch in order of their folders: on the NT family
+// by name relative to their folder's handle from `folders` (with null, from a table of the
+// batch alone); the rest, and whatever does not open so, through `platform`'s default
+// (openListedFile by the whole path). `how` (may be null) gets one answer per file.
+void readListedFiles(Platform& platform, FolderTable* folders, ListedRead* reads, std::size_t count,
+                     OpenedBy* how);
 // CreateFileW/A sharing only reading, for comparing with a held file.
 Status openForComparing(const std::u16string& path, std::unique_ptr<ReadableFile>* file);
 // The file held for deleting: a handle with delete access on NT, the path on 9x.

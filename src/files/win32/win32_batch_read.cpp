@@ -1,16 +1,18 @@
-// Reading a batch of listed files on the NT family. Files of the batch that share a folder are
-// opened by their own name relative to a handle of that folder (NtCreateFile with a root
-// directory), so that the system looks up one name instead of every folder on the way down;
-// the folder is opened once for them and closed before the batch returns. A file alone in its
-// folder, a path not in long-path form, and every relative open that fails are opened by the
-// whole path as openListedFile does, so each file's outcome is the one that open gives.
+// Reading batches of listed files on the NT family. Files are opened by their own name relative
+// to a handle of their folder (NtCreateFile with a root directory), so that the system looks up
+// one name instead of every folder on the way down; a folder is opened once its second file is
+// to be read, and kept for the run where the caller keeps a folder table, else for its batch. A
+// path not in long-path form, a folder that does not open and every relative open that fails go
+// by the whole path as openListedFile does, so each file's outcome is the one that open gives.
 
 #include <windows.h>
 // After windows.h, which it needs.
 #include <winternl.h>
 
 #include <algorithm>
+#include <mutex>
 #include <numeric>
+#include <shared_mutex>
 #include <string_view>
 #include <vector>
 
@@ -51,20 +53,21 @@ std::size_t leafStart(const std::u16string& path) {
 }
 
 // The folder that holds `path` (its text up to `leaf`), opened without access, for opening its
-// files by name. A root keeps its separator, which names the folder itself.
-HANDLE openFolder(const std::u16string& path, std::size_t leaf) {
+// files by name; null where it does not open. A root keeps its separator, which names the
+// folder itself.
+void* openFolder(const std::u16string& path, std::size_t leaf) {
   std::u16string folder = path.substr(0, leaf);
   if (folder.size() > 1 && folder[folder.size() - 2] != u':') folder.pop_back();
-  return CreateFileW(reinterpret_cast<LPCWSTR>(folder.c_str()), 0,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE opened = CreateFileW(reinterpret_cast<LPCWSTR>(folder.c_str()), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return opened == INVALID_HANDLE_VALUE ? nullptr : opened;
 }
 
 // The file `name` in `folder` opened as openForReading's CreateFileW opens it: GENERIC_READ
 // (with what CreateFileW adds), all sharing, an existing file or folder, sequential scan,
-// backup semantics, links followed, names compared without case. INVALID_HANDLE_VALUE on any
-// failure.
-HANDLE openByName(CreateFileRoutine create, HANDLE folder, std::u16string_view name) {
+// backup semantics, links followed, names compared without case. Null on any failure.
+HANDLE openByName(CreateFileRoutine create, void* folder, std::u16string_view name) {
   UNICODE_STRING text;
   text.Buffer = const_cast<PWSTR>(reinterpret_cast<const wchar_t*>(name.data()));
   text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
@@ -78,12 +81,50 @@ HANDLE openByName(CreateFileRoutine create, HANDLE folder, std::u16string_view n
              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
              FILE_SYNCHRONOUS_IO_NONALERT | FILE_SEQUENTIAL_ONLY | FILE_OPEN_FOR_BACKUP_INTENT,
              nullptr, 0);
-  return NT_SUCCESS(status) ? file : INVALID_HANDLE_VALUE;
+  return NT_SUCCESS(status) ? file : nullptr;
 }
 
 }  // namespace
 
-void readListedFiles(Platform& platform, ListedRead* reads, std::size_t count, OpenedBy* how) {
+FolderTable::FolderTable(std::size_t room) : room_(room) {}
+
+FolderTable::~FolderTable() {
+  for (const auto& [folder, entry] : entries_) {
+    if (entry.handle != nullptr) CloseHandle(entry.handle);
+  }
+}
+
+FolderTable::Found FolderTable::folderFor(const std::u16string& path, std::size_t leaf,
+                                          std::size_t files) {
+  std::u16string folder = path.substr(0, leaf);
+  {
+    std::shared_lock lock(lock_);
+    const auto it = entries_.find(folder);
+    if (it != entries_.end() && it->second.opened) return {it->second.handle, false};
+  }
+  std::unique_lock lock(lock_);
+  auto it = entries_.find(folder);
+  if (it == entries_.end()) {
+    if (entries_.size() >= room_) {
+      // No room to remember it: a handle for these files alone, where there are several.
+      lock.unlock();
+      return {files > 1 ? openFolder(path, leaf) : nullptr, true};
+    }
+    it = entries_.try_emplace(std::move(folder)).first;
+    // Met with one file: by whole path, until the folder comes again.
+    if (files < 2) return {};
+  }
+  if (!it->second.opened) {
+    // Opened under the lock, so that no folder is opened twice; other threads wait only when
+    // they meet a folder that is new to the table.
+    it->second.handle = openFolder(path, leaf);
+    it->second.opened = true;
+  }
+  return {it->second.handle, false};
+}
+
+void readListedFiles(Platform& platform, FolderTable* folders, ListedRead* reads, std::size_t count,
+                     OpenedBy* how) {
   const auto byPath = [&](std::size_t i) {
     platform.Platform::readListedFiles(reads + i, 1);
     if (how != nullptr) how[i] = OpenedBy::kPath;
@@ -93,6 +134,9 @@ void readListedFiles(Platform& platform, ListedRead* reads, std::size_t count, O
     for (std::size_t i = 0; i < count; ++i) byPath(i);
     return;
   }
+  // Without a table of the run, one of the batch's own, which remembers no folder.
+  FolderTable batchOnly(0);
+  FolderTable& table = folders != nullptr ? *folders : batchOnly;
   std::vector<std::size_t> leaves(count);
   for (std::size_t i = 0; i < count; ++i) leaves[i] = leafStart(reads[i].path);
   const auto folderOf = [&](std::size_t i) {
@@ -107,17 +151,16 @@ void readListedFiles(Platform& platform, ListedRead* reads, std::size_t count, O
     std::size_t to = from + 1;
     while (to < count && folderOf(order[to]) == folderOf(order[from])) ++to;
     const std::size_t first = order[from];
-    // A folder of one file would cost an open more than its whole path does.
-    const HANDLE folder = leaves[first] != 0 && to - from > 1
-                              ? openFolder(reads[first].path, leaves[first])
-                              : INVALID_HANDLE_VALUE;
+    const FolderTable::Found folder =
+        leaves[first] == 0 ? FolderTable::Found{}
+                           : table.folderFor(reads[first].path, leaves[first], to - from);
     for (std::size_t k = from; k < to; ++k) {
       const std::size_t i = order[k];
-      const HANDLE file =
-          folder == INVALID_HANDLE_VALUE
-              ? INVALID_HANDLE_VALUE
-              : openByName(create, folder, std::u16string_view(reads[i].path).substr(leaves[i]));
-      if (file == INVALID_HANDLE_VALUE) {
+      const HANDLE file = folder.handle == nullptr
+                              ? nullptr
+                              : openByName(create, folder.handle,
+                                           std::u16string_view(reads[i].path).substr(leaves[i]));
+      if (file == nullptr) {
         byPath(i);
         continue;
       }
@@ -127,7 +170,7 @@ void readListedFiles(Platform& platform, ListedRead* reads, std::size_t count, O
       one.status = readableFileOf(file)->read(one.buffer, one.length, &one.count);
       if (how != nullptr) how[i] = OpenedBy::kFolder;
     }
-    if (folder != INVALID_HANDLE_VALUE) CloseHandle(folder);
+    if (folder.temporary && folder.handle != nullptr) CloseHandle(folder.handle);
     from = to;
   }
 }
