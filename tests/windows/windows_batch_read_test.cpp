@@ -17,6 +17,7 @@
 namespace twinnow::testing {
 namespace {
 
+using win32::FolderTable;
 using win32::OpenedBy;
 
 // Creates the file `path` (any form CreateFileW takes) holding `content`; false when the system
@@ -172,7 +173,7 @@ TEST_F(WindowsBatchReadTest, ARunsTableOpensAFolderAtItsSecondFileAndClosesItWhe
   DWORD handlesBefore = 0;
   const bool counted = GetProcessHandleCount(GetCurrentProcess(), &handlesBefore) != 0;
   {
-    win32::FolderTable table(2);
+    FolderTable table(2);
     const auto read = [&](std::vector<std::u16string> paths) {
       Batch batch;
       for (const std::u16string& path : paths) batch.add(in + path, 10);
@@ -199,6 +200,52 @@ TEST_F(WindowsBatchReadTest, ARunsTableOpensAFolderAtItsSecondFileAndClosesItWhe
   if (counted && GetProcessHandleCount(GetCurrentProcess(), &handlesAfter)) {
     EXPECT_EQ(handlesAfter, handlesBefore);
   }
+}
+
+// A folder the table holds that is moved meanwhile is still read through its handle; a name
+// not found there is opened by the whole path, which now names a file of a new folder.
+TEST_F(WindowsBatchReadTest, AFolderMovedMidRunIsReadWhereItWentAndANewOneByItsPath) {
+  win32::overrideVersionPlatformId(2);
+  const std::u16string in = longDir() + u"\\";
+  ASSERT_TRUE(CreateDirectoryW(wideText(in + u"moved"), nullptr));
+  for (const char16_t* name : {u"1", u"2", u"3"}) ASSERT_TRUE(put(in + u"moved\\" + name, "old"));
+  FolderTable table(8);
+  const auto read = [&](const std::u16string& name, std::string* got) {
+    Batch batch;
+    batch.add(in + u"moved\\" + name, 10);
+    batch.prepare();
+    OpenedBy how = OpenedBy::kPath;
+    win32::readListedFiles(platform_, &table, batch.reads.data(), 1, &how);
+    *got = batch.reads[0].status.ok() ? batch.got(0) : "failed";
+    return how;
+  };
+  std::string got;
+  EXPECT_EQ(read(u"1", &got), OpenedBy::kPath);
+  EXPECT_EQ(read(u"2", &got), OpenedBy::kFolder);
+  ASSERT_TRUE(MoveFileW(wideText(in + u"moved"), wideText(in + u"elsewhere")));
+  ASSERT_TRUE(CreateDirectoryW(wideText(in + u"moved"), nullptr));
+  ASSERT_TRUE(put(in + u"moved\\4", "new"));
+
+  EXPECT_EQ(read(u"3", &got), OpenedBy::kFolder);
+  EXPECT_EQ(got, "old");
+  EXPECT_EQ(read(u"4", &got), OpenedBy::kPath);
+  EXPECT_EQ(got, "new");
+  EXPECT_EQ(read(u"5", &got), OpenedBy::kPath);
+  EXPECT_EQ(got, "failed");
+  // Larger files are opened the same way.
+  const auto content = [&](const std::u16string& name, FolderTable* folders) {
+    std::unique_ptr<ReadableFile> file;
+    char buffer[8];
+    std::int64_t count = 0;
+    if (!win32::openListedFile(folders, in + u"moved\\" + name, &file).ok() ||
+        !file->read(buffer, sizeof buffer, &count).ok()) {
+      return std::string("failed");
+    }
+    return std::string(buffer, static_cast<std::size_t>(count));
+  };
+  EXPECT_EQ(content(u"1", &table), "old");
+  EXPECT_EQ(content(u"1", nullptr), "failed");
+  EXPECT_EQ(content(u"4", &table), "new");
 }
 
 // Names NTFS keeps but UTF-16 text cannot pair up: the relative open carries them unchanged.

@@ -55,6 +55,12 @@ Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>*
 // in a later one), once, and closed when the table goes, which must be before the run ends (a
 // handle keeps a removed folder in being). At most `room` folders are remembered; past that,
 // the files of one folder in one batch share a handle of their own. Several threads at once.
+//
+// A handle stays the folder that was opened, wherever it is moved: a file opened through it
+// after the folder (or one above) was moved or renamed is the one of that name in the moved
+// folder, not whatever the old path names by then. A folder removed, or a name no longer found
+// in it, is opened by the whole path again, so that a folder put in its place is read as a
+// whole-path open would read it.
 class FolderTable {
  public:
   explicit FolderTable(std::size_t room);
@@ -92,6 +98,10 @@ enum class OpenedBy : std::uint8_t { kPath, kFolder };
 // (openListedFile by the whole path). `how` (may be null) gets one answer per file.
 void readListedFiles(Platform& platform, FolderTable* folders, ListedRead* reads, std::size_t count,
                      OpenedBy* how);
+// Platform::openListedFile, by name relative to its folder's handle from `folders` where the
+// table has one (so not for the first file met of a folder), else by the whole path.
+Status openListedFile(FolderTable* folders, const std::u16string& path,
+                      std::unique_ptr<ReadableFile>* file);
 // CreateFileW/A sharing only reading, for comparing with a held file.
 Status openForComparing(const std::u16string& path, std::unique_ptr<ReadableFile>* file);
 // The file held for deleting: a handle with delete access on NT, the path on 9x.

@@ -123,6 +123,24 @@ FolderTable::Found FolderTable::folderFor(const std::u16string& path, std::size_
   return {it->second.handle, false};
 }
 
+Status openListedFile(FolderTable* folders, const std::u16string& path,
+                      std::unique_ptr<ReadableFile>* file) {
+  const CreateFileRoutine create = wideFamily() ? createFileRoutine() : nullptr;
+  const std::size_t leaf = leafStart(path);
+  if (folders != nullptr && create != nullptr && leaf != 0) {
+    const FolderTable::Found folder = folders->folderFor(path, leaf, 1);
+    const HANDLE opened =
+        folder.handle == nullptr
+            ? nullptr
+            : openByName(create, folder.handle, std::u16string_view(path).substr(leaf));
+    if (opened != nullptr) {
+      *file = readableFileOf(opened);
+      return Status::success();
+    }
+  }
+  return openForReading(path, file);
+}
+
 void readListedFiles(Platform& platform, FolderTable* folders, ListedRead* reads, std::size_t count,
                      OpenedBy* how) {
   const auto byPath = [&](std::size_t i) {
