@@ -123,8 +123,8 @@ TEST_F(WindowsBatchReadTest, FilesOfOneFolderOpenByNameAndGiveWhatTheirWholePath
       // Failures come from the whole path's open.
       {in + u"missing", 10, OpenedBy::kPath, false, false, ""},
       {in + u"locked", 10, OpenedBy::kPath, false, false, ""},
-      // The only file of its folder in the batch, and a path the whole-path open would
-      // normalise: neither is worth a folder's open.
+      // The only file of its folder in the batch, not worth a folder's open, and a path not in
+      // long-path form, which the whole-path open normalises.
       {in + u"sub\\alone", 10, OpenedBy::kPath, true, true, "alone"},
       {dir() + u"\\exact", 101, OpenedBy::kPath, true, true, content},
       {deep + u"\\deep1", 10, OpenedBy::kFolder, true, true, "deep"},
