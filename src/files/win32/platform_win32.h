@@ -61,10 +61,10 @@ Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>*
 // folder, not whatever the old path names by then. A folder removed, or a name no longer found
 // in it, is opened by the whole path again, so that a folder put in its place is read as a
 // whole-path open would read it.
-class FolderTable {
+class FolderTable final : public ListedFolders {
  public:
   explicit FolderTable(std::size_t room);
-  ~FolderTable();
+  ~FolderTable() override;
   FolderTable(const FolderTable&) = delete;
   FolderTable& operator=(const FolderTable&) = delete;
 
