@@ -77,6 +77,10 @@ class FolderTable final : public ListedFolders {
   // The handle of the folder `path` lies in (its text up to `leaf`, where the file's name
   // starts), for `files` files of it about to be opened.
   Found folderFor(const std::u16string& path, std::size_t leaf, std::size_t files);
+  // Takes over `handle`, a handle of `folder` (ending in its separator) that a listing opened,
+  // where the table has room and no handle of it yet; false, the handle still the caller's,
+  // otherwise.
+  bool lend(const std::u16string& folder, void* handle);
 
  private:
   struct Entry {

@@ -141,6 +141,19 @@ Status openListedFile(FolderTable* folders, const std::u16string& path,
   return openForReading(path, file);
 }
 
+bool FolderTable::lend(const std::u16string& folder, void* handle) {
+  std::unique_lock lock(lock_);
+  auto it = entries_.find(folder);
+  if (it == entries_.end()) {
+    if (entries_.size() >= room_) return false;
+    it = entries_.try_emplace(folder).first;
+  }
+  if (it->second.opened) return false;
+  it->second.handle = handle;
+  it->second.opened = true;
+  return true;
+}
+
 void readListedFiles(Platform& platform, FolderTable* folders, ListedRead* reads, std::size_t count,
                      OpenedBy* how) {
   const auto byPath = [&](std::size_t i) {
