@@ -248,6 +248,31 @@ TEST_F(WindowsBatchReadTest, AFolderMovedMidRunIsReadWhereItWentAndANewOneByItsP
   EXPECT_EQ(content(u"4", &table), "new");
 }
 
+// A listing lends the handle it opened its folder by to the run's table, which then serves the
+// folder's first file too; a table without room leaves the handle to the listing.
+TEST_F(WindowsBatchReadTest, AListedFolderLentToTheTableServesEvenItsFirstFile) {
+  win32::overrideVersionPlatformId(2);
+  const std::u16string in = longDir() + u"\\";
+  ASSERT_TRUE(CreateDirectoryW(wideText(in + u"lent"), nullptr));
+  ASSERT_TRUE(put(in + u"lent\\1", "lent"));
+  for (const std::size_t room : {std::size_t{8}, std::size_t{0}}) {
+    SCOPED_TRACE(room);
+    FolderTable table(room);
+    std::unique_ptr<FolderListing> listing;
+    ASSERT_TRUE(platform_.listFolder(in + u"lent\\", &listing).ok());
+    EXPECT_TRUE(listing->folder().known);
+    listing->keepFolderIn(&table);
+    listing.reset();
+    Batch batch;
+    batch.add(in + u"lent\\1", 10);
+    batch.prepare();
+    OpenedBy how = OpenedBy::kPath;
+    win32::readListedFiles(platform_, &table, batch.reads.data(), 1, &how);
+    EXPECT_EQ(how, room > 0 ? OpenedBy::kFolder : OpenedBy::kPath);
+    EXPECT_EQ(batch.got(0), "lent");
+  }
+}
+
 // Names NTFS keeps but UTF-16 text cannot pair up: the relative open carries them unchanged.
 TEST_F(WindowsBatchReadTest, UnpairedSurrogateNamesOpenByName) {
   win32::overrideVersionPlatformId(2);
