@@ -36,6 +36,11 @@ Status windowsError();
 std::string toAnsi(const std::u16string& text);
 std::u16string fromAnsi(std::string_view bytes);
 
+// The folder `folder` ("...\" as listed) opened without access, all sharing, with backup
+// semantics, by family: its identity lets the walker tell a folder it reached again through a
+// junction or link, and its handle lets a run's reads open the folder's files by name.
+// INVALID_HANDLE_VALUE (a HANDLE) when it cannot be opened.
+void* openListedFolder(std::u16string folder);
 // FindFirstFileW/A with `folder` + "*", by family.
 Status listFolder(const std::u16string& folder, std::unique_ptr<FolderListing>* listing);
 // The entry `path` names as a listing of its folder gives it (FindFirstFileW; NT family).

@@ -52,15 +52,10 @@ std::size_t leafStart(const std::u16string& path) {
   return separator + 1;
 }
 
-// The folder that holds `path` (its text up to `leaf`), opened without access, for opening its
-// files by name; null where it does not open. A root keeps its separator, which names the
-// folder itself.
+// The folder that holds `path` (its text up to `leaf`), for opening its files by name; null
+// where it does not open.
 void* openFolder(const std::u16string& path, std::size_t leaf) {
-  std::u16string folder = path.substr(0, leaf);
-  if (folder.size() > 1 && folder[folder.size() - 2] != u':') folder.pop_back();
-  const HANDLE opened = CreateFileW(reinterpret_cast<LPCWSTR>(folder.c_str()), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE opened = openListedFolder(path.substr(0, leaf));
   return opened == INVALID_HANDLE_VALUE ? nullptr : opened;
 }
 

@@ -82,20 +82,6 @@ FileIdentity identityOfHandle(HANDLE object) {
   return fileIdentity(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
 }
 
-// The folder a listing lists ("...\\" as listed), opened without access: its identity lets the
-// walker tell a folder it reached again through a junction or link, and its handle lets the
-// run's reads open the folder's files by name. INVALID_HANDLE_VALUE when it cannot be opened.
-HANDLE openListedFolder(std::u16string folder) {
-  // Keep the separator of a root ("C:\\"), which names the folder itself.
-  if (folder.size() > 1 && folder[folder.size() - 2] != u':' && folder.back() == u'\\') {
-    folder.pop_back();
-  }
-  return wideFamily() ? CreateFileW(wide(folder), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr)
-                      : CreateFileA(toAnsi(folder).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
-
 // One enumeration: the record FindFirstFile filled comes first, then FindNextFile's.
 template <typename FindRecord>
 class Win32Listing final : public FolderListing {
@@ -268,6 +254,17 @@ std::u16string textFileLongPath(const std::u16string& path) {
 }
 
 }  // namespace
+
+HANDLE openListedFolder(std::u16string folder) {
+  // Keep the separator of a root ("C:\"), which names the folder itself.
+  if (folder.size() > 1 && folder[folder.size() - 2] != u':' && folder.back() == u'\\') {
+    folder.pop_back();
+  }
+  return wideFamily() ? CreateFileW(wide(folder), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+                      : CreateFileA(toAnsi(folder).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
 
 Status listFolder(const std::u16string& folder, std::unique_ptr<FolderListing>* listing) {
   const std::u16string search = folder + u"*";
