@@ -64,6 +64,10 @@ DWORD currentFolderOnce(DWORD size, std::u16string* folder) {
   return length;
 }
 
+// Folders a run keeps open at most for opening their files by name: a directory handle costs
+// the system well under a kilobyte, so a few megabytes at most.
+constexpr std::size_t kFolderRoom = 16384;
+
 Status outcome(BOOL succeeded) { return succeeded ? Status::success() : windowsError(); }
 
 class Win32Platform final : public Platform {
@@ -196,6 +200,25 @@ class Win32Platform final : public Platform {
   // CreateFile asks nothing of the object beyond opening it: the open is the same.
   Status openListedFile(const std::u16string& path, std::unique_ptr<ReadableFile>* file) override {
     return win32::openForReading(path, file);
+  }
+
+  void readListedFiles(ListedRead* reads, std::size_t count) override {
+    readListedFilesIn(nullptr, reads, count);
+  }
+
+  // The 9x family has no opens relative to a folder.
+  std::unique_ptr<ListedFolders> listedFolders() override {
+    if (!wideFamily()) return nullptr;
+    return std::make_unique<FolderTable>(kFolderRoom);
+  }
+
+  void readListedFilesIn(ListedFolders* folders, ListedRead* reads, std::size_t count) override {
+    win32::readListedFiles(*this, dynamic_cast<FolderTable*>(folders), reads, count, nullptr);
+  }
+
+  Status openListedFileIn(ListedFolders* folders, const std::u16string& path,
+                          std::unique_ptr<ReadableFile>* file) override {
+    return win32::openListedFile(dynamic_cast<FolderTable*>(folders), path, file);
   }
 
   // The 9x family keeps no per-user cache folder, nor file numbers to key a cache by.

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <shared_mutex>
 #include <string>
+#include <unordered_map>
 
 #include "files/platform.h"
 
@@ -34,6 +36,11 @@ Status windowsError();
 std::string toAnsi(const std::u16string& text);
 std::u16string fromAnsi(std::string_view bytes);
 
+// The folder `folder` ("...\" as listed) opened without access, all sharing, with backup
+// semantics, by family: its identity lets the walker tell a folder it reached again through a
+// junction or link, and its handle lets a run's reads open the folder's files by name.
+// INVALID_HANDLE_VALUE (a HANDLE) when it cannot be opened.
+void* openListedFolder(std::u16string folder);
 // FindFirstFileW/A with `folder` + "*", by family.
 Status listFolder(const std::u16string& folder, std::unique_ptr<FolderListing>* listing);
 // The entry `path` names as a listing of its folder gives it (FindFirstFileW; NT family).
@@ -48,6 +55,62 @@ Status fileStatus(const std::u16string& path, FileStatus* status);
 // CreateFileW/A for hashing: GENERIC_READ, all sharing, OPEN_EXISTING, sequential scan and
 // backup semantics.
 Status openForReading(const std::u16string& path, std::unique_ptr<ReadableFile>* file);
+// Handles of the folders one run's listed files lie in, for opening each file by its name in
+// its folder: a folder is opened when the second of its files is to be read (in one batch or
+// in a later one), once, and closed when the table goes, which must be before the run ends (a
+// handle keeps a removed folder in being). At most `room` folders are remembered; past that,
+// the files of one folder in one batch share a handle of their own. Several threads at once.
+//
+// A handle stays the folder that was opened, wherever it is moved: a file opened through it
+// after the folder (or one above) was moved or renamed is the one of that name in the moved
+// folder, not whatever the old path names by then. A folder removed, or a name no longer found
+// in it, is opened by the whole path again, so that a folder put in its place is read as a
+// whole-path open would read it.
+class FolderTable final : public ListedFolders {
+ public:
+  explicit FolderTable(std::size_t room);
+  ~FolderTable() override;
+  FolderTable(const FolderTable&) = delete;
+  FolderTable& operator=(const FolderTable&) = delete;
+
+  // A folder's handle (a HANDLE), or null where its files go by whole path.
+  struct Found {
+    void* handle = nullptr;
+    // Not kept by the table: closed by the caller once its files are open.
+    bool temporary = false;
+  };
+  // The handle of the folder `path` lies in (its text up to `leaf`, where the file's name
+  // starts), for `files` files of it about to be opened.
+  Found folderFor(const std::u16string& path, std::size_t leaf, std::size_t files);
+  // Takes over `handle`, a handle of `folder` (ending in its separator) that a listing opened,
+  // where the table has room and no handle of it yet; false, the handle still the caller's,
+  // otherwise.
+  bool lend(const std::u16string& folder, void* handle);
+
+ private:
+  struct Entry {
+    void* handle = nullptr;
+    // Whether the folder's open was tried (null handle: it failed); else it was met once.
+    bool opened = false;
+  };
+  std::size_t room_;
+  std::shared_mutex lock_;
+  std::unordered_map<std::u16string, Entry> entries_;
+};
+
+// How readListedFiles opened a file: by its whole path, or by its name relative to a handle of
+// its folder.
+enum class OpenedBy : std::uint8_t { kPath, kFolder };
+// Platform::readListedFiles, the files of a batch in order of their folders: on the NT family
+// by name relative to their folder's handle from `folders` (with null, from a table of the
+// batch alone); the rest, and whatever does not open so, through `platform`'s default
+// (openListedFile by the whole path). `how` (may be null) gets one answer per file.
+void readListedFiles(Platform& platform, FolderTable* folders, ListedRead* reads, std::size_t count,
+                     OpenedBy* how);
+// Platform::openListedFile, by name relative to its folder's handle from `folders` where the
+// table has one (so not for the first file met of a folder), else by the whole path.
+Status openListedFile(FolderTable* folders, const std::u16string& path,
+                      std::unique_ptr<ReadableFile>* file);
 // CreateFileW/A sharing only reading, for comparing with a held file.
 Status openForComparing(const std::u16string& path, std::unique_ptr<ReadableFile>* file);
 // The file held for deleting: a handle with delete access on NT, the path on 9x.

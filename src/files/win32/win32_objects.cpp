@@ -82,31 +82,28 @@ FileIdentity identityOfHandle(HANDLE object) {
   return fileIdentity(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
 }
 
-// The identity of a folder ("...\" as listed), so that the walker can tell a folder it reached
-// again through a junction or link. Unknown when the folder cannot be opened.
-FileIdentity folderIdentity(std::u16string folder) {
-  // Keep the separator of a root ("C:\"), which names the folder itself.
-  if (folder.size() > 1 && folder[folder.size() - 2] != u':' && folder.back() == u'\\') {
-    folder.pop_back();
-  }
-  const HANDLE object = wideFamily()
-                            ? CreateFileW(wide(folder), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr)
-                            : CreateFileA(toAnsi(folder).c_str(), 0, kShareAll, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (object == INVALID_HANDLE_VALUE) return {};
-  const FileIdentity identity = identityOfHandle(object);
-  CloseHandle(object);
-  return identity;
-}
-
 // One enumeration: the record FindFirstFile filled comes first, then FindNextFile's.
 template <typename FindRecord>
 class Win32Listing final : public FolderListing {
  public:
-  Win32Listing(HANDLE find, const FindRecord& first, FileIdentity folder)
-      : FolderListing(folder), find_(find), record_(first) {}
-  ~Win32Listing() override { FindClose(find_); }
+  Win32Listing(HANDLE find, const FindRecord& first, std::u16string path, HANDLE folder)
+      : FolderListing(folder == INVALID_HANDLE_VALUE ? FileIdentity{} : identityOfHandle(folder)),
+        find_(find),
+        record_(first),
+        path_(std::move(path)),
+        folder_(folder) {}
+  ~Win32Listing() override {
+    FindClose(find_);
+    if (folder_ != INVALID_HANDLE_VALUE) CloseHandle(folder_);
+  }
+
+  // The table takes the handle over where it has room for it.
+  void keepFolderIn(ListedFolders* folders) override {
+    auto* table = dynamic_cast<FolderTable*>(folders);
+    if (table != nullptr && folder_ != INVALID_HANDLE_VALUE && table->lend(path_, folder_)) {
+      folder_ = INVALID_HANDLE_VALUE;
+    }
+  }
 
   bool next(FolderEntry* entry) override {
     if (ended_) return false;
@@ -123,6 +120,8 @@ class Win32Listing final : public FolderListing {
  private:
   HANDLE find_;
   FindRecord record_;
+  std::u16string path_;
+  HANDLE folder_;
   bool pending_ = true;
   bool ended_ = false;
 };
@@ -256,20 +255,31 @@ std::u16string textFileLongPath(const std::u16string& path) {
 
 }  // namespace
 
+HANDLE openListedFolder(std::u16string folder) {
+  // Keep the separator of a root ("C:\"), which names the folder itself.
+  if (folder.size() > 1 && folder[folder.size() - 2] != u':' && folder.back() == u'\\') {
+    folder.pop_back();
+  }
+  return wideFamily() ? CreateFileW(wide(folder), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+                      : CreateFileA(toAnsi(folder).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 Status listFolder(const std::u16string& folder, std::unique_ptr<FolderListing>* listing) {
   const std::u16string search = folder + u"*";
   if (wideFamily()) {
     WIN32_FIND_DATAW record;
     const HANDLE find = FindFirstFileW(wide(search), &record);
     if (find == INVALID_HANDLE_VALUE) return windowsError();
-    *listing =
-        std::make_unique<Win32Listing<WIN32_FIND_DATAW>>(find, record, folderIdentity(folder));
+    *listing = std::make_unique<Win32Listing<WIN32_FIND_DATAW>>(find, record, folder,
+                                                                openListedFolder(folder));
   } else {
     WIN32_FIND_DATAA record;
     const HANDLE find = FindFirstFileA(toAnsi(search).c_str(), &record);
     if (find == INVALID_HANDLE_VALUE) return windowsError();
-    *listing =
-        std::make_unique<Win32Listing<WIN32_FIND_DATAA>>(find, record, folderIdentity(folder));
+    *listing = std::make_unique<Win32Listing<WIN32_FIND_DATAA>>(find, record, folder,
+                                                                openListedFolder(folder));
   }
   return Status::success();
 }
