@@ -14,9 +14,13 @@ CachedFile keyOf(SearchContext& ctx, std::int32_t k, const FileStatus& listed) {
 }
 
 // Whether files of `size` bytes are looked up and remembered at all: an empty file has nothing
-// to read.
+// to read, and one of up to kWholeFileBytes, read whole in batches that open no descriptor where
+// the system allows, costs less to read again than to remember unless the store says otherwise
+// (HashCache::setRemembersWholeReads; bench/README.md, the hash cache).
 bool worthRemembering(SearchContext& ctx, std::uint64_t size) {
-  return ctx.request.cache != nullptr && size > 0 && ctx.request.cache->usable();
+  HashCache* store = ctx.request.cache;
+  return store != nullptr && size > 0 && (size > kWholeFileBytes || store->remembersWholeReads()) &&
+         store->usable();
 }
 
 // Whether a file of `size` bytes is asked what it is once read. One of up to kWholeFileBytes is

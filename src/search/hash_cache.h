@@ -80,6 +80,12 @@ class HashCache {
   void setSettleTime(std::uint64_t units) { settle_ = units; }
   // Where beginRun takes "now" from, FILETIME units; the system clock unless set (tests fix it).
   void setClock(std::function<std::uint64_t()> now) { clock_ = std::move(now); }
+  // Whether files small enough to be read whole in one batch read are remembered too (not unless
+  // set). Reading such a file again costs less than its entry: over a million of them the first
+  // run took 1.8 times a run without the store, to save a fifth of each later run. Tests set it
+  // to reach the path, which a store that writes whole groups at once could make worth it.
+  void setRemembersWholeReads(bool remembers) { remembersWholeReads_ = remembers; }
+  bool remembersWholeReads() const { return remembersWholeReads_; }
   // How long to wait for another program's lock before giving the store up (10 s unless set
   // before the store is first used).
   void setBusyTimeout(int milliseconds) { busyMilliseconds_ = milliseconds; }
@@ -208,6 +214,7 @@ class HashCache {
   bool failRead();
   std::unique_ptr<Statements> statements_;
   std::uint64_t settle_ = 3 * 10000000ULL;
+  bool remembersWholeReads_ = false;
   std::function<std::uint64_t()> clock_;
   int busyMilliseconds_ = 10000;
   std::uint64_t runStart_ = 0;

@@ -198,6 +198,8 @@ class HashCacheTest : public ::testing::Test {
     cache_ = std::make_unique<HashCache>(
         platform_, storePath_, [this](const std::u16string& t) { warnings_.push_back(t); });
     cache_->setSettleTime(0);
+    // The path files read whole take when remembered, which the store leaves out by default.
+    cache_->setRemembersWholeReads(true);
   }
 
   // Fixes the store's clock at a moment after every change made so far and before any made from

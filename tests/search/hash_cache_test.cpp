@@ -46,6 +46,23 @@ TEST_F(HashCacheTest, ASecondRunReadsNothingAndListsTheSame) {
   EXPECT_EQ(warnings_, std::vector<std::u16string>{});
 }
 
+// The store's default leaves out files read whole, which cost less to read again than to
+// remember; larger files are remembered.
+TEST_F(HashCacheTest, ByDefaultFilesReadWholeAreReadAgain) {
+  for (const std::size_t size : {std::size_t{1000}, std::size_t{64 * 1024}, kStaged}) {
+    SCOPED_TRACE(size);
+    fs::remove_all(tree_.path() / "a");
+    reopen();
+    cache_->setRemembersWholeReads(false);
+    writeTrio("a", size);
+    const std::vector<std::u16string> uncached = run(false);
+    EXPECT_EQ(run(true), uncached);
+    EXPECT_EQ(run(true), uncached);
+    EXPECT_EQ(platform_.opened().count(at("a/x")), size > 64 * 1024 ? 0u : 1u);
+  }
+  EXPECT_EQ(warnings_, std::vector<std::u16string>{});
+}
+
 // Runs of one size ordered by MD5 texts some of which the store gives and some a run hashes
 // now (a pair added since): the same order as without the cache. Texts hold bytes of 0x80 and up.
 // Files read whole take their texts from the batch read, larger ones from a hash of their own.
