@@ -12,6 +12,7 @@
 
 #include "files/platform.h"
 #include "files/posix/posix_batch_read.h"
+#include "support/batch_ways.h"
 #include "support/temp_dir.h"
 #include "util/utf8.h"
 
@@ -20,14 +21,6 @@ namespace {
 
 using posix::BatchReading;
 using testing::TempDir;
-
-std::vector<BatchReading> waysHere() {
-  std::vector<BatchReading> ways{BatchReading::kCalls};
-  if (posix::batchReading() == BatchReading::kRing) ways.push_back(BatchReading::kRing);
-  return ways;
-}
-
-const char* nameOf(BatchReading way) { return way == BatchReading::kRing ? "ring" : "calls"; }
 
 struct Batch {
   std::vector<ListedRead> reads;
@@ -76,8 +69,8 @@ TEST(BatchReadTest, EachFileGivesWhatOneOpenAndReadGive) {
       // Never waited for: no writer, nothing read.
       {"fifo", 10, true, true, ""},
   };
-  for (const BatchReading way : waysHere()) {
-    SCOPED_TRACE(nameOf(way));
+  for (const BatchReading way : testing::batchWaysHere()) {
+    SCOPED_TRACE(testing::batchWayName(way));
     Batch batch;
     for (const Case& c : cases) batch.add((dir.path() / c.name).string(), c.length);
     batch.read(way);
@@ -104,8 +97,8 @@ TEST(BatchReadTest, ALongBatchKeepsEveryFileApart) {
     if (i % 7 != 3) dir.writeFile(name, std::string(static_cast<std::size_t>(i), 'a' + i % 26));
     batch.add((dir.path() / name).string(), 200);
   }
-  for (const BatchReading way : waysHere()) {
-    SCOPED_TRACE(nameOf(way));
+  for (const BatchReading way : testing::batchWaysHere()) {
+    SCOPED_TRACE(testing::batchWayName(way));
     batch.read(way);
     for (int i = 0; i < 150; ++i) {
       const auto k = static_cast<std::size_t>(i);

@@ -16,6 +16,7 @@
 #include "files/platform.h"
 #include "files/posix/posix_batch_read.h"
 #include "files/posix/posix_folder_table.h"
+#include "support/batch_ways.h"
 #include "support/temp_dir.h"
 #include "util/utf8.h"
 
@@ -25,14 +26,6 @@ namespace {
 using posix::BatchReading;
 using posix::FolderTable;
 using testing::TempDir;
-
-std::vector<BatchReading> waysHere() {
-  std::vector<BatchReading> ways{BatchReading::kCalls};
-  if (posix::batchReading() == BatchReading::kRing) ways.push_back(BatchReading::kRing);
-  return ways;
-}
-
-const char* nameOf(BatchReading way) { return way == BatchReading::kRing ? "ring" : "calls"; }
 
 // The descriptors this process has open.
 std::size_t openDescriptors() {
@@ -111,9 +104,9 @@ TEST(FolderTableTest, AFolderChangedMidRunGivesWhatItsPathOrItsMovedFolderHolds)
        [](const TempDir& dir) { std::filesystem::rename(dir.path() / "a", dir.path() / "moved"); },
        {true, true, "old"}},
   };
-  for (const BatchReading way : waysHere()) {
+  for (const BatchReading way : testing::batchWaysHere()) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(nameOf(way)) + ": " + c.name);
+      SCOPED_TRACE(std::string(testing::batchWayName(way)) + ": " + c.name);
       TempDir dir;
       dir.writeFile("a/f", "old");
       dir.writeFile("a/g", "other");
@@ -154,9 +147,10 @@ TEST(FolderTableTest, EveryFileIsReadAndNoDescriptorOutlivesTheTable) {
   // Each folder's files apart: the table meets the folders in another order than the walk.
   std::reverse(paths.begin(), paths.end());
   std::reverse(contents.begin(), contents.end());
-  for (const BatchReading way : waysHere()) {
+  for (const BatchReading way : testing::batchWaysHere()) {
     for (const std::ptrdiff_t room : {0, 5, 100}) {
-      SCOPED_TRACE(std::string(nameOf(way)) + " with room for " + std::to_string(room));
+      SCOPED_TRACE(std::string(testing::batchWayName(way)) + " with room for " +
+                   std::to_string(room));
       // The thread's ring, kept for its later batches, is set up first.
       readBatch({paths.back()}, nullptr, way);
       const std::size_t before = openDescriptors();
@@ -188,8 +182,8 @@ TEST(FolderTableTest, ThreadsMeetingOneFolderOpenItOnce) {
           dir.writeFile(std::to_string(folder) + "/" + std::to_string(file), "x").string());
     }
   }
-  for (const BatchReading way : waysHere()) {
-    SCOPED_TRACE(nameOf(way));
+  for (const BatchReading way : testing::batchWaysHere()) {
+    SCOPED_TRACE(testing::batchWayName(way));
     const std::size_t before = openDescriptors();
     FolderTable folders(100);
     std::vector<std::thread> threads;
@@ -212,9 +206,10 @@ TEST(FolderTableTest, AListedFolderLentToTheTableIsNotOpenedAgain) {
   const std::vector<std::string> paths{dir.writeFile("a/1", "one").string(),
                                        dir.writeFile("a/2", "two").string()};
   const std::u16string folder = u16((dir.path() / "a").string() + "/");
-  for (const BatchReading way : waysHere()) {
+  for (const BatchReading way : testing::batchWaysHere()) {
     for (const std::ptrdiff_t room : {0, 10}) {
-      SCOPED_TRACE(std::string(nameOf(way)) + " with room for " + std::to_string(room));
+      SCOPED_TRACE(std::string(testing::batchWayName(way)) + " with room for " +
+                   std::to_string(room));
       readBatch({paths[0]}, nullptr, way);
       const std::size_t before = openDescriptors();
       {
