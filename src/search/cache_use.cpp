@@ -176,7 +176,6 @@ bool remembersHashes(SearchContext& ctx) {
 bool stillAsListed(SearchContext& ctx, std::int32_t k) {
   FileStatus listed;
   if (!listedStateOf(ctx, k, &listed)) return false;
-  if (!checkedOnceRead(listed.size)) return true;
   const StatusOr<FileStatus> now = ctx.fs.fileStatus(ctx.result.files[k].path.text());
   return now.ok() && sameListedState(*now, listed);
 }

@@ -46,9 +46,10 @@ std::u16string cachedHashText(SearchContext& ctx, std::int32_t k, const GroupCac
                               std::int32_t g);
 // Whether the run remembers what it hashes. On the run's thread.
 bool remembersHashes(SearchContext& ctx);
-// Whether what was hashed of record `k` may be remembered: the file is still as it was listed,
-// asked once it is hashed of files larger than those read whole (smaller ones need the store's
-// settling rule only). On any thread: the worker that hashed it asks.
+// Whether what was hashed of record `k` may be remembered: the file its path names once it is
+// hashed is still the one listed, as it was listed. Of every size: a file hashed by its path
+// after its folder was swapped by rename is another file, which only its status tells. On any
+// thread: the worker that hashed it asks.
 bool stillAsListed(SearchContext& ctx, std::int32_t k);
 // Remembers the text hashed of record `k`, whose file was still as listed once hashed: left in
 // `cache` (the lookup of files[g..], when given) for rememberStages where the record was looked

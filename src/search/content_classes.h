@@ -111,8 +111,9 @@ struct KnownStages {
   // looked up and remembered. When `check` is also set, every read ends by asking the open file
   // what it is now, and one that has another identity, size, write or change time clears
   // `steady`: what was read of it must not be remembered. Files read whole in batches open no
-  // descriptor to ask; the store's rule that a file must have settled before the run covers
-  // them.
+  // descriptor to ask: the store's rule that a file must have settled before the run covers
+  // changes to them, and a read not sure to be of the listed file (ContentReader::readWhole's
+  // `sure`) clears `steady`.
   FileStatus listed;
   bool keyed = false;
   bool check = false;
