@@ -12,7 +12,7 @@
 #include "cli/scan.h"
 #include "cli/scan_options.h"
 #include "files/platform_wrapper.h"
-#include "search/md5_loader.h"
+#include "support/content_digest.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
@@ -22,13 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakePlatform;
 using testing::TempDir;
-
-void contentDigest(const void* data, std::uint32_t length, char* digest) {
-  std::uint64_t hash = 14695981039346656037ull;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (std::uint32_t i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  for (int i = 0; i < 32; ++i) digest[i] = "0123456789abcdef"[(hash >> (4 * (i % 16))) & 15];
-}
 
 struct Scanned {
   int status = 0;
@@ -105,9 +98,7 @@ TEST(ScanFolderFormatTest, EachFormatShowsTheFolderSetAndTheFileSetsLeft) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform platform;
-    platform.setModuleFileName(u"C:\\twinnow\\twinnow-scan.exe");
-    platform.addModule(kMd5ModuleFileName,
-                       {{"MDStringFix", reinterpret_cast<void*>(&contentDigest)}});
+    testing::addDigestModule(platform);
     platform.addFile(u"C:\\t\\a\\p\\x.txt", "one");
     platform.addFile(u"C:\\t\\a\\p\\s\\y.txt", "two");
     platform.addFile(u"C:\\t\\a\\u.txt", "only a");

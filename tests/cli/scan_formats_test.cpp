@@ -9,7 +9,7 @@
 
 #include "cli/scan.h"
 #include "cli/scan_options.h"
-#include "search/md5_loader.h"
+#include "support/content_digest.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
@@ -18,14 +18,6 @@ namespace {
 
 using testing::FakePlatform;
 using testing::TempDir;
-
-// A digest of the content's bytes, enough to tell the fixture's contents apart.
-void contentDigest(const void* data, std::uint32_t length, char* digest) {
-  std::uint64_t hash = 14695981039346656037ull;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (std::uint32_t i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  for (int i = 0; i < 32; ++i) digest[i] = "0123456789abcdef"[(hash >> (4 * (i % 16))) & 15];
-}
 
 // A literal's bytes, NULs included.
 template <std::size_t N>
@@ -45,9 +37,7 @@ void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 class ScriptedScan {
  protected:
   ScriptedScan() {
-    platform.setModuleFileName(u"C:\\twinnow\\twinnow-scan.exe");
-    platform.addModule(kMd5ModuleFileName,
-                       {{"MDStringFix", reinterpret_cast<void*>(&contentDigest)}});
+    testing::addDigestModule(platform);
     platform.addFile(u"C:\\t\\a\\keep.txt", "same");
     platform.addFile(u"C:\\t\\b\\copy.txt", "same");
     platform.addFile(u"C:\\t\\b\\bad \"1\".txt", "same");
